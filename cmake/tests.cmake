@@ -1,0 +1,34 @@
+# Test executables: one per folder under tests/, each linking only what it tests.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
+add_library(boralmi_test_support STATIC ${support_sources})
+target_include_directories(boralmi_test_support PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(boralmi_test_support PUBLIC boralmi_platform GTest::gtest)
+
+function(boralmi_tests folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cc)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${folder}_tests)
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${BORALMI_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARGN} boralmi_test_support GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    BORALMI_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BORALMI_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+boralmi_tests(platform boralmi_platform)
+boralmi_tests(shared boralmi_shared)
+boralmi_tests(content boralmi_content)
+boralmi_tests(ui boralmi_ui)
+boralmi_tests(core boralmi_lib boralmi_sdl)
+boralmi_tests(sdl boralmi_sdl boralmi_lib)
+add_dependencies(core_tests boralmi_assets)
+if(TARGET sdl_tests)
+  add_dependencies(sdl_tests boralmi_assets)
+endif()

@@ -1,0 +1,408 @@
+#include "core/choice_engine.h"
+
+#include <algorithm>
+
+#include "shared/keyboard_nav.h"
+#include "shared/senior_helpers.h"
+
+namespace boralmi {
+namespace {
+
+// Prepares the process, starts the media layer and opens the window.
+Screen& open_screen(Media& media, const ScreenConfig& config, const GameSettings& settings) {
+  setup_media_environment(media);
+  media.init();
+  return media.open_window(config.width, config.height, settings.caption, !media.is_browser());
+}
+
+SessionLogger::Options default_log_options(Media& media) {
+  SessionLogger::Options options;
+  options.log_dir = std::filesystem::path(media.resource_base_dir()) / "session_logs";
+  options.fallback_dir = [&media]() -> std::optional<std::filesystem::path> {
+    if (auto dir = media.user_data_dir()) return std::filesystem::path(*dir);
+    return std::nullopt;
+  };
+  return options;
+}
+
+// Layout constants of the question screen, in logical pixels.
+constexpr int kOptionGap = 24;
+constexpr int kTopMargin = 130;
+constexpr int kBoardGap = 26;
+constexpr int kBottomMargin = 40;
+constexpr int kMinBoardHeight = 170;
+constexpr int kMaxBoardHeight = 380;
+constexpr int kMinButtonHeight = 60;
+constexpr int kMaxButtonHeight = 126;
+
+}  // namespace
+
+// --- construction -----------------------------------------------------------
+
+ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const GameSettings& settings_,
+                       GameServices services)
+    : settings(settings_),
+      config(config_),
+      media(media_),
+      screen(open_screen(media_, config_, settings_)),
+      font_chain{media_.fonts(), media_.resource_base_dir(), get_font_name(media_.platform_identifier())},
+      language_manager(),
+      level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()),
+      ui_renderer(screen, language_manager, config,
+                  [this](int size) { return load_ui_font(font_chain, size); }),
+      session_logger(settings_.session_name,
+                     services.log ? std::move(*services.log) : default_log_options(media_)),
+      browser_(media_.is_browser()) {}
+
+int ChoiceGame::feedback_duration() const {
+  return browser_ ? std::min(FEEDBACK_DURATION, FPS) : FEEDBACK_DURATION;
+}
+
+// --- frame loop -------------------------------------------------------------
+
+void ChoiceGame::run() {
+  bool running = true;
+  while (running) {
+    running = handle_events();
+    update();
+    draw();
+    media.wait_frame(FPS);
+  }
+}
+
+bool ChoiceGame::handle_events() {
+  InputEvent event;
+  while (media.poll_event(event)) {
+    if (!handle_event(event)) return false;  // the rest of the batch is dropped
+  }
+  return true;
+}
+
+// --- input ------------------------------------------------------------------
+
+bool ChoiceGame::handle_event(const InputEvent& event) {
+  switch (event.type) {
+    case InputEvent::Type::kQuit:
+      _finish_session("stopped");
+      return false;
+
+    case InputEvent::Type::kKeyDown:
+      if (event.repeat) break;  // a held key acts once
+      switch (state) {
+        case GameState::kMenu:
+          if (event.key == Key::kI) state = GameState::kLicense;
+          else if (event.key == Key::kSpace || event.key == Key::kReturn) _start_new_game();
+          break;
+        case GameState::kPlaying:
+          if (event.key == Key::kEscape) {
+            _finish_session("stopped");
+            state = GameState::kMenu;
+          } else if (event.key == Key::kLeft || event.key == Key::kRight || event.key == Key::kUp ||
+                     event.key == Key::kDown) {
+            keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, event.key);
+          } else if (event.key == Key::kSpace || event.key == Key::kReturn) {
+            _handle_choice(keyboard_focus_index);
+          }
+          break;
+        case GameState::kFeedback:
+          if (event.key == Key::kEscape) {
+            _finish_session("stopped");
+            state = GameState::kMenu;
+          }
+          break;
+        case GameState::kLevelComplete:
+          if (event.key == Key::kSpace || event.key == Key::kReturn) _go_next_level();
+          break;
+        case GameState::kGameComplete:
+          if (event.key == Key::kSpace || event.key == Key::kReturn) state = GameState::kMenu;
+          break;
+        case GameState::kLicense:
+          if (event.key == Key::kEscape) state = GameState::kMenu;
+          break;
+      }
+      break;
+
+    case InputEvent::Type::kMouseButtonDown:
+      if (event.button != 1) break;
+      [[fallthrough]];
+    case InputEvent::Type::kFingerDown:
+      if (auto pos = get_touch_pos(event, screen, media)) _pointer_pressed(*pos);
+      break;
+
+    case InputEvent::Type::kMouseWheel:
+      if (state == GameState::kLicense) {
+        license_scroll_offset = std::max(0, license_scroll_offset - event.wheel_y);
+      }
+      break;
+
+    case InputEvent::Type::kOther:
+      break;
+  }
+  return true;
+}
+
+void ChoiceGame::_pointer_pressed(Point position) {
+  switch (state) {
+    case GameState::kMenu:
+      _start_new_game();
+      break;
+    case GameState::kPlaying:
+      for (size_t i = 0; i < option_rects.size(); ++i) {
+        if (option_rects[i].contains(position)) {
+          _handle_choice(static_cast<int>(i));
+          break;
+        }
+      }
+      break;
+    case GameState::kLevelComplete:
+      _go_next_level();
+      break;
+    case GameState::kGameComplete:
+    case GameState::kLicense:
+      state = GameState::kMenu;
+      break;
+    case GameState::kFeedback:
+      break;
+  }
+}
+
+// --- answers and feedback ---------------------------------------------------
+
+void ChoiceGame::_handle_choice(int option_index) {
+  if (state != GameState::kPlaying) return;
+  if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
+  const bool correct = level_manager.check_answer(option_index);
+  total_trials += 1;
+  if (correct) {
+    total_score += 1;
+    session_logger.increment("correct_actions");
+    _set_feedback("correct", colors::SUCCESS);
+  } else {
+    session_logger.increment("wrong_actions");
+    _set_feedback("wrong", colors::ERROR);
+  }
+  session_logger.set_metric("score", total_score);
+  state = GameState::kFeedback;
+}
+
+void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
+  feedback_text = language_manager.get_text(message_key);
+  feedback_color = color;
+  feedback_timer = feedback_duration();
+}
+
+void ChoiceGame::update() {
+  if (feedback_timer > 0) {
+    feedback_timer -= 1;
+    if (feedback_timer == 0 && state == GameState::kFeedback) _advance_after_feedback();
+  }
+}
+
+void ChoiceGame::_advance_after_feedback() {
+  if (level_manager.next_trial()) {
+    _prepare_trial();
+    return;
+  }
+  const LevelInfo info = level_manager.get_level_info();
+  summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " +
+                   std::to_string(info.total_questions)};
+  if (level_manager.is_last_level()) {
+    state = GameState::kGameComplete;
+    _finish_session("completed");
+  } else {
+    state = GameState::kLevelComplete;
+  }
+}
+
+// --- levels and trials ------------------------------------------------------
+
+void ChoiceGame::start_level(int level_index) {
+  _ensure_session_started();
+  level_manager.start_level(level_index);
+  _prepare_trial();
+}
+
+void ChoiceGame::_prepare_trial() {
+  const Trial* trial = level_manager.get_current_trial();
+  _layout(trial != nullptr ? static_cast<int>(trial->options.size()) : 0);
+  keyboard_focus_index = 0;
+  state = GameState::kPlaying;
+}
+
+void ChoiceGame::_start_new_game() {
+  total_score = 0;
+  total_trials = 0;
+  // A message still running from an abandoned game must not show over the new one.
+  feedback_text.clear();
+  feedback_timer = 0;
+  start_level(0);
+}
+
+void ChoiceGame::_go_next_level() {
+  level_manager.next_level();
+  start_level(level_manager.current_level);
+}
+
+// --- layout -----------------------------------------------------------------
+
+void ChoiceGame::_layout(int option_count) {
+  const int board_width = std::min(1120, config.width - 80);
+  const int board_left = (config.width - board_width) / 2;
+  const int columns = std::max(1, settings.option_columns);
+  const int rows = std::max(1, (option_count + columns - 1) / columns);
+  const int space = config.height - kTopMargin - kBoardGap - kBottomMargin;
+  const int button_height = std::clamp(
+      (space - kMinBoardHeight - kOptionGap * (rows - 1)) / rows, kMinButtonHeight, kMaxButtonHeight);
+  const int buttons_height = rows * button_height + kOptionGap * (rows - 1);
+  const int board_height = std::max(kMinBoardHeight, std::min(kMaxBoardHeight, space - buttons_height));
+  board_rect = Rect{board_left, kTopMargin, board_width, board_height};
+  prompt_rect = board_rect.inflated(-56, -40);
+  const int button_width = (board_width - kOptionGap * (columns - 1)) / columns;
+  const int first_row_top = board_rect.bottom() + kBoardGap;
+  option_rects.clear();
+  for (int i = 0; i < option_count; ++i) {
+    const int row = i / columns;
+    const int column = i % columns;
+    option_rects.push_back(Rect{board_left + column * (button_width + kOptionGap),
+                                first_row_top + row * (button_height + kOptionGap), button_width,
+                                button_height});
+  }
+}
+
+// --- session log ------------------------------------------------------------
+
+void ChoiceGame::_ensure_session_started() {
+  if (session_active) return;
+  session_logger.start(language_manager.get_current_language());
+  session_active = true;
+}
+
+void ChoiceGame::_finish_session(std::string_view status) {
+  if (!session_active) return;
+  session_logger.finish(status);
+  session_active = false;
+}
+
+void ChoiceGame::shut_down_session() {
+  _finish_session("stopped");
+  session_logger.flush_pending();
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void ChoiceGame::draw() {
+  _reset_web_content_blocks();
+  screen.fill(colors::BACKGROUND);
+  switch (state) {
+    case GameState::kMenu:
+      ui_renderer.draw_menu();
+      break;
+    case GameState::kPlaying:
+    case GameState::kFeedback:
+      _draw_gameplay();
+      if (feedback_timer > 0) ui_renderer.draw_feedback(feedback_text, feedback_color);
+      break;
+    case GameState::kLevelComplete:
+      ui_renderer.draw_level_complete(summary_lines);
+      break;
+    case GameState::kGameComplete:
+      ui_renderer.draw_game_complete({"전체 점수 " + std::to_string(total_score) + " / " +
+                                      std::to_string(total_trials)});
+      break;
+    case GameState::kLicense:
+      ui_renderer.draw_license(license_scroll_offset);
+      break;
+  }
+  screen.present();
+}
+
+void ChoiceGame::_draw_gameplay() {
+  const Trial* trial = level_manager.get_current_trial();
+  const LevelInfo info = level_manager.get_level_info();
+  ui_renderer.draw_top_bar(
+      {language_manager.get_text("level") + " " + std::to_string(info.level),
+       language_manager.get_text("question") + " " + std::to_string(info.question) + " / " +
+           std::to_string(info.total_questions)},
+      language_manager.get_text("pick_answer"),
+      std::vector<std::string>{language_manager.get_text("score") + " " + std::to_string(info.score)});
+  draw_panel(screen, board_rect, colors::WHITE, colors::PANEL_BORDER, 24);
+  if (trial == nullptr) return;
+  _draw_fitted_text(prompt_rect, trial->prompt);
+  const size_t count = std::min(option_rects.size(), trial->options.size());
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& text = trial->options[i];
+    draw_button(screen, option_rects[i], browser_ ? std::string_view{} : std::string_view{text},
+                *ui_renderer.font_medium, colors::WHITE, colors::PANEL_BORDER, colors::BLACK);
+    if (browser_) {
+      _add_web_content_block(option_rects[i], text,
+                             {{"fontSize", config.font_size_medium},
+                              {"fontWeight", 800},
+                              {"color", std::vector<int>{colors::BLACK.r, colors::BLACK.g, colors::BLACK.b}},
+                              {"paddingX", 14},
+                              {"paddingY", 8},
+                              {"lineHeight", 1.15}});
+    }
+  }
+  if (!option_rects.empty()) {
+    const size_t focus = static_cast<size_t>(
+        std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1));
+    draw_rect_focus(screen, option_rects[focus], colors::ACCENT);
+  }
+}
+
+void ChoiceGame::_draw_center_text(const Rect& rect, std::string_view text, const Font& font,
+                                   int font_size, int weight) {
+  if (!browser_) {
+    draw_wrapped_text(screen, text, font, colors::BLACK, rect);
+    return;
+  }
+  _add_web_content_block(rect, text,
+                         {{"fontSize", font_size},
+                          {"fontWeight", weight},
+                          {"color", std::vector<int>{colors::BLACK.r, colors::BLACK.g, colors::BLACK.b}},
+                          {"paddingX", 16},
+                          {"paddingY", 10},
+                          {"lineHeight", 1.25}});
+}
+
+const Font& ChoiceGame::_sized_font(int pixel_size) {
+  auto& slot = _font_cache[pixel_size];
+  if (!slot) slot = load_ui_font(font_chain, pixel_size);
+  return *slot;
+}
+
+int ChoiceGame::fitted_font_size(const Rect& rect, std::string_view text) {
+  const int floor = std::max(20, static_cast<int>(config.font_size_small * 0.9));
+  int size = config.font_size_medium;
+  while (size > floor) {
+    const Font& font = _sized_font(size);
+    const int lines = static_cast<int>(wrap_text(text, font, rect.width).size());
+    if (lines * (font.line_size() + 8) - 8 <= rect.height) break;
+    size -= 2;
+  }
+  return size;
+}
+
+void ChoiceGame::_draw_fitted_text(const Rect& rect, std::string_view text) {
+  const int size = fitted_font_size(rect, text);
+  _draw_center_text(rect, text, _sized_font(size), size);
+}
+
+// --- content blocks ---------------------------------------------------------
+
+void ChoiceGame::_reset_web_content_blocks() { _web_content_blocks.clear(); }
+
+void ChoiceGame::_add_web_content_block(const Rect& rect, std::string_view text,
+                                        std::vector<StyleField> style) {
+  if (!browser_ || text.empty()) return;
+  ContentBlock block{rect.x, rect.y, rect.width, rect.height, std::string(text), {}};
+  for (auto& [name, value] : style) {
+    if (name == "color" || name == "bgColor" || name == "borderColor") value = _css_color(value);
+    block.style.emplace_back(std::move(name), std::move(value));
+  }
+  _web_content_blocks.push_back(std::move(block));
+}
+
+std::vector<ContentBlock> ChoiceGame::_build_web_content_blocks() const { return _web_content_blocks; }
+
+}  // namespace boralmi

@@ -1,0 +1,31 @@
+// A text box that the host page draws over the canvas in the browser build.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace boralmi {
+
+// A style value as the page reads it: an integer, a number with a fraction, a
+// text, or a colour given as a list of numbers (turned into "#rrggbb" when added).
+using StyleValue = std::variant<int, double, std::string, std::vector<int>>;
+using StyleField = std::pair<std::string, StyleValue>;
+
+struct ContentBlock {
+  int x = 0;  // logical screen pixels
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  std::string text;
+  std::vector<StyleField> style;  // in the order the producer gave them
+  friend bool operator==(const ContentBlock&, const ContentBlock&) = default;
+};
+
+// A colour value in page form: a list of at least three numbers becomes "#"
+// and the first three as two lowercase hex digits each; any other value is
+// returned unchanged.
+StyleValue _css_color(const StyleValue& value);
+
+}  // namespace boralmi

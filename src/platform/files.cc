@@ -1,0 +1,149 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace boralmi {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileStatus failure(const fs::path& path, int err) { return {path.string() + ": " + std::strerror(err)}; }
+
+// Repeats a system call that was interrupted by a signal before it did anything.
+template <typename Call>
+auto retry_on_eintr(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+// Owns one file descriptor.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+FileStatus ensure_directory(const fs::path& dir) {
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? FileStatus{} : failure(dir, ENOTDIR);
+  if (errno != ENOENT) return failure(dir, errno);
+  if (::mkdir(dir.c_str(), 0777) == 0) return {};
+  if (errno != EEXIST) return failure(dir, errno);
+  // Another process made it first; it must still be a directory.
+  if (::stat(dir.c_str(), &info) != 0) return failure(dir, errno);
+  return S_ISDIR(info.st_mode) ? FileStatus{} : failure(dir, ENOTDIR);
+}
+
+// Writes all of `data`; a temporary file has no other writer, so partial writes may continue.
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = retry_on_eintr([&] { return ::write(fd, data.data(), data.size()); });
+    if (written <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// A fresh name beside `file` for the header's temporary file.
+fs::path temporary_name(const fs::path& file) {
+  static std::atomic<unsigned> counter{0};
+  return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
+                               std::to_string(counter++) + ".tmp");
+}
+
+// Creates `file` holding `header`, unless another process creates it first.
+// The header goes into a temporary file that is linked into place, so the file
+// is never visible without its header.
+FileStatus create_with_header(const fs::path& file, std::string_view header) {
+  fs::path temp;
+  int temp_fd = -1;
+  do {
+    temp = temporary_name(file);
+    temp_fd =
+        retry_on_eintr([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+  } while (temp_fd < 0 && errno == EEXIST);
+  if (temp_fd < 0) return failure(file, errno);
+  {
+    FileDescriptor temp_file(temp_fd);
+    if (!write_all(temp_file.get(), header)) {
+      const int err = errno;
+      ::unlink(temp.c_str());
+      return failure(file, err);
+    }
+  }
+  const int linked = ::link(temp.c_str(), file.c_str());
+  const int link_err = errno;
+  ::unlink(temp.c_str());
+  if (linked == 0 || link_err == EEXIST) return {};
+
+  // File systems without hard links: create exclusively and write the header
+  // under the lock. A writer that opens the new file before the lock is taken
+  // could slip a record in ahead of the header; linking above avoids that window.
+  FileDescriptor created(retry_on_eintr(
+      [&] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666); }));
+  if (!created.valid()) return errno == EEXIST ? FileStatus{} : failure(file, errno);
+  retry_on_eintr([&] { return ::flock(created.get(), LOCK_EX); });
+  return write_all(created.get(), header) ? FileStatus{} : failure(file, errno);
+}
+
+FileStatus append_locked(int fd, const fs::path& file, std::string_view record) {
+  if (retry_on_eintr([&] { return ::flock(fd, LOCK_EX); }) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
+    return failure(file, errno);
+  }
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const ssize_t written = retry_on_eintr([&] { return ::write(fd, record.data(), record.size()); });
+  if (written == static_cast<ssize_t>(record.size())) return {};
+  const int err = errno;
+  if (written > 0 && regular) {
+    // Drop the partial record; the lock keeps every other writer out meanwhile.
+    (void)::ftruncate(fd, info.st_size);
+  }
+  if (written < 0) return failure(file, err);
+  return {file.string() + ": short write (" + std::to_string(written) + " of " +
+          std::to_string(record.size()) + " bytes)"};
+}
+
+}  // namespace
+
+FileStatus make_directories(const fs::path& dir) {
+  fs::path built;
+  for (const fs::path& part : dir) {
+    built /= part;
+    if (part.empty()) continue;  // a trailing separator
+    if (FileStatus status = ensure_directory(built); !status.ok()) return status;
+  }
+  return {};
+}
+
+FileStatus append_record(const fs::path& file, std::string_view header, std::string_view record) {
+  // Another process may delete the file between its creation and our open; try again a few times.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FileDescriptor fd(retry_on_eintr([&] { return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); }));
+    if (fd.valid()) return append_locked(fd.get(), file, record);
+    if (errno != ENOENT) return failure(file, errno);
+    if (FileStatus status = create_with_header(file, header); !status.ok()) return status;
+  }
+  return failure(file, ENOENT);
+}
+
+}  // namespace boralmi

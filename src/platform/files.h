@@ -1,0 +1,26 @@
+// POSIX file services: directories with their parents, and appending one
+// record to a shared file so that concurrent writers never interleave.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace boralmi {
+
+// Outcome of a file service: success, or one line naming the path and the reason.
+struct FileStatus {
+  std::string error;  // empty on success
+  bool ok() const { return error.empty(); }
+};
+
+// Creates `dir` and every missing parent; an existing directory is accepted.
+FileStatus make_directories(const std::filesystem::path& dir);
+
+// Appends `record` to `file` in one write, under an exclusive flock. When this
+// call creates the file, it appears atomically with `header` as its first bytes;
+// a file that already exists, even an empty one, never gets the header.
+// A short write is a failure and is rolled back, so the file never holds part of a record.
+FileStatus append_record(const std::filesystem::path& file, std::string_view header, std::string_view record);
+
+}  // namespace boralmi

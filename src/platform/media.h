@@ -1,0 +1,156 @@
+// The small media interface the game draws and reads input through.
+//
+// Two backends implement it: SDL2 + SDL2_ttf on the desktop and Canvas 2D in
+// the browser. Tests use a recording implementation. Everything is in logical
+// screen pixels; a backend that shows the screen scaled maps back before the
+// game sees a position.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/geometry.h"
+
+namespace boralmi {
+
+// A rendered line of text: an image with its own size.
+class TextImage {
+ public:
+  virtual ~TextImage() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+};
+
+// A TrueType face opened at one pixel size.
+class Font {
+ public:
+  virtual ~Font() = default;
+  // Renders one line, antialiased, in `color`.
+  virtual std::unique_ptr<TextImage> render(std::string_view text, Color color) const = 0;
+  // Width of `text` rendered as one line.
+  virtual int measure(std::string_view text) const = 0;
+  // The face's recommended line spacing, in pixels.
+  virtual int line_size() const = 0;
+  virtual int pixel_size() const = 0;
+};
+
+// Opens faces for the font chain (see load_ui_font).
+class FontSource {
+ public:
+  virtual ~FontSource() = default;
+  // Opens a font file (face index 0); nullptr when it is not a readable font.
+  virtual std::unique_ptr<Font> open_file(const std::string& path, int size) = 0;
+  // Looks a system family up; where the system lacks it, gives its default face.
+  // nullptr only when the lookup itself fails.
+  virtual std::unique_ptr<Font> open_family(const std::string& family, int size) = 0;
+  // The built-in default face; has Korean glyphs.
+  virtual std::unique_ptr<Font> open_default(int size) = 0;
+};
+
+// The window's drawing target, of the logical screen size.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual void fill(Color color) = 0;
+  // Draws `image` with its top-left corner at (x, y), blended.
+  virtual void draw_image(const TextImage& image, int x, int y) = 0;
+  virtual void fill_rounded_rect(const Rect& rect, Color color, int radius) = 0;
+  // Outline of `rect`, `line_width` pixels wide, lying inside the rectangle.
+  virtual void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) = 0;
+  // Blends a full-screen white layer of the given alpha (0..255) over the frame.
+  virtual void white_layer(uint8_t alpha) = 0;
+  virtual void present() = 0;
+};
+
+enum class Key { kOther, kI, kEscape, kLeft, kRight, kUp, kDown, kSpace, kReturn, kKeypadEnter };
+
+// One input event, as far as the game reads it.
+struct InputEvent {
+  enum class Type { kOther, kQuit, kKeyDown, kMouseButtonDown, kFingerDown, kMouseWheel };
+  Type type = Type::kOther;
+  Key key = Key::kOther;           // kKeyDown
+  bool repeat = false;             // kKeyDown: an auto-repeat of a held key
+  int button = 0;                  // kMouseButtonDown: 1 left, 2 middle, 3 right
+  std::optional<Point> pos;        // pointer events: position in logical pixels
+  std::optional<double> x, y;      // kFingerDown: fractions of the window, nominally 0..1
+  int wheel_y = 0;                 // kMouseWheel: positive away from the user
+
+  static InputEvent quit() { return of(Type::kQuit); }
+  static InputEvent key_down(Key k, bool is_repeat = false) {
+    InputEvent e = of(Type::kKeyDown);
+    e.key = k;
+    e.repeat = is_repeat;
+    return e;
+  }
+  static InputEvent mouse_down(Point p, int which_button = 1) {
+    InputEvent e = of(Type::kMouseButtonDown);
+    e.button = which_button;
+    e.pos = p;
+    return e;
+  }
+  static InputEvent finger_down(double fx, double fy) {
+    InputEvent e = of(Type::kFingerDown);
+    e.x = fx;
+    e.y = fy;
+    return e;
+  }
+  static InputEvent wheel(int amount) {
+    InputEvent e = of(Type::kMouseWheel);
+    e.wheel_y = amount;
+    return e;
+  }
+
+ private:
+  static InputEvent of(Type t) {
+    InputEvent e;
+    e.type = t;
+    return e;
+  }
+};
+
+// The page's canvas metrics in the browser build. Every field may be missing;
+// a value that is not a finite number counts as missing.
+struct CanvasMetrics {
+  std::optional<double> left, top, width, height;
+  std::optional<double> client_x, client_y;
+  std::optional<double> viewport_width, viewport_height;
+};
+
+// One media backend per process: window, events, frame clock and fonts.
+class Media {
+ public:
+  virtual ~Media() = default;
+  // True in the browser build, fixed for the process.
+  virtual bool is_browser() const = 0;
+  // The operating system's identifier, a short lower-case word ("linux", "darwin",
+  // "win32"); the browser build has one of its own.
+  virtual std::string platform_identifier() const = 0;
+  // The directory that holds the program's own files (ends without a separator).
+  virtual std::string resource_base_dir() const = 0;
+  // A per-user directory where the program may write, or nothing.
+  virtual std::optional<std::string> user_data_dir() { return std::nullopt; }
+  // Windows only: tells the system not to scale the window's pixels. Failures are ignored.
+  virtual void declare_dpi_aware() {}
+  // Initialises every subsystem; calling it again changes nothing. Throws on failure.
+  virtual void init() = 0;
+  // The desktop's current display mode, or nothing when it cannot be read.
+  virtual std::optional<std::pair<int, int>> desktop_size() = 0;
+  // Opens the window; the returned screen lives as long as the backend.
+  virtual Screen& open_window(int width, int height, std::string_view caption, bool resizable) = 0;
+  // Takes the next pending event; false when none is pending.
+  virtual bool poll_event(InputEvent& event) = 0;
+  // Waits so that at most `fps` frames run per second.
+  virtual void wait_frame(int fps) = 0;
+  virtual FontSource& fonts() = 0;
+  // The host page's canvas metrics; always nothing on the desktop.
+  virtual std::optional<CanvasMetrics> canvas_metrics() { return std::nullopt; }
+  // Closes the window and the media layer; safe to call twice.
+  virtual void shutdown() = 0;
+};
+
+}  // namespace boralmi

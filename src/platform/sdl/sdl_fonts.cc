@@ -1,0 +1,124 @@
+#include "platform/sdl/sdl_fonts.h"
+
+#include <strings.h>
+
+#include <array>
+#include <string_view>
+
+namespace boralmi::sdl {
+namespace {
+
+void ensure_ttf() {
+  if (TTF_WasInit() == 0) TTF_Init();
+}
+
+struct FamilyName {
+  std::string_view platform;
+  std::string_view fontconfig;
+};
+
+constexpr std::array<FamilyName, 3> kFamilies{{
+    {"notosanscjkkr", "Noto Sans CJK KR"},
+    {"malgungothic", "Malgun Gothic"},
+    {"applegothic", "AppleGothic"},
+}};
+
+bool matched_family(FcPattern* match, const std::string& wanted) {
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+    if (strcasecmp(reinterpret_cast<const char*>(family), wanted.c_str()) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<TextImage> SdlFont::render(std::string_view text, Color color) const {
+  const std::string line(text);
+  int w = 0;
+  int h = TTF_FontHeight(font_.get());
+  if (line.empty() || TTF_SizeUTF8(font_.get(), line.c_str(), &w, &h) != 0 || w == 0) {
+    return std::make_unique<SdlTextImage>(nullptr, 0, TTF_FontHeight(font_.get()));
+  }
+  SurfacePtr surface(TTF_RenderUTF8_Blended(font_.get(), line.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
+  if (!surface) return std::make_unique<SdlTextImage>(nullptr, w, h);
+  const int sw = surface->w;
+  const int sh = surface->h;
+  return std::make_unique<SdlTextImage>(std::move(surface), sw, sh);
+}
+
+int SdlFont::measure(std::string_view text) const {
+  const std::string line(text);
+  int w = 0;
+  int h = 0;
+  if (line.empty() || TTF_SizeUTF8(font_.get(), line.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+std::string fontconfig_family(const std::string& platform_family) {
+  for (const auto& f : kFamilies) {
+    if (f.platform == platform_family) return std::string(f.fontconfig);
+  }
+  return platform_family;
+}
+
+std::optional<FaceLocation> find_system_face(const std::string& family) {
+  if (FcInit() == FcFalse) return std::nullopt;
+  FcPatternPtr pattern(FcPatternCreate());
+  if (!pattern) return std::nullopt;
+  if (family.empty()) {
+    FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ko"));
+  } else {
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  }
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return std::nullopt;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+  FaceLocation face{reinterpret_cast<const char*>(file), 0, ""};
+  FcPatternGetInteger(match.get(), FC_INDEX, 0, &face.index);
+  if (!family.empty()) {
+    if (!matched_family(match.get(), family)) face.family.clear();
+    else face.family = family;
+  } else {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch) {
+      face.family = reinterpret_cast<const char*>(name);
+    }
+  }
+  return face;
+}
+
+std::unique_ptr<Font> SdlFontSource::open_face(const FaceLocation& face, int size) {
+  ensure_ttf();
+  TtfFontPtr font(TTF_OpenFontIndex(face.file.c_str(), size, face.index));
+  if (!font) return nullptr;
+  return std::make_unique<SdlFont>(std::move(font), size);
+}
+
+std::unique_ptr<Font> SdlFontSource::open_file(const std::string& path, int size) {
+  ensure_ttf();
+  TtfFontPtr font(TTF_OpenFont(path.c_str(), size));
+  if (!font) return nullptr;
+  return std::make_unique<SdlFont>(std::move(font), size);
+}
+
+std::unique_ptr<Font> SdlFontSource::open_family(const std::string& family, int size) {
+  auto face = find_system_face(fontconfig_family(family));
+  if (!face) return nullptr;
+  // fontconfig always answers with some face; only the family asked for counts.
+  if (face->family.empty()) return open_default(size);
+  if (auto font = open_face(*face, size)) return font;
+  return open_default(size);
+}
+
+std::unique_ptr<Font> SdlFontSource::open_default(int size) {
+  auto face = find_system_face("");
+  if (!face) return nullptr;
+  return open_face(*face, size);
+}
+
+}  // namespace boralmi::sdl

@@ -1,0 +1,63 @@
+// Fonts of the desktop backend: SDL2_ttf faces, found by file or through fontconfig.
+#pragma once
+
+#include <string>
+
+#include "platform/media.h"
+#include "platform/sdl/sdl_handles.h"
+
+namespace boralmi::sdl {
+
+// A rendered text line: an ARGB surface, or no surface for an empty text.
+class SdlTextImage final : public TextImage {
+ public:
+  SdlTextImage(SurfacePtr surface, int width, int height)
+      : surface_(std::move(surface)), width_(width), height_(height) {}
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  SDL_Surface* surface() const { return surface_.get(); }
+
+ private:
+  SurfacePtr surface_;
+  int width_;
+  int height_;
+};
+
+class SdlFont final : public Font {
+ public:
+  SdlFont(TtfFontPtr font, int size) : font_(std::move(font)), size_(size) {}
+  std::unique_ptr<TextImage> render(std::string_view text, Color color) const override;
+  int measure(std::string_view text) const override;
+  int line_size() const override { return TTF_FontLineSkip(font_.get()); }
+  int pixel_size() const override { return size_; }
+
+ private:
+  TtfFontPtr font_;
+  int size_;
+};
+
+// Where fontconfig found a face: the file and the face index inside it.
+struct FaceLocation {
+  std::string file;
+  int index = 0;
+  std::string family;
+};
+
+// Fontconfig's best match for a family name, or for the language "ko" when
+// `family` is empty. Nothing when fontconfig fails or matches no file.
+std::optional<FaceLocation> find_system_face(const std::string& family);
+
+// The fontconfig family that a platform family name stands for.
+std::string fontconfig_family(const std::string& platform_family);
+
+class SdlFontSource final : public FontSource {
+ public:
+  std::unique_ptr<Font> open_file(const std::string& path, int size) override;
+  std::unique_ptr<Font> open_family(const std::string& family, int size) override;
+  std::unique_ptr<Font> open_default(int size) override;
+
+ private:
+  std::unique_ptr<Font> open_face(const FaceLocation& face, int size);
+};
+
+}  // namespace boralmi::sdl

@@ -1,0 +1,80 @@
+// The desktop backend of the media interface: an SDL2 window showing the logical
+// screen scaled to fit (aspect kept, letterboxed), drawn with cairo and SDL2_ttf.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/media.h"
+#include "platform/sdl/sdl_fonts.h"
+#include "platform/sdl/sdl_handles.h"
+
+namespace boralmi::sdl {
+
+// The logical screen: an ARGB frame in memory that cairo and SDL blits draw
+// into, uploaded to a streaming texture when presented.
+class SdlScreen final : public Screen {
+ public:
+  SdlScreen(SDL_Renderer* renderer, int width, int height);
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  void fill(Color color) override;
+  void draw_image(const TextImage& image, int x, int y) override;
+  void fill_rounded_rect(const Rect& rect, Color color, int radius) override;
+  void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) override;
+  void white_layer(uint8_t alpha) override;
+  void present() override;
+
+  // The colour of a pixel of the current frame; for tests and screenshots.
+  Color pixel(int x, int y) const;
+  // Writes the current frame to a BMP file; false when it cannot.
+  bool save_bmp(const std::string& path) const;
+
+ private:
+  void rounded_path(double x, double y, double w, double h, double radius);
+
+  SDL_Renderer* renderer_;  // owned by SdlMedia
+  int width_;
+  int height_;
+  Color letterbox_{0, 0, 0};
+  SurfacePtr frame_;
+  CairoSurfacePtr cairo_surface_;
+  CairoPtr cairo_;
+  TexturePtr texture_;
+};
+
+class SdlMedia final : public Media {
+ public:
+  SdlMedia() = default;
+  ~SdlMedia() override { shutdown(); }
+  SdlMedia(const SdlMedia&) = delete;
+  SdlMedia& operator=(const SdlMedia&) = delete;
+
+  bool is_browser() const override { return false; }
+  std::string platform_identifier() const override;
+  std::string resource_base_dir() const override;
+  std::optional<std::string> user_data_dir() override;
+  void init() override;
+  std::optional<std::pair<int, int>> desktop_size() override;
+  Screen& open_window(int width, int height, std::string_view caption, bool resizable) override;
+  bool poll_event(InputEvent& event) override;
+  void wait_frame(int fps) override;
+  FontSource& fonts() override { return fonts_; }
+  void shutdown() override;
+
+  SdlScreen* screen() { return screen_.get(); }
+  SDL_Window* window() { return window_.get(); }
+
+ private:
+  bool initialised_ = false;
+  SdlFontSource fonts_;
+  WindowPtr window_;
+  RendererPtr renderer_;
+  std::unique_ptr<SdlScreen> screen_;
+  uint64_t last_frame_ = 0;
+};
+
+// The game's key for an SDL key code.
+Key key_from_sdl(SDL_Keycode code);
+
+}  // namespace boralmi::sdl

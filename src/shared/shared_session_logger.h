@@ -1,0 +1,89 @@
+// The session log: the counters of a running play session, and one CSV row per
+// finished session appended to "<game_key>_sessions.csv" in the log directory.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace boralmi {
+
+// Name of the log directory under the resource base directory.
+inline constexpr std::string_view SESSION_LOG_DIR_NAME = "session_logs";
+
+// The counters every session starts with, in column order.
+inline constexpr std::array<std::string_view, 6> SESSION_COUNTERS = {
+    "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
+
+// The twelve columns of the log file, in order.
+inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
+    "game",           "status",          "started_at",    "ended_at",   "duration_seconds", "language",
+    "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts",         "score"};
+
+// Local wall-clock time as YYYY-MM-DDTHH:MM:SS, the fraction of a second cut off.
+std::string format_local_time(std::chrono::system_clock::time_point time);
+
+// Writes nothing during a session; finish() appends one row. File system
+// failures never escape: they are reported on the error sink, the row goes to
+// the fallback directory, and failing that it is kept for a later attempt.
+class SessionLogger {
+ public:
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;  // local wall clock source
+  using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+  using ErrorSink = std::function<void(const std::string& line)>;  // default: one line to std::cerr
+  struct Options {
+    std::filesystem::path log_dir{};
+    // Second place for rows the log directory refuses (the per-user data directory).
+    std::function<std::optional<std::filesystem::path>()> fallback_dir{};
+    WallClock wall{};      // default: std::chrono::system_clock::now
+    SteadyClock steady{};  // default: std::chrono::steady_clock::now
+    ErrorSink on_error{};  // default: std::cerr
+  };
+
+  SessionLogger(std::string game_key, std::filesystem::path log_dir);
+  SessionLogger(std::string game_key, Options options);
+  // Makes a last attempt at kept rows and reports any it cannot write.
+  ~SessionLogger();
+  SessionLogger(const SessionLogger&) = delete;
+  SessionLogger& operator=(const SessionLogger&) = delete;
+
+  // Begins a new session, discarding a running one unwritten; creates the log directory.
+  void start(std::string_view language = "ko");
+  // Counter changes; ignored while no session runs.
+  void increment(std::string_view key, int amount = 1);
+  void set_metric(std::string_view key, int value);
+  // Appends the running session's row with `status` and goes idle; ignored while idle.
+  void finish(std::string_view status);
+  // Retries rows kept after failed writes, oldest first: log directory, then fallback.
+  void flush_pending();
+  size_t pending_rows() const { return pending_.size(); }
+
+  // log_dir / (game_key + "_sessions.csv")
+  std::filesystem::path log_path() const;
+
+  std::string game_key;
+  std::filesystem::path log_dir;
+  bool active = false;
+  std::optional<std::chrono::system_clock::time_point> started_at;
+  std::vector<std::pair<std::string, int>> metrics;  // insertion order
+  std::map<std::string, std::string> metadata;
+
+ private:
+  int* find_metric(std::string_view key);
+  std::string make_row(std::string_view status);
+  bool write_row(const std::string& row);
+
+  Options options_;
+  std::optional<std::chrono::steady_clock::time_point> started_steady_;
+  std::vector<std::string> pending_;  // formatted records not yet written anywhere
+};
+
+}  // namespace boralmi

@@ -1,0 +1,143 @@
+// Drives the real controller with real SDL events under the dummy video
+// driver, frame by frame, with the session log in a fresh folder.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+#include "core/game.h"
+#include "platform/sdl/sdl_media.h"
+#include "shared/csv.h"
+
+namespace boralmi {
+
+inline std::filesystem::path fresh_temp_dir(const std::string& tag) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  auto dir = std::filesystem::temp_directory_path() / ("boralmi-" + tag + "-" + name + "-" +
+                                                        std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SdlGameTest : public ::testing::Test {
+ public:
+  static constexpr uint32_t kSeed = 20261215;
+
+  void SetUp() override {
+    dir_ = fresh_temp_dir("game");
+    open_game(1440, 900);
+  }
+  void TearDown() override {
+    game_.reset();
+    media_.shutdown();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void open_game(int width, int height) {
+    game_.reset();
+    GameServices services;
+    services.random = std::make_unique<Mt19937Random>(kSeed);
+    SessionLogger::Options log;
+    log.log_dir = dir_ / "session_logs";
+    log.fallback_dir = [] { return std::nullopt; };
+    services.log = std::move(log);
+    game_ = std::make_unique<Game>(media_, make_screen_config(width, height), std::move(services));
+  }
+
+  static void push_key(SDL_Keycode code, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = code;
+    SDL_PushEvent(&e);
+  }
+  static void push_click(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.state = SDL_PRESSED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  static void push_finger(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  }
+  static void push_wheel(int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = y;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+  }
+  static void push_quit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+
+  // One frame as the desktop loop runs it; returns handle_events' result.
+  bool frame() {
+    const bool running = game_->handle_events();
+    game_->update();
+    game_->draw();
+    return running;
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // Answers the current trial with the focused option and waits the feedback out.
+  void answer_and_wait() {
+    push_key(SDLK_RETURN);
+    frames(FEEDBACK_DURATION);
+  }
+
+  int metric(std::string_view key) {
+    for (const auto& [name, value] : game_->session_logger.metrics) {
+      if (name == key) return value;
+    }
+    ADD_FAILURE() << "no counter " << key;
+    return -1;
+  }
+
+  std::filesystem::path log_path() const {
+    return dir_ / "session_logs" / "halvek_66_price_compare_sessions.csv";
+  }
+  // The data records of the log (the header left out).
+  std::vector<CsvRecord> rows() const {
+    if (!std::filesystem::exists(log_path())) return {};
+    auto records = parse_csv(read_file(log_path()));
+    EXPECT_TRUE(records.has_value()) << "the log is not valid CSV";
+    if (!records || records->empty()) return {};
+    return {records->begin() + 1, records->end()};
+  }
+
+  std::filesystem::path dir_;
+  sdl::SdlMedia media_;
+  std::unique_ptr<Game> game_;
+};
+
+}  // namespace boralmi

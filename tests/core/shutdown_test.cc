@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/game_fixture.h"
+#include "support/fake_media.h"
+
+namespace boralmi {
+namespace {
+
+class RunDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fresh_temp_dir("shutdown");
+    media_.base_dir = dir_.string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  GameServices services() {
+    GameServices s;
+    s.random = std::make_unique<Mt19937Random>(7);
+    return s;
+  }
+  std::string log() const {
+    return read_file(dir_ / "session_logs" / "halvek_66_price_compare_sessions.csv");
+  }
+
+  std::filesystem::path dir_;
+  FakeMedia media_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(RunDesktop, NormalEndPrintsOnlyTheBannerAndReturnsZero) {
+  media_.events = {InputEvent::key_down(Key::kSpace), InputEvent::quit()};
+  EXPECT_EQ(run_desktop(media_, out_, err_, services()), 0);
+  EXPECT_EQ(out_.str(),
+            std::string(60, '=') + "\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 보세요.\n" + std::string(60, '=') +
+                "\n현재 플랫폼: Linux\n");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(media_.screen->width(), 1440);  // from the 1920 x 1080 desktop
+  EXPECT_EQ(media_.screen->height(), 900);
+  EXPECT_GE(media_.shutdown_calls, 1);
+  EXPECT_NE(log().find(",stopped,"), std::string::npos);
+}
+
+TEST_F(RunDesktop, EscapedFailureStopsSessionNamesItAndReturnsOne) {
+  media_.events = {InputEvent::key_down(Key::kSpace)};
+  media_.on_wait_frame = [](int frame) {
+    if (frame == 3) throw std::runtime_error("the display went away");
+  };
+  EXPECT_EQ(run_desktop(media_, out_, err_, services()), 1);
+  EXPECT_EQ(err_.str(), "boralmi: the display went away\n");
+  EXPECT_GE(media_.shutdown_calls, 1);
+  const std::string text = log();
+  EXPECT_NE(text.find(",stopped,"), std::string::npos);
+  EXPECT_EQ(text.find(",completed,"), std::string::npos);
+}
+
+TEST_F(RunDesktop, FailureBeforeTheGameExistsStillShutsDown) {
+  media_.fail_init = true;
+  EXPECT_EQ(run_desktop(media_, out_, err_, services()), 1);
+  EXPECT_EQ(err_.str(), "boralmi: no video device\n");
+  EXPECT_GE(media_.shutdown_calls, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "session_logs"));
+}
+
+TEST_F(RunDesktop, UnknownDesktopSizeGivesTheFixedSize) {
+  media_.desktop = std::nullopt;
+  media_.events = {InputEvent::quit()};
+  EXPECT_EQ(run_desktop(media_, out_, err_, services()), 0);
+  EXPECT_EQ(media_.screen->width(), 1440);
+  EXPECT_EQ(media_.screen->height(), 900);
+}
+
+}  // namespace
+}  // namespace boralmi

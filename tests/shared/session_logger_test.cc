@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "shared/csv.h"
+#include "shared/shared_session_logger.h"
+
+namespace boralmi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using std::chrono::steady_clock;
+using std::chrono::system_clock;
+
+constexpr const char* kHeader =
+    "game,status,started_at,ended_at,duration_seconds,language,"
+    "levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score\r\n";
+
+// Local wall-clock time, so the expected texts hold in any time zone.
+system_clock::time_point local_time(int year, int month, int day, int hour, int minute, int second,
+                                    int millis = 0) {
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  fields.tm_isdst = -1;
+  return system_clock::from_time_t(std::mktime(&fields)) + std::chrono::milliseconds(millis);
+}
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Real files in a fresh directory; both clocks are fakes the test moves.
+class SessionLoggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "session_logger_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  SessionLogger::Options options(fs::path log_dir, std::optional<fs::path> fallback = std::nullopt) {
+    return {.log_dir = std::move(log_dir),
+            .fallback_dir = [fallback] { return fallback; },
+            .wall = [this] { return wall_; },
+            .steady = [this] { return steady_; },
+            .on_error = [this](const std::string& line) { errors_.push_back(line); }};
+  }
+  void advance(std::chrono::milliseconds elapsed) {
+    wall_ += elapsed;
+    steady_ += elapsed;
+  }
+  void block(const fs::path& path) { std::ofstream(path) << "not a directory"; }
+
+  fs::path root_;
+  system_clock::time_point wall_ = local_time(2025, 3, 14, 9, 26, 53, 400);
+  steady_clock::time_point steady_ = steady_clock::time_point{} + 1000h;
+  std::vector<std::string> errors_;
+};
+
+TEST_F(SessionLoggerTest, WritesHeaderOnceAndOneCrLfRecordPerSession) {
+  const fs::path dir = root_ / "base" / "session_logs";
+  SessionLogger logger("memory_game", options(dir));
+  EXPECT_EQ(logger.log_path(), dir / "memory_game_sessions.csv");
+
+  logger.start();
+  EXPECT_TRUE(fs::is_directory(dir));
+  EXPECT_FALSE(fs::exists(logger.log_path()));  // nothing is written during a session
+  advance(5s);
+  logger.finish("stopped");
+  logger.start("en");
+  logger.increment("correct_actions");
+  advance(61s);
+  logger.finish("completed");
+
+  EXPECT_EQ(read(logger.log_path()),
+            std::string(kHeader) +
+                "memory_game,stopped,2025-03-14T09:26:53,2025-03-14T09:26:58,5,ko,0,0,0,0,0,0\r\n"
+                "memory_game,completed,2025-03-14T09:26:58,2025-03-14T09:27:59,61,en,0,1,0,0,0,0\r\n");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(SessionLoggerTest, CompletedGameRow) {
+  SessionLogger logger("halvek_66_price_compare", options(root_));
+  logger.start("ko");
+  int total_score = 0;
+  for (int answer = 0; answer < 100; ++answer) {
+    const bool correct = answer % 7 != 6 || answer >= 91;  // 87 right, 13 wrong
+    total_score += correct ? 1 : 0;
+    logger.increment(correct ? "correct_actions" : "wrong_actions");
+    logger.set_metric("score", total_score);
+  }
+  wall_ = local_time(2025, 3, 14, 9, 41, 7, 950);
+  steady_ += 854900ms;
+  logger.finish("completed");
+  EXPECT_EQ(read(root_ / "halvek_66_price_compare_sessions.csv"),
+            std::string(kHeader) +
+                "halvek_66_price_compare,completed,2025-03-14T09:26:53,2025-03-14T09:41:07,854,ko,0,87,13,0,"
+                "0,87\r\n");
+}
+
+// Times are cut to whole seconds; the duration comes from the monotonic clock
+// and is truncated toward zero, whatever the wall clock does.
+TEST_F(SessionLoggerTest, TimesAndDuration) {
+  struct Case {
+    const char* name;
+    system_clock::time_point start_wall, end_wall;
+    std::chrono::milliseconds steady_elapsed;
+    const char* started_at;
+    const char* ended_at;
+    const char* duration;
+  };
+  const Case cases[] = {
+      {"0.9 s", local_time(2025, 3, 14, 9, 26, 0, 0), local_time(2025, 3, 14, 9, 26, 0, 900), 900ms,
+       "2025-03-14T09:26:00", "2025-03-14T09:26:00", "0"},
+      {"fractions cut, not rounded", local_time(2025, 3, 14, 9, 26, 0, 900),
+       local_time(2025, 3, 14, 9, 26, 2, 100), 1200ms, "2025-03-14T09:26:00", "2025-03-14T09:26:02", "1"},
+      {"wall clock set back an hour", local_time(2025, 3, 14, 10, 0, 0), local_time(2025, 3, 14, 9, 0, 30),
+       30500ms, "2025-03-14T10:00:00", "2025-03-14T09:00:30", "30"},
+      {"steady source running backwards", local_time(2025, 12, 31, 23, 59, 59, 999),
+       local_time(2026, 1, 1, 0, 0, 0, 1), -2000ms, "2025-12-31T23:59:59", "2026-01-01T00:00:00", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root_ / c.name;
+    SessionLogger logger("g", options(dir));
+    wall_ = c.start_wall;
+    logger.start();
+    wall_ = c.end_wall;
+    steady_ += c.steady_elapsed;
+    logger.finish("stopped");
+    const auto records = parse_csv(read(logger.log_path()));
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 2u);
+    EXPECT_EQ((*records)[1][2], c.started_at);
+    EXPECT_EQ((*records)[1][3], c.ended_at);
+    EXPECT_EQ((*records)[1][4], c.duration);
+  }
+}
+
+TEST_F(SessionLoggerTest, QuotesStatusAndLanguageWhenNeeded) {
+  const std::string status = "stopped, \"early\"";
+  const std::string language = "ko\r\nKR";
+  SessionLogger logger("g", options(root_));
+  logger.start(language);
+  logger.finish(status);
+  const std::string text = read(logger.log_path());
+  EXPECT_NE(text.find(",\"stopped, \"\"early\"\"\",2025-"), std::string::npos) << text;
+  EXPECT_NE(text.find(",\"ko\r\nKR\",0,"), std::string::npos) << text;
+  const auto records = parse_csv(text);
+  ASSERT_TRUE(records.has_value());
+  ASSERT_EQ(records->size(), 2u);
+  EXPECT_EQ((*records)[1][1], status);
+  EXPECT_EQ((*records)[1][5], language);
+}
+
+TEST_F(SessionLoggerTest, ExistingEmptyFileGetsNoHeader) {
+  SessionLogger logger("g", options(root_));
+  std::ofstream(logger.log_path()).flush();
+  logger.start();
+  logger.finish("stopped");
+  EXPECT_EQ(read(logger.log_path()),
+            "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0\r\n");
+}
+
+TEST_F(SessionLoggerTest, TwoKeysInOneFolderWriteTwoFiles) {
+  SessionLogger first("first_game", options(root_));
+  SessionLogger second("second_game", options(root_));
+  first.start();
+  second.start();
+  second.finish("completed");
+  first.finish("stopped");
+  const std::string row_tail = ",2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0\r\n";
+  EXPECT_EQ(read(root_ / "first_game_sessions.csv"), kHeader + std::string("first_game,stopped") + row_tail);
+  EXPECT_EQ(read(root_ / "second_game_sessions.csv"),
+            kHeader + std::string("second_game,completed") + row_tail);
+}
+
+TEST_F(SessionLoggerTest, StrayCallsAndCounters) {
+  const fs::path dir = root_ / "logs";
+  SessionLogger logger("g", options(dir));
+  logger.increment("correct_actions", 5);
+  logger.set_metric("score", 9);
+  logger.finish("stopped");
+  EXPECT_FALSE(fs::exists(dir));  // finish while idle touches nothing
+  EXPECT_TRUE(logger.metrics.empty());
+
+  logger.start();
+  logger.increment("wrong_actions", 2);
+  logger.start("ko");  // begins afresh: the counters above are dropped unwritten
+  logger.increment("correct_actions");
+  logger.increment("correct_actions", 2);
+  logger.set_metric("score", -4);
+  logger.increment("bonus");                     // kept, but no column writes it
+  logger.metrics.erase(logger.metrics.begin());  // a missing counter is written as 0
+  EXPECT_EQ(logger.metrics.back(), (std::pair<std::string, int>{"bonus", 1}));
+  logger.finish("stopped");
+  logger.finish("stopped");  // the second finish writes nothing
+  logger.increment("correct_actions");
+  EXPECT_FALSE(logger.active);
+  EXPECT_TRUE(logger.metrics.empty());
+  EXPECT_TRUE(logger.metadata.empty());
+
+  logger.start();
+  logger.finish("completed");
+  EXPECT_EQ(read(logger.log_path()),
+            std::string(kHeader) +
+                "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,3,0,0,0,-4\r\n"
+                "g,completed,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0\r\n");
+}
+
+TEST_F(SessionLoggerTest, UnusableLogDirectoryFallsBack) {
+  block(root_ / "blocker");
+  const fs::path dir = root_ / "blocker" / "session_logs";
+  const fs::path fallback = root_ / "user data";
+  SessionLogger logger("g", options(dir, fallback));
+
+  logger.start();
+  EXPECT_TRUE(logger.active);
+  ASSERT_EQ(errors_.size(), 1u);
+  // The message names the file standing where a directory should be.
+  const std::string reason = (root_ / "blocker").string() + ": Not a directory";
+  EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " + reason);
+
+  logger.increment("correct_actions");
+  logger.finish("completed");
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_EQ(errors_[1], "session log: cannot write " + logger.log_path().string() + ": " + reason +
+                            "; written to " + (fallback / "g_sessions.csv").string() + " instead");
+  EXPECT_EQ(
+      read(fallback / "g_sessions.csv"),
+      std::string(kHeader) + "g,completed,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,1,0,0,0,0\r\n");
+  EXPECT_EQ(logger.pending_rows(), 0u);
+}
+
+// When neither place takes the row it stays in memory, and reaches the first
+// place that works again, in order, at the next finish or flush_pending().
+TEST_F(SessionLoggerTest, RowsKeptUntilAPlaceWorks) {
+  struct Case {
+    const char* name;
+    bool repair_log_dir;  // else the fallback is repaired
+    bool by_finish;       // else by flush_pending()
+  };
+  const Case cases[] = {
+      {"log dir repaired, next finish", true, true},
+      {"log dir repaired, flush", true, false},
+      {"fallback repaired, flush", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = root_ / c.name;
+    fs::create_directories(base);
+    block(base / "logs");
+    block(base / "fallback");
+    errors_.clear();
+    SessionLogger logger("g", options(base / "logs", base / "fallback"));
+
+    logger.start();
+    logger.finish("stopped");
+    ASSERT_EQ(logger.pending_rows(), 1u);
+    ASSERT_EQ(errors_.size(), 2u);
+    EXPECT_EQ(errors_[1], "session log: cannot write " + logger.log_path().string() + ": " +
+                              (base / "logs").string() + ": Not a directory; fallback " +
+                              (base / "fallback").string() +
+                              ": Not a directory; 1 row(s) kept in memory for a later attempt");
+    logger.start();
+    advance(2s);
+    logger.finish("stopped");
+    EXPECT_EQ(logger.pending_rows(), 2u);
+
+    fs::remove(base / (c.repair_log_dir ? "logs" : "fallback"));
+    std::string expected = std::string(kHeader) +
+                           "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0\r\n"
+                           "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:55,2,ko,0,0,0,0,0,0\r\n";
+    if (c.by_finish) {
+      logger.start();
+      logger.finish("completed");
+      expected += "g,completed,2025-03-14T09:26:55,2025-03-14T09:26:55,0,ko,0,0,0,0,0,0\r\n";
+    } else {
+      logger.flush_pending();
+    }
+    EXPECT_EQ(logger.pending_rows(), 0u);
+    EXPECT_EQ(read(base / (c.repair_log_dir ? "logs" : "fallback") / "g_sessions.csv"), expected);
+    wall_ = local_time(2025, 3, 14, 9, 26, 53, 400);
+  }
+}
+
+TEST_F(SessionLoggerTest, RowsStillUnwrittenAtDestructionAreReported) {
+  block(root_ / "logs");
+  {
+    SessionLogger logger("g", options(root_ / "logs"));
+    logger.start("ko");
+    logger.finish("stopped");
+    errors_.clear();
+  }
+  ASSERT_EQ(errors_.size(), 3u);
+  EXPECT_NE(errors_[0].find("1 row(s) kept"), std::string::npos) << errors_[0];
+  EXPECT_EQ(errors_[1], "session log: 1 unwritten row(s) lost:");
+  EXPECT_EQ(errors_[2], "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0");
+}
+
+// Two processes log into one new file at the same time with the real clocks.
+TEST_F(SessionLoggerTest, TwoProcessesAppendWithoutInterleaving) {
+  constexpr int kRows = 200;
+  const fs::path dir = root_ / "shared";
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int process = 0; process < 2; ++process) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(gate[1]);
+      char byte;
+      (void)!::read(gate[0], &byte, 1);  // returns when the parent closes the pipe
+      int failures = 0;
+      SessionLogger logger(
+          "g", SessionLogger::Options{.log_dir = dir, .on_error = [&](const std::string&) { ++failures; }});
+      for (int row = 0; row < kRows; ++row) {
+        logger.start("process " + std::to_string(process) + std::string(300, 'x'));
+        logger.set_metric("score", row);
+        logger.finish("stopped");
+      }
+      ::_exit(failures == 0 && logger.pending_rows() == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t child : children) {
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  }
+
+  const auto records = parse_csv(read(dir / "g_sessions.csv"));
+  ASSERT_TRUE(records.has_value()) << "a record was cut or interleaved";
+  ASSERT_EQ(records->size(), 1u + 2 * kRows);
+  EXPECT_EQ(csv_record((*records)[0]), kHeader);
+  int next_score[2] = {0, 0};
+  for (size_t i = 1; i < records->size(); ++i) {
+    const CsvRecord& record = (*records)[i];
+    ASSERT_EQ(record.size(), 12u) << i;
+    const int process = record[5].starts_with("process 1") ? 1 : 0;
+    EXPECT_EQ(record[5], "process " + std::to_string(process) + std::string(300, 'x'));
+    EXPECT_EQ(record[11], std::to_string(next_score[process]++));  // each process's rows in its own order
+  }
+  EXPECT_EQ(next_score[0], kRows);
+  EXPECT_EQ(next_score[1], kRows);
+}
+
+}  // namespace
+}  // namespace boralmi
