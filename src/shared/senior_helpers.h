@@ -1,0 +1,37 @@
+// Drawing primitives of the gameplay screen: panels, buttons and wrapped text.
+// Stateless; every call measures and renders anew.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/media.h"
+
+namespace boralmi {
+
+enum class TextAlign { kCenter, kLeft };
+
+// A filled rounded rectangle with its outline drawn on top.
+void draw_panel(Screen& screen, const Rect& rect, Color fill, Color border, int radius = 20,
+                int border_width = 2);
+
+// A panel (radius 18, border 3) with `label` centred on it. A label wider than
+// the inner width (rect width - 28) wraps; lines beyond what the height holds
+// are dropped, but at least one line is shown.
+void draw_button(Screen& screen, const Rect& rect, std::string_view label, const Font& font, Color fill,
+                 Color border, Color text);
+
+// Greedy word wrapping by measured width. Paragraphs split at '\n'; words at
+// runs of white space and rejoined with one space. A word wider than
+// `max_width` stays whole on its own line. Never returns an empty list.
+std::vector<std::string> wrap_text(std::string_view text, const Font& font, int max_width);
+
+// Wraps `text` to the width of `rect` and centres the block vertically in it,
+// lines `line_gap` pixels apart. A block taller than `rect` starts at its top
+// and overflows; nothing is clipped.
+void draw_wrapped_text(Screen& screen, std::string_view text, const Font& font, Color color, const Rect& rect,
+                       int line_gap = 8, TextAlign align = TextAlign::kCenter);
+
+}  // namespace boralmi

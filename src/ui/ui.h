@@ -1,0 +1,86 @@
+// The renderer of the fixed screens: start menu, top bar, feedback toast,
+// level and game results, and the guide. Geometry is in logical pixels of the
+// configured screen size, not the window's current size.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/constants.h"
+#include "content/language.h"
+#include "platform/media.h"
+
+namespace boralmi {
+
+// Opens the interface font at a pixel size; never gives nullptr.
+using FontLoader = std::function<std::unique_ptr<Font>(int pixel_size)>;
+
+// Where the renderer's six draw operations go instead of the screen once set
+// (the browser build shows these screens in the host page).
+class RendererHooks {
+ public:
+  virtual ~RendererHooks() = default;
+  virtual void draw_menu() = 0;
+  virtual void draw_top_bar(const std::vector<std::string>& left_lines,
+                            const std::optional<std::string>& center_line,
+                            const std::optional<std::vector<std::string>>& right_lines) = 0;
+  virtual void draw_feedback(std::string_view text, Color color) = 0;
+  virtual void draw_level_complete(const std::vector<std::string>& summary_lines) = 0;
+  virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
+  virtual void draw_license(int scroll_offset) = 0;
+};
+
+// Draws onto `screen` and never presents; every call renders its texts anew.
+class UIRenderer {
+ public:
+  // Loads the large, medium and small fonts, in that order.
+  UIRenderer(Screen& screen, const LanguageManager& lang, const ScreenConfig& config,
+             const FontLoader& load_font);
+
+  void draw_menu();
+  // Left lines top-left, the centre line (when present and not empty) in the
+  // middle, right lines top-right, on a white header box; lines 30 pixels apart.
+  void draw_top_bar(const std::vector<std::string>& left_lines,
+                    const std::optional<std::string>& center_line = std::nullopt,
+                    const std::optional<std::vector<std::string>>& right_lines = std::nullopt);
+  // A one-line toast near the bottom, its box as wide as the text.
+  void draw_feedback(std::string_view text, Color color);
+  void draw_level_complete(const std::vector<std::string>& summary_lines);
+  void draw_game_complete(const std::vector<std::string>& summary_lines);
+  // The guide; `scroll_offset` counts lines of 24 pixels scrolled up.
+  void draw_license(int scroll_offset = 0);
+
+  // From now on the six draw operations forward to `hooks` and draw nothing;
+  // nullptr restores drawing.
+  void set_hooks(std::unique_ptr<RendererHooks> hooks) { hooks_ = std::move(hooks); }
+  RendererHooks* hooks() const { return hooks_.get(); }
+
+  Screen& screen;               // owned by the controller
+  const LanguageManager& lang;  // owned by the controller
+  std::unique_ptr<Font> font_large;
+  std::unique_ptr<Font> font_medium;  // also draws the option buttons
+  std::unique_ptr<Font> font_small;
+
+ private:
+  // One of the two result screens, which differ only in these numbers.
+  struct ResultLayout {
+    uint8_t alpha;
+    std::string_view title_key;
+    int title_dy;
+    int first_line_dy;
+    std::string_view hint_key;
+    int hint_dy;
+  };
+  void draw_result(const ResultLayout& layout, const std::vector<std::string>& summary_lines);
+
+  int width_;   // configured logical screen width
+  int height_;  // configured logical screen height
+  std::unique_ptr<RendererHooks> hooks_;
+};
+
+}  // namespace boralmi
