@@ -47,6 +47,22 @@ std::unique_ptr<TextImage> SdlFont::render(std::string_view text, Color color) c
   return std::make_unique<SdlTextImage>(std::move(surface), sw, sh);
 }
 
+bool SdlFont::has_glyphs(std::string_view text) const {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    Uint32 code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + static_cast<size_t>(k) < text.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
+    }
+    i += static_cast<size_t>(length);
+    if (code == '\n' || code == '\r' || code == '\t') continue;
+    if (TTF_GlyphIsProvided32(font_.get(), code) == 0) return false;
+  }
+  return true;
+}
+
 int SdlFont::measure(std::string_view text) const {
   const std::string line(text);
   int w = 0;

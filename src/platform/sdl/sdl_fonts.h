@@ -30,6 +30,8 @@ class SdlFont final : public Font {
   int measure(std::string_view text) const override;
   int line_size() const override { return TTF_FontLineSkip(font_.get()); }
   int pixel_size() const override { return size_; }
+  // True when the face has a glyph for every code point of `text` (else it would show boxes).
+  bool has_glyphs(std::string_view text) const;
 
  private:
   TtfFontPtr font_;

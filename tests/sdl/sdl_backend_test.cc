@@ -1,0 +1,157 @@
+// The desktop backend with real SDL (dummy video driver), real fonts and the
+// real controller: pixels of a 1440 x 900 frame and the font chain.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "content/language.h"
+#include "content/levels.h"
+#include "core/game_fixture.h"
+#include "platform/sdl/sdl_media.h"
+
+namespace boralmi {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SdlFrame : public SdlGameTest {
+ protected:
+  sdl::SdlScreen& screen() { return *media_.screen(); }
+  Color at(int x, int y) { return screen().pixel(x, y); }
+};
+
+TEST_F(SdlFrame, MenuIsDrawnOnTheBackground) {
+  frame();
+  EXPECT_EQ(at(5, 5), colors::BACKGROUND);
+  EXPECT_EQ(at(1435, 895), colors::BACKGROUND);
+  // The title "보랄미" darkens pixels around (720, 120).
+  int dark = 0;
+  for (int y = 90; y < 150; ++y) {
+    for (int x = 600; x < 840; ++x) dark += at(x, y).r < 150 ? 1 : 0;
+  }
+  EXPECT_GT(dark, 200);
+}
+
+TEST_F(SdlFrame, QuestionScreenColoursAtKnownPixels) {
+  push_key(SDLK_SPACE);
+  frame();
+  struct Case {
+    const char* what;
+    int x, y;
+    Color color;
+  } cases[] = {
+      {"background left of the board", 100, 500, colors::BACKGROUND},
+      {"board inside", 200, 290, colors::WHITE},
+      {"board border", 200, 301, colors::PANEL_BORDER},
+      {"top bar inside", 600, 100, colors::WHITE},
+      {"first option border", 161, 385, colors::PANEL_BORDER},
+      {"focus ring around the first option", 156, 385, colors::ACCENT},
+      {"second option border", 161, 524, colors::PANEL_BORDER},
+      {"no ring around the second option", 156, 524, colors::BACKGROUND},
+      {"option inside", 200, 524, colors::WHITE},
+      {"gap between options", 720, 455, colors::BACKGROUND},
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.color) << c.what;
+  push_key(SDLK_DOWN);
+  frame();
+  EXPECT_EQ(at(156, 385), colors::BACKGROUND);
+  EXPECT_EQ(at(156, 524), colors::ACCENT);
+}
+
+TEST_F(SdlFrame, ResultScreenLaysTranslucentWhiteOverTheBackground) {
+  push_key(SDLK_SPACE);
+  frame();
+  for (int i = 0; i < TRIALS_PER_LEVEL; ++i) answer_and_wait();
+  ASSERT_EQ(game_->state, GameState::kLevelComplete);
+  // 250 + (255 - 250) * 215 / 255, and likewise for each channel.
+  const Color c = at(5, 5);
+  EXPECT_NEAR(c.r, 254, 1);
+  EXPECT_NEAR(c.g, 254, 1);
+  EXPECT_NEAR(c.b, 253, 1);
+}
+
+TEST_F(SdlFrame, ShippedFaceFitsQuestionsAboveTheFirstOption) {
+  game_->_layout(4);
+  struct Case {
+    const char* prompt;
+    int size;
+  } cases[] = {
+      {"휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?", 33},
+      {"두부 을(를) 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원 씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?", 29},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    EXPECT_EQ(game_->fitted_font_size(game_->prompt_rect, c.prompt), c.size);
+    screen().fill(colors::BACKGROUND);
+    game_->_draw_fitted_text(game_->prompt_rect, c.prompt);
+    const Rect first = game_->option_rects[0];
+    int touched = 0;
+    for (int y = first.y; y < first.bottom(); ++y) {
+      for (int x = first.x; x < first.right(); ++x) touched += at(x, y) == colors::BACKGROUND ? 0 : 1;
+    }
+    EXPECT_EQ(touched, 0);
+    // The last line was drawn: dark pixels between the board's last line slot and the first option.
+    int dark = 0;
+    for (int y = game_->prompt_rect.bottom() - 45; y < first.y; ++y) {
+      for (int x = 500; x < 940; ++x) dark += at(x, y).r < 150 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 50);
+  }
+}
+
+class FontChainOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fresh_temp_dir("fontchain");
+    fs::create_directories(base_ / "assets" / "fonts");
+  }
+  void TearDown() override { fs::remove_all(base_); }
+  std::unique_ptr<Font> load(int size) {
+    return load_ui_font(FontChain{source_, base_.string(), "notosanscjkkr"}, size);
+  }
+  static const fs::path kNanum;
+  fs::path base_;
+  sdl::SdlFontSource source_;
+};
+const fs::path FontChainOnDisk::kNanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+TEST_F(FontChainOnDisk, ShippedFileIsOpened) {
+  fs::copy_file(kNanum, base_ / "assets" / "fonts" / "malgun.ttf");
+  EXPECT_EQ(load(29)->line_size(), 34);  // Nanum Gothic: 1.17 em
+}
+
+TEST_F(FontChainOnDisk, DamagedFileOrFolderFallsBackToNotoSansCjkKr) {
+  for (bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "folder" : "damaged file");
+    const fs::path candidate = base_ / "assets" / "fonts" / "malgun.ttf";
+    fs::remove_all(candidate);
+    if (folder) fs::create_directory(candidate);
+    else std::ofstream(candidate) << "not a font at all";
+    fs::copy_file(kNanum, base_ / "malgun.ttf", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(load(29)->line_size(), 42);  // Noto Sans CJK: 1.45 em; the later file is not tried
+  }
+}
+
+TEST_F(FontChainOnDisk, MissingFamilyGivesDefaultFaceWithKoreanGlyphs) {
+  for (const char* family : {"malgungothic", "applegothic"}) {
+    auto font = source_.open_family(family, 30);
+    ASSERT_NE(font, nullptr) << family;
+    EXPECT_TRUE(dynamic_cast<sdl::SdlFont&>(*font).has_glyphs("보랄미 가나다")) << family;
+  }
+}
+
+TEST_F(FontChainOnDisk, ShippedFaceHasEveryGlyphTheGameShows) {
+  fs::copy_file(kNanum, base_ / "assets" / "fonts" / "malgun.ttf");
+  auto font = load(34);
+  const auto& face = dynamic_cast<sdl::SdlFont&>(*font);
+  std::vector<std::string> texts = {std::string(GAME_TITLE), std::string(GAME_SUBTITLE),
+                                    std::string(LICENSE_TEXT), "이번 단계 점수 4 / 5", "전체 점수 87 / 100",
+                                    "두 쪽 값이 같다", "알 수 없다", "낱개로 4개 사기 (1,600원 씩)"};
+  for (const auto& t : TRANSLATIONS) texts.emplace_back(t.text);
+  for (const auto& g : GOODS) texts.push_back(g);
+  for (const auto& t : texts) EXPECT_TRUE(face.has_glyphs(t)) << t;
+}
+
+}  // namespace
+}  // namespace boralmi
