@@ -1,0 +1,85 @@
+#include "content/constants.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/media.h"
+
+namespace boralmi {
+
+namespace {
+
+constexpr std::pair<int, int> kFallbackScreen{1440, 900};
+
+struct LevelRow {
+  int last_index;  // the row serves every level index up to this one
+  std::vector<TrialKind> kinds;
+  int low, high, step, min_gap;
+};
+
+const std::vector<LevelRow>& level_rows() {
+  using enum TrialKind;
+  static const std::vector<LevelRow> rows{
+      {5, {kCheaper}, 1000, 20000, 1000, 2000},
+      {11, {kCheaper, kGap}, 1000, 30000, 500, 500},
+      {16, {kGap, kUnit}, 1000, 20000, 500, 500},
+      {INT_MAX, {kUnit, kBundle}, 1000, 20000, 100, 100},
+  };
+  return rows;
+}
+
+}  // namespace
+
+ScreenConfig make_screen_config(int width, int height) {
+  // Whole parts of the products, as double arithmetic gives them.
+  const auto scaled = [height](double factor) { return static_cast<int>(height * factor); };
+  return {width, height, std::max(52, scaled(0.075)), std::max(38, scaled(0.055)),
+          std::max(28, scaled(0.038))};
+}
+
+std::pair<int, int> screen_size_for_desktop(int desktop_w, int desktop_h) {
+  return {std::min(1440, std::max(1100, desktop_w - 60)), std::min(900, std::max(740, desktop_h - 90))};
+}
+
+std::pair<int, int> get_optimal_screen_size(Media& media) {
+  if (media.is_browser()) return kFallbackScreen;
+  try {
+    media.init();
+    if (const auto desktop = media.desktop_size()) {
+      return screen_size_for_desktop(desktop->first, desktop->second);
+    }
+  } catch (...) {
+    // A media layer that cannot start or report its display gets the default size.
+  }
+  return kFallbackScreen;
+}
+
+std::string_view state_value(GameState state) {
+  for (const auto& row : GAME_STATES) {
+    if (row.state == state) return row.value;
+  }
+  return {};
+}
+
+std::string_view kind_name(TrialKind kind) {
+  switch (kind) {
+    case TrialKind::kCheaper:
+      return "cheaper";
+    case TrialKind::kGap:
+      return "gap";
+    case TrialKind::kUnit:
+      return "unit";
+    case TrialKind::kBundle:
+      return "bundle";
+  }
+  return {};
+}
+
+LevelConfig get_level_config(int level_index) {
+  const auto& rows = level_rows();
+  const auto row = std::find_if(rows.begin(), rows.end(),
+                                [level_index](const LevelRow& r) { return level_index <= r.last_index; });
+  return {row->kinds, row->low, row->high, row->step, row->min_gap};
+}
+
+}  // namespace boralmi

@@ -1,0 +1,118 @@
+// Fixed settings of the game: screen size, frame rate, colours, font sizes,
+// state names and the level table. Nothing changes them once they are set.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace boralmi {
+
+class Media;
+
+// The logical screen, fixed at start-up, with the three font sizes in pixels
+// derived from its height.
+struct ScreenConfig {
+  int width;
+  int height;
+  int font_size_large;   // title
+  int font_size_medium;  // question, options, menu lines, feedback, results
+  int font_size_small;   // top bar side lines, controls line, hints, guide text
+};
+
+ScreenConfig make_screen_config(int width, int height);
+
+// The logical screen size for a desktop of the given size: 60 pixels narrower
+// and 90 lower than the desktop, kept within 1100..1440 x 740..900.
+std::pair<int, int> screen_size_for_desktop(int desktop_w, int desktop_h);
+
+// The logical screen size, read once at start-up. The browser build always
+// uses 1440 x 900; on the desktop this initialises the media layer to read the
+// desktop size and falls back to 1440 x 900 when that fails.
+std::pair<int, int> get_optimal_screen_size(Media& media);
+
+inline constexpr int FPS = 60;
+inline constexpr int TOTAL_LEVELS = 20;
+inline constexpr int FEEDBACK_DURATION = 72;  // frames: 1.2 s at 60 frames per second
+inline constexpr int OPTION_COUNT = 4;
+inline constexpr int TRIALS_PER_LEVEL = 5;
+
+namespace colors {
+inline constexpr Color WHITE{255, 255, 255};
+inline constexpr Color BLACK{48, 50, 62};  // a dark slate, used for main text
+inline constexpr Color DARK_GRAY{106, 110, 128};
+inline constexpr Color LIGHT_GRAY{236, 238, 246};
+inline constexpr Color BACKGROUND{250, 250, 245};
+inline constexpr Color PANEL{244, 244, 232};
+inline constexpr Color PANEL_BORDER{186, 186, 150};
+inline constexpr Color SUCCESS{73, 171, 112};
+inline constexpr Color ERROR{215, 95, 95};
+inline constexpr Color ACCENT{250, 191, 96};
+inline constexpr Color HEADER{136, 136, 88};
+inline constexpr Color SOFT_BLUE{246, 246, 234};  // a pale cream despite its name
+}  // namespace colors
+
+struct NamedColor {
+  std::string_view key;
+  Color value;
+};
+
+inline constexpr std::array<NamedColor, 12> COLORS{{
+    {"WHITE", colors::WHITE},
+    {"BLACK", colors::BLACK},
+    {"DARK_GRAY", colors::DARK_GRAY},
+    {"LIGHT_GRAY", colors::LIGHT_GRAY},
+    {"BACKGROUND", colors::BACKGROUND},
+    {"PANEL", colors::PANEL},
+    {"PANEL_BORDER", colors::PANEL_BORDER},
+    {"SUCCESS", colors::SUCCESS},
+    {"ERROR", colors::ERROR},
+    {"ACCENT", colors::ACCENT},
+    {"HEADER", colors::HEADER},
+    {"SOFT_BLUE", colors::SOFT_BLUE},
+}};
+
+enum class GameState { kMenu, kPlaying, kFeedback, kLevelComplete, kGameComplete, kLicense };
+
+struct StateName {
+  std::string_view key;
+  GameState state;
+  std::string_view value;  // the name the controller and the host page use
+};
+
+inline constexpr std::array<StateName, 6> GAME_STATES{{
+    {"MENU", GameState::kMenu, "menu"},
+    {"PLAYING", GameState::kPlaying, "playing"},
+    {"FEEDBACK", GameState::kFeedback, "feedback"},
+    {"LEVEL_COMPLETE", GameState::kLevelComplete, "level_complete"},
+    {"GAME_COMPLETE", GameState::kGameComplete, "game_complete"},
+    {"LICENSE", GameState::kLicense, "license"},  // the guide screen
+}};
+
+std::string_view state_value(GameState state);
+
+// The four kinds of trial: which good is cheaper, how large the price gap is,
+// which pack is cheaper per piece, singles or a bundle.
+enum class TrialKind { kCheaper, kGap, kUnit, kBundle };
+
+std::string_view kind_name(TrialKind kind);
+
+// The difficulty of one level. Prices (won) are drawn as multiples of `step`
+// from `low` to `high`; `min_gap` is the smallest price difference of the
+// cheaper and gap kinds.
+struct LevelConfig {
+  std::vector<TrialKind> kinds;
+  int low;
+  int high;
+  int step;
+  int min_gap;
+};
+
+// The configuration of a 0-based level index; indices past the table get its
+// last row.
+LevelConfig get_level_config(int level_index);
+
+}  // namespace boralmi

@@ -1,0 +1,77 @@
+// The game's fixed Korean texts and the key -> text table the screens read.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace boralmi {
+
+inline constexpr std::string_view GAME_TITLE = "보랄미";
+inline constexpr std::string_view GAME_SUBTITLE = "두 물건의 값을 견주어 싼 쪽을 골라 보세요.";
+// Both dots are U+00B7 MIDDLE DOT.
+inline constexpr std::string_view PAPER_BASIS = "수 비교·어림셈 훈련 · 관련 연구를 참고했습니다";
+inline constexpr std::string_view PAPER_HINT =
+    "연구 힌트: 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다.";
+
+// The guide screen: 16 lines, each ending in a line feed.
+inline constexpr std::string_view LICENSE_TEXT =
+    "보랄미 안내\n"
+    "\n"
+    "연구 힌트\n"
+    "- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다.\n"
+    "- 도르벤이 정확히 셈하는 과제라면, 이 게임은 견주는 과제입니다.\n"
+    "- 뒤 단계에서는 개수가 다른 묶음의 개당 값까지 견주게 됩니다.\n"
+    "\n"
+    "조작 방법\n"
+    "- 두 물건의 값이 나옵니다. 물음에 맞는 것을 골라 누르세요.\n"
+    "- 앞 단계는 싼 쪽을 고르고, 그다음은 값의 차이를 고릅니다.\n"
+    "- 뒤 단계에서는 개수가 다른 묶음 가운데 한 개 값이 싼 쪽을 고릅니다.\n"
+    "- 시간 제한이 없습니다.\n"
+    "\n"
+    "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.\n"
+    "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
+    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
+
+struct Translation {
+  std::string_view key;
+  std::string_view text;
+};
+
+inline constexpr std::array<Translation, 19> TRANSLATIONS{{
+    {"press_space", "화면을 눌러 시작하세요"},
+    {"controls", GAME_SUBTITLE},
+    {"level", "단계"},
+    {"question", "문항"},
+    {"score", "점수"},
+    {"study_hint", "연구 힌트"},
+    {"paper_basis", PAPER_BASIS},
+    {"study_now", "잘 보아 두세요."},
+    {"study_continue", "화면을 누르거나 스페이스를 누르세요."},
+    {"complete", "단계를 마쳤습니다."},
+    {"all_complete", "모든 단계를 마쳤습니다."},
+    {"next_level", "화면을 누르면 다음 단계로 갑니다."},
+    {"menu", "화면을 누르면 처음 화면으로 돌아갑니다."},
+    {"press_i", "I: 게임 안내"},
+    {"license_title", "게임 안내"},
+    {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
+    {"pick_answer", "알맞은 것을 골라 주세요."},
+    {"correct", "맞았습니다."},
+    {"wrong", "값을 다시 견주어 보세요."},
+}};
+
+// The one way the screens read texts. The game has one language, "ko".
+class LanguageManager {
+ public:
+  // The key's text; a key the table lacks comes back unchanged, so a typo
+  // shows on screen as its own name.
+  std::string get_text(std::string_view key) const;
+  std::string get_current_language() const;
+  std::string_view get_title() const;
+  std::string_view get_subtitle() const;
+  std::string_view get_license_text() const;
+
+  std::string current_language = "ko";
+};
+
+}  // namespace boralmi

@@ -1,0 +1,92 @@
+// Trial generation and the player's place in a level.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/constants.h"
+#include "shared/random_source.h"
+
+namespace boralmi {
+
+// One question with four pairwise distinct options, exactly one of them right.
+struct Trial {
+  std::string prompt;  // lines separated by '\n'
+  std::string answer;  // the text of the right option
+  std::vector<std::string> options;
+  int correct_index;  // position of `answer` in `options`
+};
+
+// Progress for the top bar and the level result; level and question are 1-based.
+struct LevelInfo {
+  int level;
+  int question;
+  int total_questions;
+  int score;
+};
+
+// The 30 everyday goods the questions are about.
+extern const std::vector<std::string> GOODS;
+
+// A positive amount as won text with thousands commas: 12500 -> "12,500원".
+std::string won(int amount);
+
+// A uniform multiple of `step` between low and high (won), drawing one integer.
+int price(RandomSource& rng, int low, int high, int step);
+
+// The builders draw from `rng` in a fixed order, so a scripted source
+// reproduces a trial exactly.
+Trial cheaper_trial(RandomSource& rng, const LevelConfig& config);
+Trial gap_trial(RandomSource& rng, const LevelConfig& config);
+Trial unit_trial(RandomSource& rng, const LevelConfig& config);
+Trial bundle_trial(RandomSource& rng, const LevelConfig& config);
+
+struct TrialBuilder {
+  TrialKind kind;
+  Trial (*build)(RandomSource&, const LevelConfig&);
+};
+
+inline constexpr std::array<TrialBuilder, 4> BUILDERS{{
+    {TrialKind::kCheaper, cheaper_trial},
+    {TrialKind::kGap, gap_trial},
+    {TrialKind::kUnit, unit_trial},
+    {TrialKind::kBundle, bundle_trial},
+}};
+
+// Makes one trial of `kind` through its entry in BUILDERS.
+Trial build_trial(TrialKind kind, RandomSource& rng, const LevelConfig& config);
+
+// Takes the player through the five trials of a level and counts its score.
+// start_level() must come before the trial operations.
+class LevelManager {
+ public:
+  LevelManager();  // draws from an unseeded Mersenne Twister
+  explicit LevelManager(std::unique_ptr<RandomSource> rng);
+
+  // Makes the level's trials and shows the first; resets trial index and score.
+  void start_level(int level_index);
+  // The trial being asked; nullptr before the first level. After the last
+  // trial it stays on that trial.
+  const Trial* get_current_trial() const;
+  // True when `option_index` is the right option; a right answer scores 1.
+  bool check_answer(int option_index);
+  // Moves on; false once the level's trials are used up.
+  bool next_trial();
+  bool is_last_level() const;
+  // Moves the level index on; the caller then starts that level.
+  void next_level();
+  LevelInfo get_level_info() const;
+
+  int current_level = 0;
+  int current_trial_index = 0;
+  int score = 0;
+  std::vector<Trial> trials;
+
+ private:
+  std::unique_ptr<RandomSource> rng_;
+  int shown_ = -1;  // index in `trials` of the current trial, -1 for none
+};
+
+}  // namespace boralmi

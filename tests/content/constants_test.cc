@@ -1,0 +1,153 @@
+#include "content/constants.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "platform/media.h"
+
+namespace boralmi {
+namespace {
+
+TEST(ScreenSize, ClampsDesktopSizeMinusMargins) {
+  struct Case {
+    int desktop_w, desktop_h, want_w, want_h;
+  };
+  const Case cases[] = {
+      {1920, 1080, 1440, 900}, {1600, 900, 1440, 810},  {1440, 900, 1380, 810}, {1366, 768, 1306, 740},
+      {1280, 720, 1220, 740},  {1280, 1024, 1220, 900}, {1024, 768, 1100, 740},  // wider than the desktop
+                                                                                 // itself
+      {1160, 830, 1100, 740},  {1161, 831, 1101, 741},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));
+    EXPECT_EQ(screen_size_for_desktop(c.desktop_w, c.desktop_h), std::make_pair(c.want_w, c.want_h));
+  }
+}
+
+// A media layer that can fail where the screen size is read; nothing else is used.
+class DesktopMedia final : public Media {
+ public:
+  bool browser = false;
+  bool init_throws = false;
+  bool size_throws = false;
+  std::optional<std::pair<int, int>> size;
+  int init_calls = 0;
+  int size_calls = 0;
+
+  bool is_browser() const override { return browser; }
+  std::string platform_identifier() const override { return "linux"; }
+  std::string resource_base_dir() const override { return "/nonexistent"; }
+  void init() override {
+    ++init_calls;
+    if (init_throws) throw std::runtime_error("no video device");
+  }
+  std::optional<std::pair<int, int>> desktop_size() override {
+    ++size_calls;
+    if (size_throws) throw std::runtime_error("no display mode");
+    return size;
+  }
+  Screen& open_window(int, int, std::string_view, bool) override { throw std::logic_error("unused"); }
+  bool poll_event(InputEvent&) override { return false; }
+  void wait_frame(int) override {}
+  FontSource& fonts() override { throw std::logic_error("unused"); }
+  void shutdown() override {}
+};
+
+TEST(ScreenSize, BrowserUsesFixedSizeWithoutTouchingMedia) {
+  DesktopMedia media;
+  media.browser = true;
+  media.size = {{1024, 768}};
+  EXPECT_EQ(get_optimal_screen_size(media), std::make_pair(1440, 900));
+  EXPECT_EQ(media.init_calls, 0);
+  EXPECT_EQ(media.size_calls, 0);
+}
+
+TEST(ScreenSize, DesktopInitialisesMediaAndReadsDesktop) {
+  DesktopMedia media;
+  media.size = {{1366, 768}};
+  EXPECT_EQ(get_optimal_screen_size(media), std::make_pair(1306, 740));
+  EXPECT_EQ(media.init_calls, 1);
+}
+
+TEST(ScreenSize, AnyDesktopFailureFallsBackToFullSize) {
+  struct Case {
+    const char* name;
+    bool init_throws, size_throws;
+    std::optional<std::pair<int, int>> size;
+  };
+  const Case cases[] = {
+      {"init throws", true, false, {{1024, 768}}},
+      {"size throws", false, true, {{1024, 768}}},
+      {"size missing", false, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopMedia media;
+    media.init_throws = c.init_throws;
+    media.size_throws = c.size_throws;
+    media.size = c.size;
+    EXPECT_EQ(get_optimal_screen_size(media), std::make_pair(1440, 900));
+  }
+}
+
+TEST(ScreenConfig, FontSizesFollowHeight) {
+  struct Case {
+    int height, large, medium, small;
+  };
+  const Case cases[] = {{900, 67, 49, 34}, {810, 60, 44, 30}, {740, 55, 40, 28}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    const ScreenConfig s = make_screen_config(1300, c.height);
+    EXPECT_EQ(s.width, 1300);
+    EXPECT_EQ(s.height, c.height);
+    EXPECT_EQ(s.font_size_large, c.large);
+    EXPECT_EQ(s.font_size_medium, c.medium);
+    EXPECT_EQ(s.font_size_small, c.small);
+  }
+}
+
+TEST(LevelConfig, RowsChangeAtTheirBoundaries) {
+  using enum TrialKind;
+  struct Case {
+    int index;
+    std::vector<TrialKind> kinds;
+    int low, high, step, min_gap;
+  };
+  const Case cases[] = {
+      {0, {kCheaper}, 1000, 20000, 1000, 2000},      {5, {kCheaper}, 1000, 20000, 1000, 2000},
+      {6, {kCheaper, kGap}, 1000, 30000, 500, 500},  {11, {kCheaper, kGap}, 1000, 30000, 500, 500},
+      {12, {kGap, kUnit}, 1000, 20000, 500, 500},    {16, {kGap, kUnit}, 1000, 20000, 500, 500},
+      {17, {kUnit, kBundle}, 1000, 20000, 100, 100}, {19, {kUnit, kBundle}, 1000, 20000, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const LevelConfig got = get_level_config(c.index);
+    EXPECT_EQ(got.kinds, c.kinds);
+    EXPECT_EQ(got.low, c.low);
+    EXPECT_EQ(got.high, c.high);
+    EXPECT_EQ(got.step, c.step);
+    EXPECT_EQ(got.min_gap, c.min_gap);
+  }
+}
+
+TEST(Tables, KeysAndValuesAreDistinct) {
+  std::set<std::string_view> colour_keys;
+  for (const auto& row : COLORS) colour_keys.insert(row.key);
+  EXPECT_EQ(colour_keys.size(), COLORS.size());
+
+  std::set<std::string_view> state_values;
+  for (const auto& row : GAME_STATES) {
+    EXPECT_EQ(state_value(row.state), row.value) << row.key;
+    state_values.insert(row.value);
+  }
+  EXPECT_EQ(state_values.size(), GAME_STATES.size());
+  EXPECT_EQ(state_value(GameState::kLicense), "license");
+  EXPECT_EQ(kind_name(TrialKind::kBundle), "bundle");
+}
+
+}  // namespace
+}  // namespace boralmi

@@ -1,0 +1,55 @@
+#include "content/language.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace boralmi {
+namespace {
+
+TEST(Guide, HasSixteenLinesWithThreeBlankOnes) {
+  const std::string text(LanguageManager{}.get_license_text());
+  ASSERT_TRUE(text.ends_with('\n'));
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 16u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool blank = i == 1 || i == 6 || i == 12;  // lines 2, 7 and 13
+    EXPECT_EQ(lines[i].empty(), blank) << "line " << i + 1;
+    EXPECT_FALSE(lines[i].ends_with(' ')) << "line " << i + 1;
+  }
+  EXPECT_EQ(lines.front(), "보랄미 안내");
+}
+
+TEST(Texts, LookupByKey) {
+  const LanguageManager language;
+  EXPECT_EQ(language.get_text("correct"), "맞았습니다.");
+  EXPECT_EQ(language.get_text("wrong"), "값을 다시 견주어 보세요.");
+  EXPECT_EQ(language.get_text("controls"), language.get_subtitle());
+  EXPECT_EQ(language.get_text("paper_basis"), PAPER_BASIS);
+  EXPECT_EQ(language.get_text("no_such_key"), "no_such_key");
+  EXPECT_EQ(language.get_text(""), "");
+  EXPECT_EQ(language.get_current_language(), "ko");
+  EXPECT_EQ(language.get_title(), "보랄미");
+}
+
+TEST(Texts, TableKeysAreDistinct) {
+  std::set<std::string_view> keys;
+  for (const auto& row : TRANSLATIONS) keys.insert(row.key);
+  EXPECT_EQ(keys.size(), TRANSLATIONS.size());
+}
+
+TEST(Texts, PaperBasisUsesMiddleDots) {
+  // U+00B7 is C2 B7 in UTF-8: once tight, once spaced.
+  EXPECT_NE(PAPER_BASIS.find("비교\xC2\xB7어림셈"), std::string_view::npos);
+  EXPECT_NE(PAPER_BASIS.find("훈련 \xC2\xB7 관련"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace boralmi
