@@ -155,3 +155,44 @@ TEST_F(FontChainOnDisk, ShippedFaceHasEveryGlyphTheGameShows) {
 
 }  // namespace
 }  // namespace boralmi
+
+namespace boralmi {
+namespace {
+
+// The window may be resized: the picture is scaled with the aspect kept, and
+// presses come back in logical pixels.
+TEST_F(SdlFrame, PressesInAScaledWindowMapToLogicalPixels) {
+  SDL_SetWindowSize(media_.window(), 1000, 900);  // scale 0.694, letterboxed above and below
+  frame();
+  const double scale = 1000.0 / 1440.0;
+  const double top = (900 - 900 * scale) / 2;
+  auto window_y = [&](int logical_y) { return top + logical_y * scale; };
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    Point logical;
+  };
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.windowID = SDL_GetWindowID(media_.window());  // as real pointer events carry
+  click.button.x = 500;
+  click.button.y = static_cast<int>(window_y(802));
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.x = 0.5f;
+  finger.tfinger.y = static_cast<float>(window_y(802) / 900.0);
+  for (const SDL_Event& e : {click, finger}) {
+    SDL_Event copy = e;
+    SDL_PushEvent(&copy);
+    InputEvent event;
+    ASSERT_TRUE(media_.poll_event(event));
+    auto pos = get_touch_pos(event, screen(), media_);
+    ASSERT_TRUE(pos.has_value());
+    EXPECT_NEAR(pos->x, 720, 2);
+    EXPECT_NEAR(pos->y, 802, 2);
+  }
+}
+
+}  // namespace
+}  // namespace boralmi
