@@ -1,11 +1,12 @@
 # Set-up commands for a fresh Debian 12 machine:
 #   make run    installs what is missing, builds and starts the game
 #   make test   installs what is missing, builds everything and runs every test
+#   make web    builds the browser build into build-web/ and serves it at http://127.0.0.1:8000/
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test deps deps-desktop clean
+.PHONY: all build run test deps deps-desktop web web-build clean
 
 all: build
 
@@ -13,7 +14,7 @@ deps-desktop:
 	@scripts/install-deps desktop
 
 deps:
-	@scripts/install-deps test
+	@scripts/install-deps all
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -28,5 +29,11 @@ test: deps $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+web-build:
+	@scripts/build-web
+
+web:
+	@scripts/build-web --serve 8000
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-web

@@ -33,3 +33,15 @@ add_dependencies(core_tests boralmi_assets)
 if(TARGET sdl_tests)
   add_dependencies(sdl_tests boralmi_assets)
 endif()
+
+# The browser build in Debian's chromium, driven by Playwright: builds build-web/ first.
+option(BORALMI_BROWSER_TESTS "Build the browser build and run its tests in chromium" ON)
+if(BORALMI_BROWSER_TESTS)
+  find_program(NPX npx REQUIRED)
+  add_test(NAME web_build COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-web)
+  set_tests_properties(web_build PROPERTIES FIXTURES_SETUP web_build TIMEOUT 1500 RUN_SERIAL TRUE)
+  add_test(NAME browser_tests COMMAND ${NPX} playwright test --config tests/browser/playwright.config.js
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(browser_tests PROPERTIES FIXTURES_REQUIRED web_build RUN_SERIAL TRUE TIMEOUT 600
+                       ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
+endif()

@@ -69,7 +69,7 @@ Trial cheaper_trial(RandomSource& rng, const LevelConfig& config) {
 
   std::vector<std::string> others;
   std::copy_if(GOODS.begin(), GOODS.end(), std::back_inserter(others),
-               [&](const std::string& g) { return g != first && g != second; });
+               [&a = first, &b = second](const std::string& g) { return g != a && g != b; });
   rng.shuffle(others);
 
   std::string prompt = two_prices_line(first, first_price, second, second_price) + "\n어느 것이 더 쌀까요?";

@@ -5,14 +5,98 @@
 #include "core/game.h"
 
 #if defined(__EMSCRIPTEN__)
-#include "web/web_entry.h"
+#include <emscripten.h>
+
+#include <memory>
+
+#include "platform/canvas/canvas_js.h"
+#include "platform/canvas/canvas_media.h"
+#include "web/web_dom_overlay.h"
 #else
 #include "platform/sdl/sdl_media.h"
 #endif
 
+#if defined(__EMSCRIPTEN__)
+namespace boralmi {
+namespace {
+
+// The browser build's screen size, whatever the display.
+constexpr int kWebWidth = 1440;
+constexpr int kWebHeight = 900;
+// How long the game waits for the page's font before it starts anyway, in ms.
+constexpr double kFontWaitMs = 5000;
+
+// Everything the browser frame loop keeps between frames; lives for the page.
+struct WebApp {
+  canvas::CanvasMedia media;
+  canvas::CanvasPageWindow page;
+  canvas::FramePacer pacer{FPS};
+  std::unique_ptr<Game> game;
+  std::unique_ptr<WebDomOverlay> overlay;
+  bool session_was_active = false;
+  double waiting_since_ms = -1;
+};
+
+// The game starts once the log folder is loaded from storage (or storage has
+// failed) and the page's font is in, so the first measurement uses the real face.
+bool ready_to_start(WebApp& app) {
+  const double now = canvas::js::now_ms();
+  if (app.waiting_since_ms < 0) app.waiting_since_ms = now;
+  if (canvas::js::storage_state() == canvas::js::StorageState::kLoading) return false;
+  return canvas::js::fonts_ready() || now - app.waiting_since_ms > kFontWaitMs;
+}
+
+// Finishes a running session as "stopped" and closes the media layer.
+void shut_down(WebApp& app) {
+  emscripten_cancel_main_loop();
+  if (app.game) app.game->shut_down_session();
+  canvas::js::storage_sync();
+  app.overlay.reset();
+  app.game.reset();
+  app.media.shutdown();
+}
+
+// One display frame: at most one game frame, paced to FPS.
+void run_frame(void* arg) {
+  WebApp& app = *static_cast<WebApp*>(arg);
+  try {
+    if (!app.game) {
+      if (!ready_to_start(app)) return;
+      app.game = std::make_unique<Game>(app.media, make_screen_config(kWebWidth, kWebHeight));
+      app.overlay = apply_web_dom_overlay(*app.game, app.page);
+    }
+    if (!app.pacer.due(canvas::js::now_ms())) return;
+    const bool running = app.game->handle_events();
+    app.overlay->wrapped_update();
+    app.overlay->wrapped_draw();
+    // Each finished session's row goes to the browser's storage at once.
+    if (app.session_was_active && !app.game->session_active) canvas::js::storage_sync();
+    app.session_was_active = app.game->session_active;
+    if (!running) shut_down(app);
+  } catch (...) {
+    shut_down(app);
+    throw;
+  }
+}
+
+// The browser path: banner, the log folder mounted on the browser's storage,
+// then the frame loop, which yields to the browser after every display frame.
+void run_web() {
+  static WebApp app;
+  print_banner(std::cout, get_platform(app.media.platform_identifier()));
+  const std::string log_dir = std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" +
+                              std::string(SESSION_LOG_DIR_NAME);
+  canvas::js::storage_mount(log_dir, std::string(Game::kSettings.session_name) + "_sessions.csv");
+  emscripten_set_main_loop_arg(run_frame, &app, 0, 1);
+}
+
+}  // namespace
+}  // namespace boralmi
+#endif
+
 int main() {
 #if defined(__EMSCRIPTEN__)
-  boralmi::web::start();
+  boralmi::run_web();
   return 0;
 #else
   boralmi::sdl::SdlMedia media;

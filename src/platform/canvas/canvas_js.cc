@@ -1,0 +1,297 @@
+#include "platform/canvas/canvas_js.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+// clang-format off
+// Canvas: the 2D context lives on Module.tavunCanvas for the whole run.
+EM_JS(int, tavun_init_canvas, (int w, int h), {
+  var canvas = document.getElementById("canvas");
+  if (!canvas || !canvas.getContext) return 0;
+  canvas.width = w;
+  canvas.height = h;
+  Module.tavunCanvas = canvas.getContext("2d");
+  return Module.tavunCanvas ? 1 : 0;
+});
+
+EM_JS(void, tavun_fill, (int r, int g, int b), {
+  var c = Module.tavunCanvas;
+  if (!c) return;
+  c.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+  c.fillRect(0, 0, c.canvas.width, c.canvas.height);
+});
+
+EM_JS(void, tavun_round_rect, (double x, double y, double w, double h, int r, int g, int b, double radius,
+                                double line_width), {
+  var c = Module.tavunCanvas;
+  if (!c || w <= 0 || h <= 0) return;
+  var rad = Math.max(0, Math.min(radius, w / 2, h / 2));
+  c.beginPath();
+  if (c.roundRect) c.roundRect(x, y, w, h, rad); else c.rect(x, y, w, h);
+  var style = "rgb(" + r + "," + g + "," + b + ")";
+  if (line_width > 0) {
+    c.lineWidth = line_width;
+    c.strokeStyle = style;
+    c.stroke();
+  } else {
+    c.fillStyle = style;
+    c.fill();
+  }
+});
+
+EM_JS(void, tavun_white_layer, (int alpha), {
+  var c = Module.tavunCanvas;
+  if (!c) return;
+  c.fillStyle = "rgba(255,255,255," + (alpha / 255) + ")";
+  c.fillRect(0, 0, c.canvas.width, c.canvas.height);
+});
+
+EM_JS(void, tavun_draw_text, (const char* text, int x, int y, int size, int r, int g, int b), {
+  var c = Module.tavunCanvas;
+  if (!c) return;
+  c.font = "400 " + size + "px \"Nanum Gothic\", sans-serif";
+  c.textBaseline = "top";
+  c.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+  c.fillText(UTF8ToString(text), x, y);
+});
+
+// Fonts are measured on a context of their own, so they work before the canvas exists.
+// Widths are those of weight 800, in which the page shows the question and options.
+EM_JS(double, tavun_measure_text, (const char* text, int size), {
+  if (!Module.tavunMeasure) Module.tavunMeasure = document.createElement("canvas").getContext("2d");
+  var c = Module.tavunMeasure;
+  c.font = "800 " + size + "px \"Nanum Gothic\", sans-serif";
+  return c.measureText(UTF8ToString(text)).width;
+});
+
+// Asks for the Korean and the Latin pieces of both weights once, then reports whether they are in.
+EM_JS(int, tavun_fonts_ready, (), {
+  try {
+    var faces = ["400 20px \"Nanum Gothic\"", "800 20px \"Nanum Gothic\""];
+    if (!Module.tavunFontsAsked) {
+      Module.tavunFontsAsked = true;
+      faces.forEach(function(f) { document.fonts.load(f, "\uAC00A1").catch(function() {}); });
+    }
+    return faces.every(function(f) { return document.fonts.check(f, "\uAC00A1"); }) ? 1 : 0;
+  } catch (e) {
+    return 1;
+  }
+});
+
+// Canvas metrics: the eight fields in order; anything but a number reads as NaN (missing).
+EM_JS(int, tavun_read_canvas_metrics, (double* out), {
+  try {
+    var m = window.__tavunCanvasMetrics;
+    if (m === undefined || m === null) return 0;
+    var names = ["left", "top", "width", "height", "clientX", "clientY", "viewportWidth", "viewportHeight"];
+    for (var i = 0; i < names.length; i++) {
+      var v = m[names[i]];
+      HEAPF64[(out >> 3) + i] = typeof v === "number" ? v : NaN;
+    }
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(int, tavun_has_game_ui, (), {
+  try { return "__tavunGameUi" in window ? 1 : 0; } catch (e) { return 0; }
+});
+
+// Calls one operation of window.__tavunGameUi (0 focusCanvas, 1 consumeAction, 2 setState).
+// Gives -1 on failure, 0 for null or undefined, 1 boolean, 2 number (both in *number),
+// 3 any other value as String(v) in *text (malloc'd).
+EM_JS(int, tavun_call_game_ui, (int op, const char* arg, double* number, char** text), {
+  try {
+    var ui = window.__tavunGameUi;
+    var name = ["focusCanvas", "consumeAction", "setState"][op];
+    var v = op === 2 ? ui[name](UTF8ToString(arg)) : ui[name]();
+    if (op !== 1 || v === null || v === undefined) return 0;
+    if (typeof v === "boolean" || typeof v === "number") {
+      HEAPF64[number >> 3] = Number(v);
+      return typeof v === "boolean" ? 1 : 2;
+    }
+    var s = String(v);
+    var size = lengthBytesUTF8(s) + 1;
+    var p = _malloc(size);
+    stringToUTF8(s, p, size);
+    HEAP32[text >> 2] = p;
+    return 3;
+  } catch (e) {
+    return -1;
+  }
+});
+
+// Session log storage. window.__tavunSessionLog tells the page where the log is
+// kept (persistent or not, and why not), reads it for download, and fires the
+// window event "tavunsessionlog" when any of that changes.
+EM_JS(void, tavun_storage_mount, (const char* dir_ptr, const char* file_ptr), {
+  var dir = UTF8ToString(dir_ptr);
+  var file = UTF8ToString(file_ptr);
+  var s = Module.tavunStorage = {state: 0, syncing: false, again: false};
+  var log = window.__tavunSessionLog = {
+    fileName: file,
+    path: dir + "/" + file,
+    persistent: null,  // null while loading, then true or false
+    reason: "",
+    syncs: 0,  // finished writes to IndexedDB
+    read: function() {
+      try { return FS.readFile(dir + "/" + file, {encoding: "utf8"}); } catch (e) { return null; }
+    }
+  };
+  var tell = function() {
+    try { window.dispatchEvent(new CustomEvent("tavunsessionlog")); } catch (e) {}
+  };
+  var fail = function(why) {
+    if (s.state === 2) return;
+    s.state = 2;
+    log.persistent = false;
+    log.reason = String(why && why.message ? why.message : why || "IndexedDB failed");
+    tell();
+  };
+  s.sync = function() {
+    if (s.state !== 1) return;
+    if (s.syncing) { s.again = true; return; }
+    s.syncing = true;
+    FS.syncfs(false, function(err) {
+      s.syncing = false;
+      if (err) { fail(err); return; }
+      log.syncs++;
+      tell();
+      if (s.again) { s.again = false; s.sync(); }
+    });
+  };
+  try {
+    FS.mkdirTree(dir);
+    if (typeof indexedDB === "undefined" || !indexedDB) throw new Error("IndexedDB is not available");
+    FS.mount(IDBFS, {}, dir);
+    var timer = setTimeout(function() { fail("IndexedDB did not answer"); }, 4000);
+    FS.syncfs(true, function(err) {
+      clearTimeout(timer);
+      if (err) { fail(err); return; }
+      if (s.state !== 0) return;
+      s.state = 1;
+      log.persistent = true;
+      tell();
+    });
+  } catch (e) {
+    fail(e);
+  }
+});
+
+EM_JS(int, tavun_storage_state, (), {
+  return Module.tavunStorage ? Module.tavunStorage.state : 2;
+});
+
+EM_JS(void, tavun_storage_sync, (), {
+  if (Module.tavunStorage) Module.tavunStorage.sync();
+});
+// clang-format on
+
+namespace boralmi::canvas::js {
+namespace {
+
+double d(int v) { return static_cast<double>(v); }
+
+std::optional<double> finite_or_missing(double v) {
+  if (std::isfinite(v)) return v;
+  return std::nullopt;
+}
+
+// Calls an operation of the game-UI object; throws PageError when it fails.
+int call_game_ui(int op, const std::string& arg, double& number, std::string& text) {
+  char* raw = nullptr;
+  const int kind = tavun_call_game_ui(op, arg.c_str(), &number, &raw);
+  std::unique_ptr<char, decltype(&std::free)> owned(raw, &std::free);
+  if (kind < 0) throw PageError("__tavunGameUi call failed");
+  if (owned) text = owned.get();
+  return kind;
+}
+
+}  // namespace
+
+bool init_canvas(int width, int height) { return tavun_init_canvas(width, height) != 0; }
+
+void fill(Color c) { tavun_fill(c.r, c.g, c.b); }
+
+void fill_rounded_rect(const Rect& r, Color c, int radius) {
+  tavun_round_rect(d(r.x), d(r.y), d(r.width), d(r.height), c.r, c.g, c.b, d(radius), 0.0);
+}
+
+void stroke_rounded_rect(const Rect& r, Color c, int radius, int line_width) {
+  if (line_width <= 0) return;
+  const double half = line_width / 2.0;
+  tavun_round_rect(r.x + half, r.y + half, r.width - 2 * half, r.height - 2 * half, c.r, c.g, c.b,
+                   radius - half, d(line_width));
+}
+
+void white_layer(uint8_t alpha) { tavun_white_layer(alpha); }
+
+void draw_text(const std::string& text, int x, int y, int pixel_size, Color c) {
+  tavun_draw_text(text.c_str(), x, y, pixel_size, c.r, c.g, c.b);
+}
+
+double measure_text(const std::string& text, int pixel_size) { return tavun_measure_text(text.c_str(), pixel_size); }
+
+bool fonts_ready() { return tavun_fonts_ready() != 0; }
+
+std::optional<CanvasMetrics> read_canvas_metrics() {
+  double v[8] = {};
+  if (tavun_read_canvas_metrics(v) == 0) return std::nullopt;
+  CanvasMetrics m;
+  m.left = finite_or_missing(v[0]);
+  m.top = finite_or_missing(v[1]);
+  m.width = finite_or_missing(v[2]);
+  m.height = finite_or_missing(v[3]);
+  m.client_x = finite_or_missing(v[4]);
+  m.client_y = finite_or_missing(v[5]);
+  m.viewport_width = finite_or_missing(v[6]);
+  m.viewport_height = finite_or_missing(v[7]);
+  return m;
+}
+
+bool has_game_ui() { return tavun_has_game_ui() != 0; }
+
+void game_ui_focus_canvas() {
+  double number = 0;
+  std::string text;
+  call_game_ui(0, {}, number, text);
+}
+
+PageValue game_ui_consume_action() {
+  double number = 0;
+  std::string text;
+  switch (call_game_ui(1, {}, number, text)) {
+    case 1: return number != 0.0;
+    case 2: return number;
+    case 3: return text;
+    default: return std::monostate{};
+  }
+}
+
+void game_ui_set_state(const std::string& json) {
+  double number = 0;
+  std::string text;
+  call_game_ui(2, json, number, text);
+}
+
+void storage_mount(const std::string& dir, const std::string& log_file) {
+  tavun_storage_mount(dir.c_str(), log_file.c_str());
+}
+
+StorageState storage_state() {
+  switch (tavun_storage_state()) {
+    case 0: return StorageState::kLoading;
+    case 1: return StorageState::kReady;
+    default: return StorageState::kUnavailable;
+  }
+}
+
+void storage_sync() { tavun_storage_sync(); }
+
+double now_ms() { return emscripten_get_now(); }
+
+}  // namespace boralmi::canvas::js

@@ -1,0 +1,57 @@
+// Every call of the browser backend into JavaScript, in one place. The
+// definitions in canvas_js.cc are the only JavaScript the program carries;
+// the host page's side of each object is in web/app.js.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/media.h"
+#include "web/page.h"
+
+namespace boralmi::canvas::js {
+
+// --- canvas: <canvas id="canvas"> drawn with Canvas 2D, in logical pixels ---
+
+// Sizes the canvas's backing store to width x height; false when the page has no canvas.
+bool init_canvas(int width, int height);
+void fill(Color color);
+void fill_rounded_rect(const Rect& rect, Color color, int radius);
+// Outline lying inside `rect`, `line_width` pixels wide.
+void stroke_rounded_rect(const Rect& rect, Color color, int radius, int line_width);
+void white_layer(uint8_t alpha);
+// One line of text with its top-left corner at (x, y).
+void draw_text(const std::string& text, int x, int y, int pixel_size, Color color);
+
+// --- fonts: the page's "Nanum Gothic" face ---
+
+// Advance width of `text` at `pixel_size` in weight 800, as the page shows it, in pixels.
+double measure_text(const std::string& text, int pixel_size);
+// Whether the face's Korean and Latin pieces are loaded.
+bool fonts_ready();
+
+// --- host page objects, looked up anew at every call ---
+
+// window.__tavunCanvasMetrics, or nothing when it is missing or unreadable.
+std::optional<CanvasMetrics> read_canvas_metrics();
+// window.__tavunGameUi: whether the property exists, and its three operations.
+// The operations throw PageError when the object or operation is missing or the call throws.
+bool has_game_ui();
+void game_ui_focus_canvas();
+PageValue game_ui_consume_action();
+void game_ui_set_state(const std::string& json);
+
+// --- session log storage: IndexedDB behind the log folder ---
+
+enum class StorageState { kLoading, kReady, kUnavailable };
+// Mounts IndexedDB storage at `dir` and starts loading what it holds.
+void storage_mount(const std::string& dir, const std::string& log_file);
+StorageState storage_state();
+// Starts writing the folder back to IndexedDB; a failure is shown on the page.
+void storage_sync();
+
+// --- time ---
+double now_ms();
+
+}  // namespace boralmi::canvas::js

@@ -1,0 +1,198 @@
+#include "platform/canvas/canvas_media.h"
+
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/canvas/canvas_js.h"
+
+namespace boralmi::canvas {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+// Line spacing of Nanum Gothic per 1000 pixels of size, as SDL_ttf reads it from
+// the TrueType face (hhea ascent 920 + descent 230). The page's woff2 pieces
+// report 1000 to the canvas, so the browser cannot be asked for it.
+constexpr int kNanumLinePerMille = 1150;
+
+// The game's key for a DOM KeyboardEvent.code; keys the game does not use are kOther.
+Key key_from_code(const char* code) {
+  struct Entry {
+    const char* code;
+    Key key;
+  };
+  static constexpr Entry kKeys[] = {
+      {"KeyI", Key::kI},         {"Escape", Key::kEscape},       {"ArrowLeft", Key::kLeft},
+      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp},        {"ArrowDown", Key::kDown},
+      {"Space", Key::kSpace},    {"Enter", Key::kReturn},        {"NumpadEnter", Key::kKeypadEnter},
+  };
+  for (const Entry& e : kKeys) {
+    if (std::strcmp(code, e.code) == 0) return e.key;
+  }
+  return Key::kOther;
+}
+
+// A CSS-pixel position on the canvas in logical pixels.
+Point to_logical(double css_x, double css_y, int screen_w, int screen_h) {
+  double css_w = 0;
+  double css_h = 0;
+  if (emscripten_get_element_css_size(kCanvas, &css_w, &css_h) != EMSCRIPTEN_RESULT_SUCCESS || css_w <= 0 ||
+      css_h <= 0) {
+    return {static_cast<int>(css_x), static_cast<int>(css_y)};
+  }
+  return {static_cast<int>(std::trunc(css_x * screen_w / css_w)),
+          static_cast<int>(std::trunc(css_y * screen_h / css_h))};
+}
+
+struct Handlers {
+  CanvasMedia* media;
+  int width;
+  int height;
+};
+
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* user) {
+  const Key key = key_from_code(e->code);
+  if (key == Key::kOther) return EM_FALSE;  // the browser keeps its own use of the key (Tab, ...)
+  static_cast<Handlers*>(user)->media->push_event(InputEvent::key_down(key, e->repeat != 0));
+  return EM_TRUE;
+}
+
+EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent* e, void* user) {
+  auto* h = static_cast<Handlers*>(user);
+  const Point p = to_logical(e->targetX, e->targetY, h->width, h->height);
+  h->media->push_event(InputEvent::mouse_down(p, e->button + 1));
+  return EM_FALSE;  // the press also focuses the canvas
+}
+
+// Touches become finger presses; handling them here keeps the browser from
+// sending a second, synthesised mouse press.
+EM_BOOL on_touch_start(int, const EmscriptenTouchEvent* e, void* user) {
+  auto* h = static_cast<Handlers*>(user);
+  double css_w = 0;
+  double css_h = 0;
+  emscripten_get_element_css_size(kCanvas, &css_w, &css_h);
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged || css_w <= 0 || css_h <= 0) continue;
+    h->media->push_event(InputEvent::finger_down(t.targetX / css_w, t.targetY / css_h));
+  }
+  return EM_TRUE;
+}
+
+EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void* user) {
+  if (e->deltaY == 0) return EM_FALSE;
+  // The DOM's deltaY grows toward the user; the game's wheel amount away from the user.
+  static_cast<Handlers*>(user)->media->push_event(InputEvent::wheel(e->deltaY < 0 ? 1 : -1));
+  return EM_FALSE;
+}
+
+Handlers& handlers() {
+  static Handlers h{};
+  return h;
+}
+
+}  // namespace
+
+// --- fonts ------------------------------------------------------------------
+
+CanvasFont::CanvasFont(int pixel_size)
+    : pixel_size_(pixel_size), line_size_((pixel_size * kNanumLinePerMille + 999) / 1000) {}
+
+std::unique_ptr<TextImage> CanvasFont::render(std::string_view text, Color color) const {
+  return std::make_unique<CanvasTextImage>(std::string(text), color, pixel_size_, measure(text), line_size_);
+}
+
+int CanvasFont::measure(std::string_view text) const {
+  if (text.empty()) return 0;
+  return static_cast<int>(std::ceil(js::measure_text(std::string(text), pixel_size_)));
+}
+
+std::unique_ptr<Font> CanvasFontSource::open_file(const std::string&, int size) { return open_default(size); }
+
+std::unique_ptr<Font> CanvasFontSource::open_family(const std::string&, int size) { return open_default(size); }
+
+std::unique_ptr<Font> CanvasFontSource::open_default(int size) {
+  return std::make_unique<CanvasFont>(size);
+}
+
+// --- screen -----------------------------------------------------------------
+
+void CanvasScreen::fill(Color color) { js::fill(color); }
+
+void CanvasScreen::draw_image(const TextImage& image, int x, int y) {
+  if (const auto* text = dynamic_cast<const CanvasTextImage*>(&image)) {
+    js::draw_text(text->text, x, y, text->pixel_size, text->color);
+  }
+}
+
+void CanvasScreen::fill_rounded_rect(const Rect& rect, Color color, int radius) {
+  js::fill_rounded_rect(rect, color, radius);
+}
+
+void CanvasScreen::outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) {
+  js::stroke_rounded_rect(rect, color, radius, line_width);
+}
+
+void CanvasScreen::white_layer(uint8_t alpha) { js::white_layer(alpha); }
+
+// --- media ------------------------------------------------------------------
+
+void CanvasMedia::init() { initialised_ = true; }
+
+std::optional<std::pair<int, int>> CanvasMedia::desktop_size() { return std::nullopt; }
+
+Screen& CanvasMedia::open_window(int width, int height, std::string_view, bool) {
+  if (!js::init_canvas(width, height)) throw std::runtime_error("the page has no <canvas id=\"canvas\">");
+  screen_ = std::make_unique<CanvasScreen>(width, height);
+  Handlers& h = handlers();
+  h = {this, width, height};
+  emscripten_set_keydown_callback(kCanvas, &h, EM_FALSE, on_key_down);
+  emscripten_set_mousedown_callback(kCanvas, &h, EM_FALSE, on_mouse_down);
+  emscripten_set_touchstart_callback(kCanvas, &h, EM_FALSE, on_touch_start);
+  emscripten_set_wheel_callback(kCanvas, &h, EM_FALSE, on_wheel);
+  return *screen_;
+}
+
+bool CanvasMedia::poll_event(InputEvent& event) {
+  if (events_.empty()) return false;
+  event = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+std::optional<CanvasMetrics> CanvasMedia::canvas_metrics() { return js::read_canvas_metrics(); }
+
+void CanvasMedia::shutdown() {
+  if (!initialised_) return;
+  initialised_ = false;
+  emscripten_set_keydown_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_wheel_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+  events_.clear();
+}
+
+// --- page -------------------------------------------------------------------
+
+bool CanvasPageWindow::has_game_ui() { return js::has_game_ui(); }
+void CanvasPageWindow::focus_canvas() { js::game_ui_focus_canvas(); }
+PageValue CanvasPageWindow::consume_action() { return js::game_ui_consume_action(); }
+void CanvasPageWindow::set_state(const std::string& json) { js::game_ui_set_state(json); }
+
+// --- frame pacing -----------------------------------------------------------
+
+bool FramePacer::due(double now_ms) {
+  // A display frame a little early still counts, so jitter at 60 Hz drops no frame.
+  const double tolerance = period_ms_ * 0.15;
+  if (next_ms_ < 0 || now_ms - next_ms_ > period_ms_) {
+    next_ms_ = now_ms + period_ms_;  // first frame, or after a stall: no catch-up burst
+    return true;
+  }
+  if (now_ms + tolerance < next_ms_) return false;
+  next_ms_ += period_ms_;
+  return true;
+}
+
+}  // namespace boralmi::canvas

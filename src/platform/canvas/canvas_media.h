@@ -1,0 +1,132 @@
+// The browser backend of the media interface: the logical screen drawn with
+// Canvas 2D into <canvas id="canvas">, input from the canvas's DOM events,
+// fonts measured with the page's "Nanum Gothic" face, and the host page's
+// objects read through canvas_js.h.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/media.h"
+#include "web/page.h"
+
+namespace boralmi::canvas {
+
+// A line of text waiting to be drawn: the canvas renders it when it is placed.
+class CanvasTextImage final : public TextImage {
+ public:
+  CanvasTextImage(std::string text, Color color, int pixel_size, int width, int height)
+      : text(std::move(text)), color(color), pixel_size(pixel_size), width_(width), height_(height) {}
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+
+  std::string text;
+  Color color;
+  int pixel_size;
+
+ private:
+  int width_;
+  int height_;
+};
+
+// The page's Nanum Gothic at one pixel size. Its line size is the face's line
+// spacing as SDL_ttf reports it on the desktop (1.15 em, rounded up); widths are
+// those of the weight the page draws the texts in, so fitted text fits there.
+class CanvasFont final : public Font {
+ public:
+  explicit CanvasFont(int pixel_size);
+  std::unique_ptr<TextImage> render(std::string_view text, Color color) const override;
+  int measure(std::string_view text) const override;
+  int line_size() const override { return line_size_; }
+  int pixel_size() const override { return pixel_size_; }
+
+ private:
+  int pixel_size_;
+  int line_size_;
+};
+
+// Every lookup gives the page's face: the browser build ships no font files.
+class CanvasFontSource final : public FontSource {
+ public:
+  std::unique_ptr<Font> open_file(const std::string& path, int size) override;
+  std::unique_ptr<Font> open_family(const std::string& family, int size) override;
+  std::unique_ptr<Font> open_default(int size) override;
+};
+
+class CanvasScreen final : public Screen {
+ public:
+  CanvasScreen(int width, int height) : width_(width), height_(height) {}
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  void fill(Color color) override;
+  void draw_image(const TextImage& image, int x, int y) override;
+  void fill_rounded_rect(const Rect& rect, Color color, int radius) override;
+  void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) override;
+  void white_layer(uint8_t alpha) override;
+  // The canvas shows what was drawn when the frame callback returns.
+  void present() override {}
+
+ private:
+  int width_;
+  int height_;
+};
+
+class CanvasMedia final : public Media {
+ public:
+  // The directory the program's files live under in the browser's file system.
+  static constexpr const char* kResourceBaseDir = "/boralmi";
+
+  CanvasMedia() = default;
+  ~CanvasMedia() override { shutdown(); }
+  CanvasMedia(const CanvasMedia&) = delete;
+  CanvasMedia& operator=(const CanvasMedia&) = delete;
+
+  bool is_browser() const override { return true; }
+  std::string platform_identifier() const override { return "emscripten"; }
+  std::string resource_base_dir() const override { return kResourceBaseDir; }
+  void init() override;
+  // The browser build's screen is always 1440 x 900.
+  std::optional<std::pair<int, int>> desktop_size() override;
+  Screen& open_window(int width, int height, std::string_view caption, bool resizable) override;
+  bool poll_event(InputEvent& event) override;
+  // Pacing is the frame loop's (FramePacer): the browser decides when a frame runs.
+  void wait_frame(int) override {}
+  FontSource& fonts() override { return fonts_; }
+  std::optional<CanvasMetrics> canvas_metrics() override;
+  void shutdown() override;
+
+  // Called from the DOM event handlers.
+  void push_event(const InputEvent& event) { events_.push_back(event); }
+
+ private:
+  bool initialised_ = false;
+  CanvasFontSource fonts_;
+  std::unique_ptr<CanvasScreen> screen_;
+  std::deque<InputEvent> events_;
+};
+
+// window.__tavunGameUi through canvas_js.
+class CanvasPageWindow final : public PageWindow {
+ public:
+  bool has_game_ui() override;
+  void focus_canvas() override;
+  PageValue consume_action() override;
+  void set_state(const std::string& json) override;
+};
+
+// Decides, at each display frame, whether the game runs one update: never more
+// than `fps` a second whatever the display's refresh rate, and no burst of
+// catch-up frames after the tab was hidden.
+class FramePacer {
+ public:
+  explicit FramePacer(int fps) : period_ms_(1000.0 / fps) {}
+  // True when a game frame is due at `now_ms`.
+  bool due(double now_ms);
+
+ private:
+  double period_ms_;
+  double next_ms_ = -1;  // when the next frame is due; -1 before the first
+};
+
+}  // namespace boralmi::canvas

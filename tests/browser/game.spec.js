@@ -1,0 +1,213 @@
+// The game in the host page: menu, HUD and text blocks, answering by pointer
+// and keyboard, toast, level result, guide, and what the canvas itself shows.
+const { test, expect } = require('@playwright/test');
+const { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel } =
+  require('./helpers');
+
+const COLORS = {
+  background: [250, 250, 245], white: [255, 255, 255], optionBorder: [186, 186, 150], ring: [250, 191, 96],
+};
+const FEEDBACK = ['맞았습니다.', '값을 다시 견주어 보세요.'];
+
+const START_MENU_PAYLOAD =
+  '{"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, ' +
+  '"leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", ' +
+  '"modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", ' +
+  '"primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""}';
+
+// Lets the page run `count` display frames.
+async function frames(page, count) {
+  await page.evaluate((n) => new Promise((resolve) => {
+    let seen = 0;
+    const step = () => (++seen >= n ? resolve() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), count);
+}
+
+async function canvasBox(page) {
+  return page.locator('#canvas').boundingBox();
+}
+
+test.describe('start menu', () => {
+  test('gets the exact start-menu payload once and shows the page menu over a bare canvas', async ({ page }) => {
+    const { outside } = await openGame(page);
+    await frames(page, 30);
+    expect(await page.evaluate(() => window.__states)).toEqual([START_MENU_PAYLOAD]);
+
+    await expect(page.locator('#menu h1')).toHaveText('보랄미');
+    await expect(page.locator('#menu .subtitle')).toHaveText('두 물건의 값을 견주어 싼 쪽을 골라 보세요.');
+    await expect(page.locator('#start')).toBeVisible();
+    await expect(page.locator('#guide')).toHaveText('I: 게임 안내');
+    await expect(page.locator('#download')).toHaveText('기록 내려받기');
+
+    for (const [x, y] of [[5, 5], [720, 60], [720, 215], [720, 500], [1435, 895]]) {
+      expect(await canvasPixel(page, x, y), `canvas at ${x},${y}`).toEqual(COLORS.background);
+    }
+    // Offline: the Korean face came from the build, and nothing left the test server.
+    expect(await page.evaluate(() => document.fonts.check('800 20px "Nanum Gothic"', '가'))).toBe(true);
+    expect(outside).toEqual([]);
+  });
+
+  test('fits a 1280x720 window without scrolling, with controls of at least 44x44', async ({ page }) => {
+    await openGame(page);
+    const sizes = await page.evaluate(() => ({
+      scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+      innerWidth, innerHeight,
+    }));
+    expect(sizes.scrollWidth).toBeLessThanOrEqual(sizes.innerWidth);
+    expect(sizes.scrollHeight).toBeLessThanOrEqual(sizes.innerHeight);
+    const box = await canvasBox(page);
+    expect(box.height).toBeCloseTo(720, 0);
+    expect(box.width).toBeCloseTo(720 * LOGICAL.width / LOGICAL.height, 0);
+    for (const id of ['#start', '#guide', '#download']) {
+      const b = await page.locator(id).boundingBox();
+      expect(b.width, id).toBeGreaterThanOrEqual(44);
+      expect(b.height, id).toBeGreaterThanOrEqual(44);
+    }
+  });
+});
+
+test.describe('question screen', () => {
+  test('shows the HUD and the five text blocks on their logical places, scaled', async ({ page }) => {
+    await openGame(page);
+    await startGame(page);
+    const state = await lastState(page);
+    expect(state.leftLines).toEqual(['단계 1', '문항 1 / 5']);
+    expect(state.centerLine).toBe('알맞은 것을 골라 주세요.');
+    expect(state.rightLines).toEqual(['점수 0']);
+    await expect(page.locator('#hud-left > div')).toHaveText(state.leftLines);
+    await expect(page.locator('#hud-center')).toHaveText(state.centerLine);
+    await expect(page.locator('#hud-right > div')).toHaveText(state.rightLines);
+
+    const places = state.contentBlocks.map((b) => [b.x, b.y, b.w, b.h]);
+    expect(places).toEqual([[188, 150, 1064, 132], [160, 328, 1120, 115], [160, 467, 1120, 115],
+                            [160, 606, 1120, 115], [160, 745, 1120, 115]]);
+
+    const canvas = await canvasBox(page);
+    const scale = canvas.width / LOGICAL.width;
+    const blocks = page.locator('#blocks .block');
+    await expect(blocks).toHaveCount(5);
+    for (let i = 0; i < 5; i++) {
+      const b = state.contentBlocks[i];
+      expect(await blocks.nth(i).evaluate((el) => el.textContent)).toBe(b.text);
+      // The horizontal padding lies outside the block's fitted width.
+      const box = await blocks.nth(i).boundingBox();
+      expect(box.x).toBeCloseTo(canvas.x + (b.x - b.paddingX) * scale, 0);
+      expect(box.y).toBeCloseTo(canvas.y + b.y * scale, 0);
+      expect(box.width).toBeCloseTo((b.w + 2 * b.paddingX) * scale, 0);
+      expect(box.height).toBeCloseTo(b.h * scale, 0);
+      const fontSize = await blocks.nth(i).evaluate((el) => parseFloat(getComputedStyle(el).fontSize));
+      expect(fontSize).toBeCloseTo(b.fontSize * scale, 1);
+    }
+    // The page's text stays inside the question's box at the fitted size.
+    const question = await blocks.nth(0).evaluate((el) => [el.scrollHeight, el.clientHeight]);
+    expect(question[0]).toBeLessThanOrEqual(question[1] + 1);
+  });
+
+  test('a click on the text over an option answers it; the toast shows, then the next question', async ({ page }) => {
+    await openGame(page);
+    await startGame(page);
+    const option = await page.locator('#blocks .block').nth(2).boundingBox();
+    await page.mouse.click(option.x + option.width / 2, option.y + option.height / 2);
+
+    const toast = page.locator('#toast');
+    await expect(toast).toBeVisible();
+    const text = await toast.textContent();
+    expect(FEEDBACK).toContain(text);
+    await expect(page.locator('#hud-right')).toHaveText(text === FEEDBACK[0] ? '점수 1' : '점수 0');
+    await expect(toast).toBeHidden();
+    await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
+  });
+
+  test('the keyboard moves the ring with ArrowDown and answers with Enter', async ({ page }) => {
+    await openGame(page);
+    await startGame(page);
+    // Left edge of the ring, half-way down the first and the second option.
+    expect(await canvasPixel(page, 156, 385)).toEqual(COLORS.ring);
+    expect(await canvasPixel(page, 156, 524)).toEqual(COLORS.background);
+    await page.keyboard.press('ArrowDown');
+    await frames(page, 3);
+    expect(await canvasPixel(page, 156, 385)).toEqual(COLORS.background);
+    expect(await canvasPixel(page, 156, 524)).toEqual(COLORS.ring);
+    await answerWithEnter(page);
+    await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
+  });
+
+  test('a screenshot shows the canvas colours: background, white board, option border, ring', async ({ page }) => {
+    await page.setViewportSize({ width: LOGICAL.width, height: LOGICAL.height });
+    await openGame(page);
+    await startGame(page);
+    const png = (await page.screenshot()).toString('base64');
+    const pixel = (points) => page.evaluate(async ([data, pts]) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${data}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      return pts.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)));
+    }, [png, points]);
+    const [background, board, border, ring] = await pixel([[60, 450], [170, 292], [161, 385], [156, 385]]);
+    expect(background).toEqual(COLORS.background);
+    expect(board).toEqual(COLORS.white);
+    expect(border).toEqual(COLORS.optionBorder);
+    expect(ring).toEqual(COLORS.ring);
+  });
+});
+
+test.describe('dialogs', () => {
+  test('after five answers the level result shows its score, and "next" starts level 2', async ({ page }) => {
+    await openGame(page);
+    await startGame(page);
+    await finishLevel(page);
+    await expect(page.locator('#modal-kicker')).toHaveText('ROUND CLEAR');
+    await expect(page.locator('#modal-title')).toHaveText('단계를 마쳤습니다');
+    await expect(page.locator('#modal-lines li')).toHaveText([/^이번 단계 점수 [0-5] \/ 5$/]);
+    await expect(page.locator('#modal-secondary')).toHaveText('메인으로');
+    await expect(page.locator('#modal-primary')).toBeFocused();
+    await page.locator('#modal-primary').click();
+    await expect(page.locator('#modal')).toBeHidden();
+    await expect(page.locator('#hud-left > div')).toHaveText(['단계 2', '문항 1 / 5']);
+    await expect(page.locator('#canvas')).toBeFocused();
+  });
+
+  test('the guide opens with the key I on the canvas or the menu button, and leaves again', async ({ page }) => {
+    await openGame(page);
+    const modal = page.locator('#modal');
+
+    await page.locator('#canvas').focus();
+    await page.keyboard.press('i');
+    await expect(modal).toBeVisible();
+    await expect(page.locator('#modal-kicker')).toHaveText('GUIDE');
+    await expect(page.locator('#modal-title')).toHaveText('게임 안내');
+    await expect(page.locator('#modal-lines li')).toHaveCount(0);
+    await expect(page.locator('#modal-secondary')).toBeHidden();
+    await page.keyboard.press('Escape');
+    await expect(page.locator('#menu')).toBeVisible();
+    await expect(modal).toBeHidden();
+
+    await page.locator('#guide').click();
+    await expect(modal).toBeVisible();
+    await page.locator('#modal-primary').click();
+    await expect(page.locator('#menu')).toBeVisible();
+    expect((await lastState(page)).menuVisible).toBe(true);
+  });
+});
+
+test('without the page objects the game still runs on its canvas alone', async ({ page }) => {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await openGame(page);
+  await page.evaluate(() => {
+    delete window.__tavunGameUi;
+    delete window.__tavunCanvasMetrics;
+  });
+  await page.locator('#canvas').focus();
+  await page.keyboard.press('Space');
+  // The board and the first option's frame appear on the canvas.
+  await expect.poll(() => canvasPixel(page, 170, 292)).toEqual(COLORS.white);
+  expect(await canvasPixel(page, 161, 385)).toEqual(COLORS.optionBorder);
+  expect(errors).toEqual([]);
+});

@@ -1,0 +1,73 @@
+// Shared steps of the browser tests: open the page with every setState call
+// recorded, start a game, answer questions.
+const { expect } = require('@playwright/test');
+
+// The logical screen of the browser build.
+const LOGICAL = { width: 1440, height: 900 };
+
+// Opens the page. Records each text handed to __tavunGameUi.setState in
+// window.__states and fails any request that leaves the test server.
+async function openGame(page) {
+  const base = process.env.BORALMI_WEB_URL;
+  const outside = [];
+  await page.route('**/*', (route) => {
+    if (route.request().url().startsWith(base)) return route.continue();
+    outside.push(route.request().url());
+    return route.abort();
+  });
+  await page.addInitScript(() => {
+    window.__states = [];
+    let ui;
+    Object.defineProperty(window, '__tavunGameUi', {
+      configurable: true,
+      get: () => ui,
+      set(value) {
+        const setState = value.setState;
+        value.setState = function (text) {
+          window.__states.push(text);
+          return setState.call(this, text);
+        };
+        ui = value;
+      },
+    });
+  });
+  await page.goto(base);
+  await page.waitForFunction(() => window.__states.length > 0);
+  return { outside };
+}
+
+async function lastState(page) {
+  return JSON.parse(await page.evaluate(() => window.__states[window.__states.length - 1]));
+}
+
+async function startGame(page) {
+  await page.locator('#start').click();
+  await expect(page.locator('#hud')).toBeVisible();
+  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+}
+
+// Answers the current question with the focused option and waits for the toast to end.
+async function answerWithEnter(page) {
+  await page.keyboard.press('Enter');
+  await expect(page.locator('#toast')).toBeVisible();
+  await expect(page.locator('#toast')).toBeHidden();
+}
+
+// Answers all five questions of a level; the level result opens.
+async function finishLevel(page) {
+  for (let question = 1; question <= 5; question++) {
+    await expect(page.locator('#hud-left')).toContainText(`문항 ${question} / 5`);
+    await answerWithEnter(page);
+  }
+  await expect(page.locator('#modal')).toBeVisible();
+}
+
+// RGB of a canvas pixel in logical coordinates, read back from the canvas itself.
+async function canvasPixel(page, x, y) {
+  return page.evaluate(([px, py]) => {
+    const data = document.getElementById('canvas').getContext('2d').getImageData(px, py, 1, 1).data;
+    return [data[0], data[1], data[2]];
+  }, [x, y]);
+}
+
+module.exports = { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel };

@@ -1,0 +1,53 @@
+// The session log in the browser: one row per finished session, kept in the
+// browser's storage across reloads, offered for download.
+const { test, expect } = require('@playwright/test');
+const fs = require('fs');
+const { openGame, startGame, finishLevel } = require('./helpers');
+
+const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,' +
+  'wrong_actions,hints_used,restarts,score';
+
+async function readLog(page) {
+  return page.evaluate(() => window.__tavunSessionLog.read());
+}
+
+test('"menu" on a level result writes one stopped row that survives a reload and downloads', async ({ page }) => {
+  await openGame(page);
+  await expect(page.locator('#log-status')).toHaveText('게임 기록은 이 브라우저에 저장됩니다.');
+  expect(await readLog(page)).toBeNull();
+
+  await startGame(page);
+  await finishLevel(page);
+  await page.locator('#modal-secondary').click();
+  await expect(page.locator('#menu')).toBeVisible();
+  await page.waitForFunction(() => window.__tavunSessionLog.syncs >= 1);
+
+  const text = await readLog(page);
+  const lines = text.trimEnd().split(/\r?\n/);
+  expect(lines).toHaveLength(2);
+  expect(lines[0]).toBe(HEADER);
+  const row = Object.fromEntries(HEADER.split(',').map((name, i) => [name, lines[1].split(',')[i]]));
+  expect(row).toMatchObject({ game: 'halvek_66_price_compare', status: 'stopped', language: 'ko' });
+  expect(Number(row.correct_actions) + Number(row.wrong_actions)).toBe(5);
+  expect(Number(row.score)).toBe(Number(row.correct_actions));
+
+  await test.step('the row is still there after a reload', async () => {
+    await page.reload();
+    await page.waitForFunction(() => window.__tavunSessionLog && window.__tavunSessionLog.persistent === true);
+    expect(await readLog(page)).toBe(text);
+  });
+
+  await test.step('the page offers it for download', async () => {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#download').click()]);
+    expect(download.suggestedFilename()).toBe('halvek_66_price_compare_sessions.csv');
+    expect(fs.readFileSync(await download.path(), 'utf8')).toBe(text);
+  });
+});
+
+test('without IndexedDB the game still plays and the page says where the log is kept', async ({ page }) => {
+  await page.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  await openGame(page);
+  await expect(page.locator('#log-status')).toContainText('저장할 수 없습니다');
+  await expect(page.locator('#log-status')).toContainText('/boralmi/session_logs/halvek_66_price_compare_sessions.csv');
+  await startGame(page);
+});

@@ -1,0 +1,213 @@
+// Host page of the browser build: keeps window.__tavunCanvasMetrics current,
+// implements window.__tavunGameUi, and draws the start menu, HUD, toast,
+// dialogs and text blocks that the game describes in its state payload.
+// Payload text is only ever set with textContent.
+'use strict';
+
+(function () {
+  const LOGICAL_WIDTH = 1440;
+  const LOGICAL_HEIGHT = 900;
+
+  const $ = (id) => document.getElementById(id);
+  const frame = $('frame');
+  const canvas = $('canvas');
+  const ui = {
+    hud: $('hud'), hudLeft: $('hud-left'), hudCenter: $('hud-center'), hudRight: $('hud-right'),
+    blocks: $('blocks'), toast: $('toast'), menu: $('menu'), start: $('start'), guide: $('guide'),
+    modal: $('modal'), kicker: $('modal-kicker'), title: $('modal-title'), body: $('modal-body'),
+    lines: $('modal-lines'), primary: $('modal-primary'), secondary: $('modal-secondary'),
+    download: $('download'), logStatus: $('log-status'),
+  };
+
+  let scale = 1;
+  let state = null;  // the last payload
+  const actions = [];  // page actions waiting for the game's next update
+
+  // --- canvas metrics ------------------------------------------------------
+
+  const metrics = (window.__tavunCanvasMetrics = {
+    left: 0, top: 0, width: 0, height: 0,
+    viewportWidth: window.innerWidth, viewportHeight: window.innerHeight,
+  });
+
+  function measureCanvas() {
+    const r = canvas.getBoundingClientRect();
+    metrics.left = r.left;
+    metrics.top = r.top;
+    metrics.width = r.width;
+    metrics.height = r.height;
+    metrics.viewportWidth = window.innerWidth;
+    metrics.viewportHeight = window.innerHeight;
+  }
+
+  // The last press on the page, before the game handles it (capture phase).
+  function notePress(x, y) {
+    measureCanvas();
+    metrics.clientX = x;
+    metrics.clientY = y;
+  }
+  window.addEventListener('pointerdown', (e) => notePress(e.clientX, e.clientY), true);
+  window.addEventListener('touchstart', (e) => {
+    const t = e.changedTouches[0];
+    if (t) notePress(t.clientX, t.clientY);
+  }, {capture: true, passive: true});
+
+  // The canvas fills the viewport, aspect kept; every overlay follows its scale.
+  function fit() {
+    scale = Math.min(window.innerWidth / LOGICAL_WIDTH, window.innerHeight / LOGICAL_HEIGHT);
+    frame.style.setProperty('--s', String(scale));
+    measureCanvas();
+    if (state) renderBlocks(state.contentBlocks);
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  // --- the game-UI object --------------------------------------------------
+
+  function focusCanvas() {
+    canvas.focus({preventScroll: true});
+  }
+
+  function send(action) {
+    actions.push(action);
+  }
+
+  window.__tavunGameUi = {
+    focusCanvas,
+    consumeAction: () => (actions.length ? actions.shift() : null),
+    setState(jsonText) {
+      state = JSON.parse(jsonText);
+      render(state);
+    },
+  };
+
+  // --- drawing the payload -------------------------------------------------
+
+  function setLines(parent, lines) {
+    parent.replaceChildren(...lines.map((line) => {
+      const div = document.createElement('div');
+      div.textContent = line;
+      return div;
+    }));
+  }
+
+  const px = (logical) => `${logical * scale}px`;
+
+  // The game wraps a block's text to the block's full width, so the horizontal
+  // padding goes outside the box: the text gets exactly the width it was fitted to.
+  function renderBlocks(blocks) {
+    ui.blocks.replaceChildren(...blocks.map((b) => {
+      const div = document.createElement('div');
+      div.className = 'block';
+      div.textContent = b.text;
+      Object.assign(div.style, {
+        left: px(b.x - b.paddingX), top: px(b.y), width: px(b.w + 2 * b.paddingX), height: px(b.h),
+        fontSize: px(b.fontSize), fontWeight: String(b.fontWeight), color: b.color,
+        padding: `${px(b.paddingY)} ${px(b.paddingX)}`, lineHeight: String(b.lineHeight),
+      });
+      return div;
+    }));
+  }
+
+  let modalShown = false;
+
+  function render(s) {
+    ui.menu.hidden = !s.menuVisible;
+    ui.hud.hidden = !s.hudVisible;
+    setLines(ui.hudLeft, s.leftLines);
+    setLines(ui.hudRight, s.rightLines);
+    ui.hudCenter.textContent = s.centerLine;
+    renderBlocks(s.contentBlocks);
+    ui.toast.hidden = s.toastText === '';
+    ui.toast.textContent = s.toastText;
+
+    ui.modal.hidden = !s.modalVisible;
+    ui.kicker.textContent = s.modalKicker;
+    ui.title.textContent = s.modalTitle;
+    ui.body.textContent = s.modalBody;
+    ui.lines.replaceChildren(...s.modalLines.map((line) => {
+      const li = document.createElement('li');
+      li.textContent = line;
+      return li;
+    }));
+    ui.primary.textContent = s.primaryLabel;
+    ui.primary.hidden = s.primaryAction === '';
+    ui.secondary.textContent = s.secondaryLabel;
+    ui.secondary.hidden = s.secondaryAction === '';
+    // A dialog that opens takes the keyboard focus on its main button.
+    if (s.modalVisible && !modalShown) ui.primary.focus({preventScroll: true});
+    modalShown = s.modalVisible;
+    canvas.style.pointerEvents = s.blockPointer ? 'none' : '';
+  }
+
+  // --- controls ------------------------------------------------------------
+
+  ui.start.addEventListener('click', () => send('start'));
+  ui.primary.addEventListener('click', () => state && send(state.primaryAction));
+  ui.secondary.addEventListener('click', () => state && send(state.secondaryAction));
+
+  // The guide is the game's own screen, opened by the key I on the canvas.
+  function openGuide() {
+    focusCanvas();
+    canvas.dispatchEvent(new KeyboardEvent('keydown', {key: 'i', code: 'KeyI', keyCode: 73, which: 73, bubbles: true}));
+  }
+  ui.guide.addEventListener('click', openGuide);
+
+  window.addEventListener('keydown', (e) => {
+    if (e.target === canvas || e.altKey || e.ctrlKey || e.metaKey) return;
+    const menuUp = !ui.menu.hidden;
+    if (menuUp && e.code === 'KeyI') {
+      e.preventDefault();
+      openGuide();
+    } else if (!ui.modal.hidden && e.code === 'Escape' && state && state.primaryAction === 'menu' &&
+               state.secondaryAction === '') {
+      e.preventDefault();
+      send('menu');  // Escape leaves the guide and the final result, as on the canvas
+    }
+  });
+
+  // --- session log ---------------------------------------------------------
+
+  function showLogStatus() {
+    const log = window.__tavunSessionLog;
+    if (!log || log.persistent === null) {
+      ui.logStatus.textContent = '기록 저장소를 준비하고 있습니다.';
+    } else if (log.persistent) {
+      ui.logStatus.textContent = '게임 기록은 이 브라우저에 저장됩니다.';
+    } else {
+      ui.logStatus.textContent =
+        `게임 기록을 이 브라우저에 저장할 수 없습니다 (${log.reason}). ` +
+        `기록은 창을 닫을 때까지만 ${log.path}에 남으니, 끝나면 내려받아 두세요.`;
+    }
+  }
+  window.addEventListener('tavunsessionlog', showLogStatus);
+  showLogStatus();
+
+  ui.download.addEventListener('click', () => {
+    const log = window.__tavunSessionLog;
+    const text = log ? log.read() : null;
+    if (text === null) {
+      ui.logStatus.textContent = '아직 내려받을 기록이 없습니다. 게임을 한 판 마치면 기록이 생깁니다.';
+      return;
+    }
+    const url = URL.createObjectURL(new Blob([text], {type: 'text/csv;charset=utf-8'}));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = log.fileName;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+  });
+
+  // Ask for the Korean pieces of the face early; the game waits for them.
+  if (document.fonts && document.fonts.load) {
+    ['400', '700', '800'].forEach((w) => document.fonts.load(`${w} 32px "Nanum Gothic"`, '가A1').catch(() => {}));
+  }
+
+  window.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+})();
