@@ -1,0 +1,39 @@
+// The host page's window object as far as the game uses it: the game-UI object
+// `__tavunGameUi` and its three operations. The browser backend implements this
+// with calls into JavaScript; tests use a fake.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+namespace boralmi {
+
+// A JavaScript value as the program reads it: null or undefined (monostate),
+// a boolean, a number, or any other value in its String(v) form.
+using PageValue = std::variant<std::monostate, bool, double, std::string>;
+
+// A call into the page could not be made or threw in JavaScript.
+class PageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Every operation looks `window.__tavunGameUi` up anew; the page may set,
+// replace or remove it at any time.
+class PageWindow {
+ public:
+  virtual ~PageWindow() = default;
+  // Whether the window has a `__tavunGameUi` property (any value).
+  virtual bool has_game_ui() = 0;
+  // `__tavunGameUi.focusCanvas()`; the result is ignored.
+  virtual void focus_canvas() = 0;
+  // `__tavunGameUi.consumeAction()`: one pending action, or a value meaning none.
+  virtual PageValue consume_action() = 0;
+  // `__tavunGameUi.setState(json)`; the result is ignored.
+  virtual void set_state(const std::string& json) = 0;
+  // Each of the last three throws PageError when the object is missing, lacks
+  // the operation, or the call throws in JavaScript.
+};
+
+}  // namespace boralmi

@@ -1,0 +1,137 @@
+// The browser overlay: in the browser build the host page shows every text, the
+// heads-up display, the start menu and the dialogs. The renderer's six screen
+// operations write into a per-frame capture record instead of drawing; after
+// every draw the state payload goes to the page's game-UI object when its JSON
+// text changed, and every update first applies at most one action of the page.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/content_block.h"
+#include "web/page.h"
+
+namespace boralmi {
+
+class ChoiceGame;
+
+// The top bar a frame would have drawn.
+struct HudRecord {
+  std::vector<std::string> left_lines;
+  std::string center_line;
+  std::vector<std::string> right_lines;
+  friend bool operator==(const HudRecord&, const HudRecord&) = default;
+};
+
+// A dialog of the page; the member names are those of the payload.
+struct ModalRecord {
+  std::string modalKicker;
+  std::string modalTitle;
+  std::string modalBody;
+  std::vector<std::string> modalLines;
+  std::string primaryAction;
+  std::string primaryLabel;
+  std::string secondaryAction;  // "" for no second button
+  std::string secondaryLabel;
+  friend bool operator==(const ModalRecord&, const ModalRecord&) = default;
+};
+
+// What the redirected renderer operations recorded during one draw.
+struct CaptureRecord {
+  std::optional<HudRecord> hud;
+  std::string toast;  // "" for none
+  std::optional<ModalRecord> modal;
+  friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
+};
+
+// Everything the page shows for one frame, members in the order of the JSON text.
+struct Payload {
+  bool menuVisible = false;
+  bool hudVisible = false;
+  bool modalVisible = false;
+  bool blockPointer = false;  // the page keeps pointer input off the canvas
+  std::vector<std::string> leftLines;
+  std::vector<std::string> rightLines;
+  std::string centerLine;
+  std::vector<ContentBlock> contentBlocks;
+  std::string toastText;
+  std::string modalKicker;
+  std::string modalTitle;
+  std::string modalBody;
+  std::vector<std::string> modalLines;
+  std::string primaryAction;
+  std::string primaryLabel;
+  std::string secondaryAction;
+  std::string secondaryLabel;
+  friend bool operator==(const Payload&, const Payload&) = default;
+};
+
+ModalRecord _capture_level_complete(const std::vector<std::string>& summary_lines);
+ModalRecord _capture_game_complete(const std::vector<std::string>& summary_lines);
+ModalRecord _capture_license();
+
+// The payload of the game's current frame. HUD, content blocks and toast are
+// sent only in PLAYING and FEEDBACK; the modal whenever one was captured.
+Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture);
+
+// The payload's JSON text, exactly as the page and the change detection see it.
+std::string encode_payload(const Payload& payload);
+
+// The program's side of the page's game-UI object. Every operation looks the
+// object up anew; without it, or when a call fails, nothing happens.
+class BrowserOverlayBridge {
+ public:
+  explicit BrowserOverlayBridge(PageWindow& page) : page_(page) {}
+
+  // Gives the keyboard focus to the game's canvas.
+  void focus();
+  // One pending page action in its text form; nothing for null, undefined,
+  // false, "", 0 and -0, or when the call fails. Not trimmed or case-folded.
+  std::optional<std::string> consume_action();
+  // Hands the payload's text to the page unless it equals the last one handed
+  // over (or attempted: a failed call is not repeated).
+  void sync(const Payload& payload);
+
+  std::optional<std::string> _cache;  // the text last handed to setState
+
+ private:
+  // The game-UI object, or nullptr when the page has none.
+  PageWindow* _bridge();
+
+  PageWindow& page_;
+};
+
+// The overlay installed on one game; it must live as long as the game draws,
+// since the renderer's hooks write into its capture record.
+class WebDomOverlay {
+ public:
+  // Installs the capturing hooks on game.ui_renderer. Use apply_web_dom_overlay.
+  WebDomOverlay(ChoiceGame& game, PageWindow& page);
+  WebDomOverlay(const WebDomOverlay&) = delete;
+  WebDomOverlay& operator=(const WebDomOverlay&) = delete;
+
+  // The browser frame loop calls these in place of game.update() and game.draw().
+  // One page action, then the game's own update.
+  void wrapped_update();
+  // A fresh capture record, the game's own draw, then the payload to the page.
+  void wrapped_draw();
+
+  // Applies "start" in MENU, "next" in LEVEL_COMPLETE, "menu" in LEVEL_COMPLETE,
+  // GAME_COMPLETE and LICENSE, then asks the page to focus the canvas; any
+  // other action, or one in another state, does nothing.
+  void _handle_action(const std::optional<std::string>& action);
+
+  BrowserOverlayBridge bridge;
+  CaptureRecord capture;  // of the frame being drawn, or last drawn
+
+ private:
+  ChoiceGame& game_;
+};
+
+// In the browser build, installs the overlay on `game` and returns it; in the
+// desktop build changes nothing and returns nullptr.
+std::unique_ptr<WebDomOverlay> apply_web_dom_overlay(ChoiceGame& game, PageWindow& page);
+
+}  // namespace boralmi

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "web/web_dom_overlay.h"
+
+namespace boralmi {
+namespace {
+
+TEST(EncodePayload, StartMenuByteForByte) {
+  Payload menu;
+  menu.menuVisible = true;
+  menu.blockPointer = true;
+  EXPECT_EQ(encode_payload(menu),
+            R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, )"
+            R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
+            R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
+            R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})");
+}
+
+TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
+  Payload p;
+  p.hudVisible = true;
+  p.modalVisible = true;
+  p.leftLines = {"단계 3", "L2"};
+  p.rightLines = {"R1"};
+  p.centerLine = "say \"hi\"";
+  p.contentBlocks = {
+      {188,
+       150,
+       1064,
+       132,
+       "a\nb",
+       {{"fontSize", 49}, {"lineHeight", 1.25}, {"color", std::string("#30323e")}}},
+      {0, -1, 2, 3, "c", {{"paddingY", 8}, {"bgColor", std::vector<int>{1, 2, 3}}, {"fontWeight", 800}}},
+  };
+  p.toastText = "T";
+  p.modalKicker = "K";
+  p.modalTitle = "TI";
+  p.modalBody = "B";
+  p.modalLines = {"M1", "M2"};
+  p.primaryAction = "next";
+  p.primaryLabel = "PL";
+  p.secondaryAction = "menu";
+  p.secondaryLabel = "SL";
+  EXPECT_EQ(
+      encode_payload(p),
+      R"({"menuVisible": false, "hudVisible": true, "modalVisible": true, "blockPointer": false, )"
+      R"("leftLines": ["\ub2e8\uacc4 3", "L2"], "rightLines": ["R1"], "centerLine": "say \"hi\"", )"
+      R"("contentBlocks": [{"x": 188, "y": 150, "w": 1064, "h": 132, "text": "a\nb", "fontSize": 49, )"
+      R"("lineHeight": 1.25, "color": "#30323e"}, {"x": 0, "y": -1, "w": 2, "h": 3, "text": "c", )"
+      R"("paddingY": 8, "bgColor": [1, 2, 3], "fontWeight": 800}], "toastText": "T", "modalKicker": "K", )"
+      R"("modalTitle": "TI", "modalBody": "B", "modalLines": ["M1", "M2"], "primaryAction": "next", )"
+      R"("primaryLabel": "PL", "secondaryAction": "menu", "secondaryLabel": "SL"})");
+}
+
+TEST(EncodePayload, InvalidUtf8InAnyTextStaysAscii) {
+  Payload p;
+  p.leftLines = {"\xeb\x8b"};
+  p.contentBlocks = {{0, 0, 1, 1, "\xff", {{"color", std::string("\x80")}}}};
+  p.modalTitle = "\xc0";
+  const std::string text = encode_payload(p);
+  for (char c : text) ASSERT_LT(static_cast<unsigned char>(c), 128) << text;
+  EXPECT_NE(text.find(R"("leftLines": ["\ufffd\ufffd"])"), std::string::npos);
+  EXPECT_NE(text.find(R"("text": "\ufffd", "color": "\ufffd")"), std::string::npos);
+  EXPECT_NE(text.find(R"("modalTitle": "\ufffd")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace boralmi
