@@ -45,3 +45,11 @@ if(BORALMI_BROWSER_TESTS)
   set_tests_properties(browser_tests PROPERTIES FIXTURES_REQUIRED web_build RUN_SERIAL TRUE TIMEOUT 600
                        ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
 endif()
+
+# The desktop game in a real X window (its own Xvfb), driven like a player would.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(XVFB_EXECUTABLE Xvfb REQUIRED)
+find_program(XDOTOOL_EXECUTABLE xdotool REQUIRED)
+add_test(NAME desktop_e2e
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>)
+set_tests_properties(desktop_e2e PROPERTIES TIMEOUT 240 LABELS "e2e;desktop" RUN_SERIAL TRUE)

@@ -384,7 +384,10 @@ int ChoiceGame::fitted_font_size(const Rect& rect, std::string_view text) {
 }
 
 void ChoiceGame::_draw_fitted_text(const Rect& rect, std::string_view text) {
-  const int size = fitted_font_size(rect, text);
+  if (!fitted_ || fitted_->rect != rect || fitted_->text != text) {
+    fitted_ = FittedText{rect, std::string(text), fitted_font_size(rect, text)};
+  }
+  const int size = fitted_->size;
   _draw_center_text(rect, text, _sized_font(size), size);
 }
 

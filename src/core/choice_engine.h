@@ -116,7 +116,15 @@ class ChoiceGame {
   Rect prompt_rect;
 
  private:
+  // The last fitted question: its size cannot change while its text and area stay.
+  struct FittedText {
+    Rect rect;
+    std::string text;
+    int size = 0;
+  };
+
   bool browser_;
+  std::optional<FittedText> fitted_;
 };
 
 }  // namespace boralmi

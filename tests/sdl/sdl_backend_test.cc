@@ -196,3 +196,33 @@ TEST_F(SdlFrame, PressesInAScaledWindowMapToLogicalPixels) {
 
 }  // namespace
 }  // namespace boralmi
+
+namespace boralmi {
+namespace {
+
+// Kept text images and skipped frames must show exactly what drawing afresh shows.
+TEST_F(SdlFrame, RetainedFramesShowTheSamePixelsAsFreshOnes) {
+  push_key(SDLK_SPACE);
+  frame();
+  const std::vector<uint32_t> question = screen().pixels();
+  const int presented = screen().presented_frames();
+  frame();  // nothing changed: not drawn again
+  EXPECT_EQ(screen().presented_frames(), presented);
+  EXPECT_GE(screen().skipped_frames(), 1);
+  EXPECT_EQ(screen().pixels(), question);
+  push_key(SDLK_DOWN);
+  frame();
+  EXPECT_NE(screen().pixels(), question);
+  push_key(SDLK_UP);
+  frame();  // drawn again from the kept images
+  EXPECT_EQ(screen().presented_frames(), presented + 2);
+  EXPECT_EQ(screen().pixels(), question);
+
+  open_game(1440, 900);  // the same seed, fresh fonts and a fresh screen
+  push_key(SDLK_SPACE);
+  frame();
+  EXPECT_EQ(screen().pixels(), question);
+}
+
+}  // namespace
+}  // namespace boralmi

@@ -34,17 +34,33 @@ bool matched_family(FcPattern* match, const std::string& wanted) {
 }  // namespace
 
 std::unique_ptr<TextImage> SdlFont::render(std::string_view text, Color color) const {
-  const std::string line(text);
-  int w = 0;
-  int h = TTF_FontHeight(font_.get());
-  if (line.empty() || TTF_SizeUTF8(font_.get(), line.c_str(), &w, &h) != 0 || w == 0) {
-    return std::make_unique<SdlTextImage>(nullptr, 0, TTF_FontHeight(font_.get()));
+  if (text.empty()) return std::make_unique<SdlTextImage>(nullptr, 0, TTF_FontHeight(font_.get()));
+  std::string key{static_cast<char>(color.r), static_cast<char>(color.g), static_cast<char>(color.b)};
+  key.append(text);
+  auto found = rendered_.find(key);
+  if (found == rendered_.end()) {
+    const std::string line(text);
+    SharedSurface surface(
+        TTF_RenderUTF8_Blended(font_.get(), line.c_str(), SDL_Color{color.r, color.g, color.b, 255}),
+        SDL_FreeSurface);
+    if (!surface) return std::make_unique<SdlTextImage>(nullptr, 0, TTF_FontHeight(font_.get()));
+    if (rendered_.size() >= kMaxCachedLines) rendered_.clear();
+    found = rendered_.emplace(std::move(key), std::move(surface)).first;
   }
-  SurfacePtr surface(TTF_RenderUTF8_Blended(font_.get(), line.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
-  if (!surface) return std::make_unique<SdlTextImage>(nullptr, w, h);
-  const int sw = surface->w;
-  const int sh = surface->h;
-  return std::make_unique<SdlTextImage>(std::move(surface), sw, sh);
+  const SharedSurface& surface = found->second;
+  return std::make_unique<SdlTextImage>(surface, surface->w, surface->h);
+}
+
+int SdlFont::measure(std::string_view text) const {
+  if (text.empty()) return 0;
+  std::string line(text);
+  if (auto found = widths_.find(line); found != widths_.end()) return found->second;
+  int w = 0;
+  int h = 0;
+  if (TTF_SizeUTF8(font_.get(), line.c_str(), &w, &h) != 0) w = 0;
+  if (widths_.size() >= kMaxCachedWidths) widths_.clear();
+  widths_.emplace(std::move(line), w);
+  return w;
 }
 
 bool SdlFont::has_glyphs(std::string_view text) const {
@@ -61,14 +77,6 @@ bool SdlFont::has_glyphs(std::string_view text) const {
     if (TTF_GlyphIsProvided32(font_.get(), code) == 0) return false;
   }
   return true;
-}
-
-int SdlFont::measure(std::string_view text) const {
-  const std::string line(text);
-  int w = 0;
-  int h = 0;
-  if (line.empty() || TTF_SizeUTF8(font_.get(), line.c_str(), &w, &h) != 0) return 0;
-  return w;
 }
 
 std::string fontconfig_family(const std::string& platform_family) {

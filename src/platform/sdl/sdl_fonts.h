@@ -1,28 +1,37 @@
 // Fonts of the desktop backend: SDL2_ttf faces, found by file or through fontconfig.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/media.h"
 #include "platform/sdl/sdl_handles.h"
 
 namespace boralmi::sdl {
 
+// A rendered line's pixels, shared between the font's cache, the images handed
+// out and the frames that still show them.
+using SharedSurface = std::shared_ptr<SDL_Surface>;
+
 // A rendered text line: an ARGB surface, or no surface for an empty text.
 class SdlTextImage final : public TextImage {
  public:
-  SdlTextImage(SurfacePtr surface, int width, int height)
+  SdlTextImage(SharedSurface surface, int width, int height)
       : surface_(std::move(surface)), width_(width), height_(height) {}
   int width() const override { return width_; }
   int height() const override { return height_; }
   SDL_Surface* surface() const { return surface_.get(); }
+  const SharedSurface& shared_surface() const { return surface_; }
 
  private:
-  SurfacePtr surface_;
+  SharedSurface surface_;
   int width_;
   int height_;
 };
 
+// Rendered lines and measured widths are kept (a bounded number of them): the
+// same texts are drawn every frame, and a text's pixels never change.
 class SdlFont final : public Font {
  public:
   SdlFont(TtfFontPtr font, int size) : font_(std::move(font)), size_(size) {}
@@ -34,8 +43,13 @@ class SdlFont final : public Font {
   bool has_glyphs(std::string_view text) const;
 
  private:
+  static constexpr size_t kMaxCachedLines = 256;
+  static constexpr size_t kMaxCachedWidths = 4096;
+
   TtfFontPtr font_;
   int size_;
+  mutable std::unordered_map<std::string, SharedSurface> rendered_;  // by colour + text
+  mutable std::unordered_map<std::string, int> widths_;
 };
 
 // Where fontconfig found a face: the file and the face index inside it.

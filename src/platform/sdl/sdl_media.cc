@@ -39,24 +39,98 @@ SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
 }
 
+void SdlScreen::record(FrameOp op) { pending_.push_back(std::move(op)); }
+
 void SdlScreen::fill(Color color) {
-  letterbox_ = color;
-  cairo_t* cr = cairo_.get();
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  set_source(cr, color);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  FrameOp op;
+  op.kind = FrameOp::Kind::kFill;
+  op.color = color;
+  record(std::move(op));
 }
 
 void SdlScreen::draw_image(const TextImage& image, int x, int y) {
   const auto* sdl_image = dynamic_cast<const SdlTextImage*>(&image);
   if (sdl_image == nullptr || sdl_image->surface() == nullptr) return;
+  FrameOp op;
+  op.kind = FrameOp::Kind::kImage;
+  op.rect = {x, y, image.width(), image.height()};
+  op.image = sdl_image->shared_surface();
+  record(std::move(op));
+}
+
+void SdlScreen::fill_rounded_rect(const Rect& rect, Color color, int radius) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  FrameOp op;
+  op.kind = FrameOp::Kind::kFillRounded;
+  op.color = color;
+  op.rect = rect;
+  op.radius = radius;
+  record(std::move(op));
+}
+
+void SdlScreen::outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) {
+  if (rect.width <= 0 || rect.height <= 0 || line_width <= 0) return;
+  FrameOp op;
+  op.kind = FrameOp::Kind::kOutline;
+  op.color = color;
+  op.rect = rect;
+  op.radius = radius;
+  op.line_width = line_width;
+  record(std::move(op));
+}
+
+void SdlScreen::white_layer(uint8_t alpha) {
+  FrameOp op;
+  op.kind = FrameOp::Kind::kWhiteLayer;
+  op.alpha = alpha;
+  record(std::move(op));
+}
+
+void SdlScreen::rasterize() {
+  for (; rasterized_ < pending_.size(); ++rasterized_) rasterize(pending_[rasterized_]);
   cairo_surface_flush(cairo_surface_.get());
-  SDL_Rect dst{x, y, image.width(), image.height()};
-  SDL_SetSurfaceBlendMode(sdl_image->surface(), SDL_BLENDMODE_BLEND);
-  SDL_BlitSurface(sdl_image->surface(), nullptr, frame_.get(), &dst);
-  cairo_surface_mark_dirty(cairo_surface_.get());
+}
+
+void SdlScreen::rasterize(const FrameOp& op) {
+  cairo_t* cr = cairo_.get();
+  switch (op.kind) {
+    case FrameOp::Kind::kFill:
+      letterbox_ = op.color;
+      cairo_save(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      set_source(cr, op.color);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      break;
+    case FrameOp::Kind::kImage: {
+      cairo_surface_flush(cairo_surface_.get());
+      SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
+      SDL_SetSurfaceBlendMode(op.image.get(), SDL_BLENDMODE_BLEND);
+      SDL_BlitSurface(op.image.get(), nullptr, frame_.get(), &dst);
+      cairo_surface_mark_dirty(cairo_surface_.get());
+      break;
+    }
+    case FrameOp::Kind::kFillRounded:
+      rounded_path(op.rect.x, op.rect.y, op.rect.width, op.rect.height, op.radius);
+      set_source(cr, op.color);
+      cairo_fill(cr);
+      break;
+    case FrameOp::Kind::kOutline: {
+      // The line lies inside the rectangle, as a border does.
+      const double lw = std::min<double>(op.line_width, std::min(op.rect.width, op.rect.height) / 2.0);
+      const double half = lw / 2.0;
+      rounded_path(op.rect.x + half, op.rect.y + half, op.rect.width - lw, op.rect.height - lw,
+                   std::max(0.0, op.radius - half));
+      set_source(cr, op.color);
+      cairo_set_line_width(cr, lw);
+      cairo_stroke(cr);
+      break;
+    }
+    case FrameOp::Kind::kWhiteLayer:
+      set_source(cr, Color{255, 255, 255}, op.alpha / 255.0);
+      cairo_paint(cr);
+      break;
+  }
 }
 
 void SdlScreen::rounded_path(double x, double y, double w, double h, double radius) {
@@ -71,48 +145,49 @@ void SdlScreen::rounded_path(double x, double y, double w, double h, double radi
   cairo_close_path(cr);
 }
 
-void SdlScreen::fill_rounded_rect(const Rect& rect, Color color, int radius) {
-  if (rect.width <= 0 || rect.height <= 0) return;
-  rounded_path(rect.x, rect.y, rect.width, rect.height, radius);
-  set_source(cairo_.get(), color);
-  cairo_fill(cairo_.get());
-}
-
-void SdlScreen::outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) {
-  if (rect.width <= 0 || rect.height <= 0 || line_width <= 0) return;
-  // The line lies inside the rectangle, as a border does.
-  const double lw = std::min<double>(line_width, std::min(rect.width, rect.height) / 2.0);
-  const double half = lw / 2.0;
-  rounded_path(rect.x + half, rect.y + half, rect.width - lw, rect.height - lw,
-               std::max(0.0, radius - half));
-  set_source(cairo_.get(), color);
-  cairo_set_line_width(cairo_.get(), lw);
-  cairo_stroke(cairo_.get());
-}
-
-void SdlScreen::white_layer(uint8_t alpha) {
-  set_source(cairo_.get(), Color{255, 255, 255}, alpha / 255.0);
-  cairo_paint(cairo_.get());
-}
-
 void SdlScreen::present() {
-  cairo_surface_flush(cairo_surface_.get());
+  // Only a frame that starts by filling the screen is wholly its own calls.
+  const bool self_contained = !pending_.empty() && pending_.front().kind == FrameOp::Kind::kFill;
+  if (self_contained && pending_ == shown_ && !dirty_) {
+    // The same frame again: the window already shows it.
+    pending_.clear();
+    rasterized_ = 0;
+    ++skipped_;
+    return;
+  }
+  rasterize();
   SDL_UpdateTexture(texture_.get(), nullptr, frame_->pixels, frame_->pitch);
   SDL_SetRenderDrawColor(renderer_, letterbox_.r, letterbox_.g, letterbox_.b, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  shown_ = std::move(pending_);
+  pending_.clear();
+  rasterized_ = 0;
+  dirty_ = false;
+  ++presented_;
 }
 
-Color SdlScreen::pixel(int x, int y) const {
-  cairo_surface_flush(cairo_surface_.get());
+Color SdlScreen::pixel(int x, int y) {
+  rasterize();
   const auto* row = static_cast<const uint8_t*>(frame_->pixels) + y * frame_->pitch;
   uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
   return Color{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
-bool SdlScreen::save_bmp(const std::string& path) const {
-  cairo_surface_flush(cairo_surface_.get());
+std::vector<uint32_t> SdlScreen::pixels() {
+  rasterize();
+  std::vector<uint32_t> out(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame_->pixels) +
+                                                         y * frame_->pitch);
+    std::copy(row, row + width_, out.begin() + static_cast<ptrdiff_t>(y) * width_);
+  }
+  return out;
+}
+
+bool SdlScreen::save_bmp(const std::string& path) {
+  rasterize();
   return SDL_SaveBMP(frame_.get(), path.c_str()) == 0;
 }
 
@@ -214,6 +289,14 @@ bool SdlMedia::poll_event(InputEvent& event) {
       // A touch also arrives as its own finger event; its mouse copy is dropped.
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
       event = InputEvent::mouse_down({e.button.x, e.button.y}, e.button.button);
+      break;
+    case SDL_WINDOWEVENT:
+      // Shown again, uncovered or rescaled: the frame must be presented anew.
+      if (screen_) screen_->mark_dirty();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      if (screen_) screen_->mark_dirty();
       break;
     case SDL_FINGERDOWN:
       event = InputEvent::finger_down(e.tfinger.x, e.tfinger.y);

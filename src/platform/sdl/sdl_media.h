@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/media.h"
 #include "platform/sdl/sdl_fonts.h"
@@ -11,8 +12,24 @@
 
 namespace boralmi::sdl {
 
+// One drawing call of a frame, kept so that a frame equal to the one on show
+// need not be drawn or presented again.
+struct FrameOp {
+  enum class Kind { kFill, kImage, kFillRounded, kOutline, kWhiteLayer };
+  Kind kind = Kind::kFill;
+  Color color;
+  Rect rect;  // kImage: position and size
+  int radius = 0;
+  int line_width = 0;
+  uint8_t alpha = 0;
+  SharedSurface image;
+  friend bool operator==(const FrameOp&, const FrameOp&) = default;
+};
+
 // The logical screen: an ARGB frame in memory that cairo and SDL blits draw
-// into, uploaded to a streaming texture when presented.
+// into, uploaded to a streaming texture when presented. Drawing calls are
+// recorded and carried out at present(); a frame made of exactly the calls of
+// the frame on show costs neither drawing nor presenting.
 class SdlScreen final : public Screen {
  public:
   SdlScreen(SDL_Renderer* renderer, int width, int height);
@@ -25,12 +42,24 @@ class SdlScreen final : public Screen {
   void white_layer(uint8_t alpha) override;
   void present() override;
 
-  // The colour of a pixel of the current frame; for tests and screenshots.
-  Color pixel(int x, int y) const;
-  // Writes the current frame to a BMP file; false when it cannot.
-  bool save_bmp(const std::string& path) const;
+  // The window's contents were lost or rescaled: the next frame is presented anyway.
+  void mark_dirty() { dirty_ = true; }
+  // Frames drawn and presented, and frames skipped as equal to the one on show.
+  int presented_frames() const { return presented_; }
+  int skipped_frames() const { return skipped_; }
+
+  // The colour of a pixel of the frame drawn so far; for tests and screenshots.
+  Color pixel(int x, int y);
+  // Every pixel of the frame drawn so far, row by row, as 0xAARRGGBB.
+  std::vector<uint32_t> pixels();
+  // Writes the frame drawn so far to a BMP file; false when it cannot.
+  bool save_bmp(const std::string& path);
 
  private:
+  void record(FrameOp op);
+  // Carries out the recorded calls of the frame being drawn, once.
+  void rasterize();
+  void rasterize(const FrameOp& op);
   void rounded_path(double x, double y, double w, double h, double radius);
 
   SDL_Renderer* renderer_;  // owned by SdlMedia
@@ -41,6 +70,12 @@ class SdlScreen final : public Screen {
   CairoSurfacePtr cairo_surface_;
   CairoPtr cairo_;
   TexturePtr texture_;
+  std::vector<FrameOp> pending_;  // the frame being drawn
+  size_t rasterized_ = 0;         // how many of pending_ are already in frame_
+  std::vector<FrameOp> shown_;    // the frame on show
+  bool dirty_ = true;
+  int presented_ = 0;
+  int skipped_ = 0;
 };
 
 class SdlMedia final : public Media {

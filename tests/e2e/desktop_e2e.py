@@ -1,0 +1,635 @@
+#!/usr/bin/env python3
+"""End-to-end run of the desktop game in a real X window.
+
+Starts a private Xvfb (no window manager), runs a fresh copy of the built game
+there, drives it with xdotool and reads its pixels back over the X protocol.
+Screenshots are taken in-process (GetImage on a socket held open for the whole
+run), so that the 1.2 s feedback message is caught even on a loaded machine.
+
+Usage: desktop_e2e.py <built boralmi, with assets/ beside it> [--screenshots DIR]
+With --screenshots, menu.png, question.png, feedback.png, level_complete.png and
+guide.png are written to DIR. Needs Xvfb and xdotool; Python's standard library only.
+"""
+import argparse
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+BACKGROUND = (250, 250, 245)
+WHITE = (255, 255, 255)
+PANEL_BORDER = (186, 186, 150)
+ACCENT = (250, 191, 96)
+SUCCESS = (73, 171, 112)
+ERROR = (215, 95, 95)
+RESULT_OVERLAY = (254, 254, 253)  # white at alpha 215 over the background
+
+# The logical screen on a 1920 x 1080 desktop is 1440 x 900 (logical pixels).
+SCREEN = (1440, 900)
+OPTION_TOPS = (328, 467, 606, 745)  # options span x 160..1280, 115 high
+OPTION_HEIGHT = 115
+BOARD_MARGIN = ((175, 216), (1265, 216))  # inside the board, outside the question text
+PROMPT_AREA = (188, 150, 1064, 132)
+TOAST_AREA = (0, 800, 1440, 100)  # the feedback toast is centred at y 848
+GUIDE_FIRST_LINE = (42, 110, 600, 24)
+
+LOG_NAME = "halvek_66_price_compare_sessions.csv"
+LOG_HEADER = ("game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
+              "correct_actions,wrong_actions,hints_used,restarts,score")
+RULE = "=" * 60
+BANNER = f"{RULE}\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 보세요.\n{RULE}\n현재 플랫폼: Linux\n"
+
+# Waits, in seconds. The game counts time in frames, so on a loaded machine its
+# 72-frame feedback lasts longer than 1.2 s; the waits leave room for that.
+STARTUP_WAIT = 20
+SCREEN_CHANGE_WAIT = 10  # a key or click shows its effect within a few frames
+FEEDBACK_WAIT = 20  # the toast's 72 frames
+RUN_LIMIT_SECONDS = 170  # the whole run, as a last resort against a hang
+
+
+class Abort(Exception):
+    """Ends the run: a failed check after which the rest means nothing (counted), or
+    a fault of the harness's own, such as an X error or running out of time."""
+
+    def __init__(self, message, counted=False):
+        super().__init__(message)
+        self.counted = counted
+
+
+def is_local_time(text):
+    """YYYY-MM-DDTHH:MM:SS, zero-padded, without fraction or zone."""
+    try:
+        return len(text) == 19 and bool(time.strptime(text, "%Y-%m-%dT%H:%M:%S"))
+    except ValueError:
+        return False
+
+
+# ---------------------------------------------------------------- X protocol
+
+class XError(Abort):
+    """An error reply of the X server, e.g. for a window that no longer exists."""
+
+
+class X11:
+    """A minimal X11 client on the display's Unix socket: window properties,
+    GetImage screenshots and the WM_DELETE_WINDOW message a window manager sends."""
+
+    def __init__(self, display):
+        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.conn.settimeout(10)
+        self.conn.connect(f"/tmp/.X11-unix/X{display}")
+        self.conn.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
+        status, _, _, _, extra = struct.unpack("<BBHHH", self._read(8))
+        setup = self._read(extra * 4)
+        if status != 1:
+            raise Abort("the X server refused the connection")
+        self._parse_setup(setup)
+        self.atoms = {}
+
+    def _parse_setup(self, setup):
+        vendor_len, = struct.unpack_from("<H", setup, 16)
+        screens, formats, self.byte_order = struct.unpack_from("<BBB", setup, 20)
+        offset = 32 + vendor_len + (-vendor_len % 4)
+        self.bits_per_pixel = {}
+        for _ in range(formats):
+            depth, bpp, _pad = struct.unpack_from("<BBB", setup, offset)
+            self.bits_per_pixel[depth] = bpp
+            offset += 8
+        self.visual_masks = {}
+        for _ in range(screens):
+            depths = setup[offset + 39]
+            offset += 40
+            for _ in range(depths):
+                visuals, = struct.unpack_from("<H", setup, offset + 2)
+                offset += 8
+                for _ in range(visuals):
+                    visual, _cls, _bits, _entries, red, green, blue = struct.unpack_from(
+                        "<IBBHIII", setup, offset)
+                    self.visual_masks[visual] = (red, green, blue)
+                    offset += 24
+
+    def _read(self, n):
+        data = bytearray()
+        while len(data) < n:
+            chunk = self.conn.recv(min(n - len(data), 1 << 20))
+            if not chunk:
+                raise Abort("the X server closed the connection")
+            data += chunk
+        return bytes(data)
+
+    def _request(self, data):
+        """Sends one request and returns its reply header and body; events are skipped."""
+        self.conn.sendall(data)
+        while True:
+            head = self._read(32)
+            if head[0] == 0:
+                raise XError(f"X error {head[1]} for request {head[10]}")
+            if head[0] == 1:
+                length, = struct.unpack_from("<I", head, 4)
+                return head, self._read(length * 4)
+
+    def atom(self, name):
+        if name not in self.atoms:
+            raw = name.encode()
+            pad = -len(raw) % 4
+            head, _ = self._request(struct.pack("<BBHHxx", 16, 0, 2 + (len(raw) + pad) // 4, len(raw))
+                                    + raw + b"\0" * pad)
+            self.atoms[name], = struct.unpack_from("<I", head, 8)
+        return self.atoms[name]
+
+    def text_property(self, window, name):
+        head, body = self._request(struct.pack("<BBHIIIII", 20, 0, 6, window, self.atom(name), 0, 0, 1024))
+        length, = struct.unpack_from("<I", head, 16)
+        return body[:length].decode("utf-8", "replace")
+
+    def geometry(self, window):
+        head, _ = self._request(struct.pack("<BxHI", 14, 2, window))
+        _x, _y, width, height = struct.unpack_from("<hhHH", head, 12)
+        return width, height
+
+    def screenshot(self, window):
+        width, height = self.geometry(window)
+        head, body = self._request(struct.pack("<BBHIhhHHI", 73, 2, 5, window, 0, 0, width, height, 0xFFFFFFFF))
+        depth, visual = head[1], struct.unpack_from("<I", head, 8)[0]
+        if self.bits_per_pixel.get(depth) != 32 or visual not in self.visual_masks:
+            raise Abort(f"unsupported window format: depth {depth}, visual {visual:#x}")
+        rgb = bytearray(width * height * 3)
+        for channel, mask in enumerate(self.visual_masks[visual]):
+            byte = (mask & -mask).bit_length() // 8  # the lowest set bit's byte in the pixel
+            if self.byte_order == 1:
+                byte = 3 - byte
+            rgb[channel::3] = body[byte:width * height * 4:4]
+        return Shot(width, height, bytes(rgb))
+
+    def close_window(self, window):
+        protocols, delete = self.atom("WM_PROTOCOLS"), self.atom("WM_DELETE_WINDOW")
+        event = struct.pack("<BBHII5I", 33, 32, 0, window, protocols, delete, 0, 0, 0, 0)
+        # An empty event mask sends the event to the client that created the window.
+        self.conn.sendall(struct.pack("<BBHII", 25, 0, 11, window, 0) + event)
+        self.geometry(window)  # round trip: an error from SendEvent would arrive first
+
+
+class Shot:
+    """One screenshot of the game window as packed RGB."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def _rows(self, area):
+        x, y, w, h = area
+        for row in range(y, y + h):
+            start = (row * self.width + x) * 3
+            yield self.rgb[start:start + w * 3]
+
+    def count(self, colour, area, tolerance=0):
+        """Number of pixels of this colour in the area (x, y, w, h), each channel
+        within the tolerance (a scaled picture blends neighbouring pixels)."""
+        if tolerance:
+            return sum(1 for row in self._rows(area) for i in range(0, len(row), 3)
+                       if all(abs(row[i + c] - colour[c]) <= tolerance for c in range(3)))
+        target, found = bytes(colour), 0
+        for row in self._rows(area):
+            i = row.find(target)
+            while i != -1:
+                if i % 3 == 0:  # only matches that start a pixel
+                    found += 1
+                i = row.find(target, i + (3 if i % 3 == 0 else 1))
+        return found
+
+    def shades(self, area):
+        """Number of distinct colours in the area: antialiased text gives many, a plain fill one or two."""
+        return len({row[i:i + 3] for row in self._rows(area) for i in range(0, len(row), 3)})
+
+    def __eq__(self, other):
+        return isinstance(other, Shot) and (self.width, self.height, self.rgb) == (
+            other.width, other.height, other.rgb)
+
+    def save_png(self, path):
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        stride = self.width * 3
+        raw = b"".join(b"\0" + self.rgb[r * stride:(r + 1) * stride] for r in range(self.height))
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+            out.write(chunk(b"IEND", b""))
+
+
+# ---------------------------------------------------------------- the harness
+
+class Harness:
+    def __init__(self, binary, shot_dir):
+        self.binary, self.shot_dir = binary, shot_dir
+        self.passed = self.failed = 0
+        self.started = time.monotonic()
+        self.tmp = tempfile.mkdtemp(prefix="boralmi-e2e.")
+        self.xvfb = self.game = self.game_dir = self.display = None
+        self.x = self.window = self.shot = None
+        self.kept = {}
+        self.answers = self.correct_seen = 0
+
+    # -- bookkeeping
+
+    def check(self, what, ok, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f"FAIL: {what}" + (f" ({detail})" if detail else ""), file=sys.stderr)
+        return ok
+
+    def require(self, what, ok, detail=""):
+        if not self.check(what, ok, detail):
+            raise Abort(what, counted=True)
+
+    def step(self, name):
+        print(f"{time.monotonic() - self.started:6.1f}s {name}", flush=True)
+
+    def pixel_is(self, what, x, y, colour, shot=None):
+        got = (shot or self.shot).pixel(x, y)
+        return self.check(what, got == colour, f"pixel ({x},{y}) is {got}, want {colour}")
+
+    def has_text(self, what, area):
+        shades = self.shot.shades(area)
+        return self.check(what, shades >= 8, f"{shades} colours in {area}")
+
+    # -- X and the game
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        with open(os.path.join(self.tmp, "xvfb.log"), "wb") as log:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            display = pipe.readline().strip()  # written once the server accepts connections
+        self.require("Xvfb starts and reports its display", display.isdigit())
+        self.display = display
+        os.environ["DISPLAY"] = f":{display}"
+        self.x = X11(display)
+
+    def launch(self, name):
+        """Runs a fresh copy of the game in its own folder, so its session log starts empty."""
+        folder = os.path.join(self.tmp, name)
+        os.makedirs(folder)
+        shutil.copy2(self.binary, os.path.join(folder, "boralmi"))
+        shutil.copytree(os.path.join(os.path.dirname(self.binary), "assets"), os.path.join(folder, "assets"))
+        env = dict(os.environ)
+        env.pop("SDL_VIDEODRIVER", None)
+        self.game_dir = folder
+        with open(os.path.join(folder, "stdout.txt"), "wb") as out, \
+                open(os.path.join(folder, "stderr.txt"), "wb") as err:
+            self.game = subprocess.Popen(["./boralmi"], cwd=folder, env=env, stdout=out, stderr=err,
+                                         start_new_session=True)
+        self.require("the game opens its window and shows the menu", self._find_window())
+        self.xdotool("windowfocus", "--sync", str(self.window))
+
+    def _find_window(self):
+        """The game's window once it shows the menu. SDL may replace the first window it
+        maps when it sets up its renderer, so a window id counts only once it is drawn."""
+        deadline = time.monotonic() + STARTUP_WAIT
+        while time.monotonic() < deadline and self.game.poll() is None:
+            for window in self.xdotool("search", "--onlyvisible", "--pid", str(self.game.pid)).split():
+                try:
+                    self.shot = self.x.screenshot(int(window))
+                except XError:
+                    continue
+                if self.shot.pixel(5, 5) == BACKGROUND:
+                    self.window = int(window)
+                    return True
+            time.sleep(0.15)
+        return False
+
+    def xdotool(self, *args, timeout=5):
+        try:
+            return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout).stdout
+        except subprocess.TimeoutExpired:
+            return ""
+
+    def key(self, name):
+        self.xdotool("key", "--clearmodifiers", name)
+
+    def click(self, x, y, button=1, repeat=1):
+        """Clicks at a position of the window, which shows the logical screen 1:1."""
+        self.xdotool("mousemove", "--window", str(self.window), str(x), str(y),
+                     "click", "--repeat", str(repeat), str(button))
+
+    def take(self):
+        self.shot = self.x.screenshot(self.window)
+        return self.shot
+
+    def wait_for(self, seconds, predicate):
+        """Takes screenshots until the predicate holds for one; false when time runs out."""
+        deadline = time.monotonic() + seconds
+        while True:
+            if predicate(self.take()):
+                return True
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.15)
+
+    def keep(self, name):
+        self.kept[name] = self.shot
+        if self.shot_dir:
+            self.shot.save_png(os.path.join(self.shot_dir, f"{name}.png"))
+
+    def wait_exit(self, seconds=10):
+        try:
+            return self.game.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self._stop(self.game, group=True)
+            return "hung"
+
+    @staticmethod
+    def _stop(process, group=False):
+        """Ends a process this harness started; with group, also whatever it started in its session."""
+        def send(sig):
+            try:
+                if group:
+                    os.killpg(process.pid, sig)
+                else:
+                    process.send_signal(sig)
+            except ProcessLookupError:
+                pass
+        if process.poll() is None:
+            send(signal.SIGTERM)
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                send(signal.SIGKILL)
+                process.wait()
+        if group:
+            send(signal.SIGKILL)
+
+    def cleanup(self):
+        if self.x:
+            self.x.conn.close()
+        if self.game:
+            self._stop(self.game, group=True)
+        if self.xvfb:
+            self._stop(self.xvfb)
+        if self.failed:
+            if self.shot:
+                self.shot.save_png(os.path.join(self.tmp, "last_screenshot.png"))
+            print(f"kept for inspection: {self.tmp}", file=sys.stderr)
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # -- what the screen shows
+
+    @staticmethod
+    def toast(shot, area=TOAST_AREA, tolerance=0):
+        """SUCCESS, ERROR, None (no toast) or 'both' for the feedback toast's colours."""
+        ok, bad = shot.count(SUCCESS, area, tolerance), shot.count(ERROR, area, tolerance)
+        seen = {(True, False): "SUCCESS", (False, True): "ERROR", (False, False): None}
+        return seen.get((ok > 0, bad > 0), "both")
+
+    @staticmethod
+    def ring_on(shot, index):
+        """The focus ring's left side (6 px outside the option, 4 px wide) stands beside that option only."""
+        beside = [shot.pixel(155, top + OPTION_HEIGHT // 2) == ACCENT for top in OPTION_TOPS]
+        return beside == [i == index for i in range(4)] and shot.pixel(720, OPTION_TOPS[index] - 5) == ACCENT
+
+    @staticmethod
+    def board_shown(shot):
+        return all(shot.pixel(x, y) == WHITE for x, y in BOARD_MARGIN)
+
+    @staticmethod
+    def in_menu(shot):
+        return all(shot.pixel(x, y) == BACKGROUND for x, y in BOARD_MARGIN)
+
+    def answer(self, how):
+        """Answers with a key or a click and waits for the toast; counts the answer and its colour."""
+        how()
+        shown = self.wait_for(SCREEN_CHANGE_WAIT, lambda s: self.toast(s) in ("SUCCESS", "ERROR"))
+        self.require("an answer shows a SUCCESS or ERROR toast near the bottom", shown,
+                     f"toast {self.toast(self.shot)}")
+        self.answers += 1
+        self.correct_seen += self.toast(self.shot) == "SUCCESS"
+
+    def log_rows(self):
+        path = os.path.join(self.game_dir, "session_logs", LOG_NAME)
+        self.require(f"the session log {LOG_NAME} exists", os.path.isfile(path))
+        with open(path, "rb") as f:
+            return f.read()
+
+    def check_log(self, status, answers, correct=None):
+        data = self.log_rows()
+        self.check("every line of the log ends in CR LF",
+                   data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n"), repr(data[-40:]))
+        lines = data.decode("utf-8").splitlines()
+        self.check("the log holds the header and exactly one data row", len(lines) == 2, f"{len(lines)} lines")
+        self.check("the log starts with the header, once",
+                   lines[:1] == [LOG_HEADER] and lines.count(LOG_HEADER) == 1)
+        fields = lines[1].split(",") if len(lines) > 1 else []
+        if not self.check("the data row has 12 fields", len(fields) == 12, repr(lines[1:])):
+            return
+        game, got_status, started, ended, duration, language, *counts = fields
+        self.check("the row names the game", game == "halvek_66_price_compare", game)
+        self.check(f"the row's status is {status}", got_status == status, got_status)
+        self.check("started_at and ended_at are local times to the second, in order",
+                   is_local_time(started) and is_local_time(ended) and started <= ended,
+                   f"{started} .. {ended}")
+        self.check("duration_seconds is a whole number", duration.isdigit(), duration)
+        self.check("language is ko", language == "ko", language)
+        self.check("all counters are integers", all(c.isdigit() for c in counts), counts)
+        levels, right, wrong, hints, restarts, score = (int(c) if c.isdigit() else -1 for c in counts)
+        self.check("levels_cleared, hints_used and restarts are 0",
+                   (levels, hints, restarts) == (0, 0, 0), counts)
+        self.check(f"correct + wrong = {answers} answers", right + wrong == answers, f"{right} + {wrong}")
+        self.check("score equals correct_actions", score == right, counts)
+        if correct is not None:
+            self.check(f"correct_actions matches the {correct} SUCCESS toasts seen", right == correct, right)
+
+    # ------------------------------------------------------------ the steps
+
+    def step_menu(self):
+        self.step("menu")
+        title = self.x.text_property(self.window, "_NET_WM_NAME")
+        self.check("the window is titled 보랄미", title == "보랄미", title)
+        size = self.x.geometry(self.window)
+        self.check("the window is 1440x900 on a 1920x1080 desktop", size == SCREEN, size)
+        self.keep("menu")
+        self.pixel_is("menu background at the centre", 720, 450, BACKGROUND)
+        self.pixel_is("menu background in the bottom-right corner", 1435, 895, BACKGROUND)
+        self.has_text("the menu shows its title", (520, 80, 400, 80))
+        self.has_text("the menu shows its start hint", (320, 700, 800, 60))
+
+    def step_question(self):
+        self.step("question")
+        self.key("space")
+        self.require("Space in the menu shows the first question",
+                     self.wait_for(SCREEN_CHANGE_WAIT, self.board_shown))
+        self.keep("question")
+        self.pixel_is("the board's border at its top edge", 720, 130, PANEL_BORDER)
+        self.has_text("the board shows the question", PROMPT_AREA)
+        for i, top in enumerate(OPTION_TOPS):
+            self.pixel_is(f"option {i} border at its top edge", 720, top, PANEL_BORDER)
+            self.pixel_is(f"option {i} border at its left edge", 160, top + 57, PANEL_BORDER)
+            self.pixel_is(f"option {i} filled white", 300, top + 57, WHITE)
+            self.has_text(f"option {i} has a label", (420, top + 22, 600, 70))
+        self.pixel_is("the gap between options 0 and 1 is background", 720, 455, BACKGROUND)
+        self.check("the focus ring starts on option 0", self.ring_on(self.shot, 0))
+        self.check("no toast before an answer", self.toast(self.shot) is None)
+
+    def step_focus_down(self):
+        self.step("focus down")
+        self.key("Down")
+        self.check("Down moves the focus ring to option 1",
+                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: self.ring_on(s, 1)))
+
+    def step_feedback(self):
+        self.step("feedback")
+        self.answer(lambda: self.key("Return"))
+        self.keep("feedback")
+        self.check("the focus ring stays on option 1 during the feedback", self.ring_on(self.shot, 1))
+        self.check("the question stays under the toast", self.board_shown(self.shot))
+        self.require("the toast ends after its 72 frames",
+                     self.wait_for(FEEDBACK_WAIT, lambda s: self.toast(s) is None))
+        self.check("the next question shows with the focus on option 0",
+                   self.board_shown(self.shot) and self.ring_on(self.shot, 0))
+
+    def step_rest_of_level_by_clicks(self):
+        self.step("rest of level 1 by clicks")
+        for option in (2, 3, 0):
+            self.answer(lambda: self.click(700, OPTION_TOPS[option] + 57))
+            self.require("the toast ends and the next question shows",
+                         self.wait_for(FEEDBACK_WAIT, lambda s: self.toast(s) is None and self.board_shown(s)))
+        self.answer(lambda: self.click(1200, OPTION_TOPS[1] + 10))
+        def near(c):
+            return all(abs(a - b) <= 1 for a, b in zip(c, RESULT_OVERLAY)) and c != WHITE
+        self.require("after the fifth answer the level result shows",
+                     self.wait_for(FEEDBACK_WAIT, lambda s: near(s.pixel(5, 5))), self.shot.pixel(5, 5))
+        self.keep("level_complete")
+        self.check("the result's white layer covers the whole screen",
+                   all(near(self.shot.pixel(x, y)) for x, y in (BOARD_MARGIN[0], (1435, 895), (720, 850))))
+        self.check("the result title is drawn in the SUCCESS colour",
+                   self.shot.count(SUCCESS, (420, 330, 600, 80)) > 0)
+        self.has_text("the level score line is drawn", (470, 405, 500, 50))
+
+    def step_next_level_then_escape(self):
+        self.step("next level, then Escape")
+        self.key("space")
+        self.require("Space on the level result shows the next level's question",
+                     self.wait_for(SCREEN_CHANGE_WAIT, self.board_shown))
+        self.check("the new level starts with the focus on option 0", self.ring_on(self.shot, 0))
+        self.answer(lambda: self.click(720, OPTION_TOPS[0] + 57))
+        self.key("Escape")
+        self.require("Escape during the feedback returns to the menu",
+                     self.wait_for(SCREEN_CHANGE_WAIT, self.in_menu))
+        self.check("the menu looks as it did at the start", self.shot == self.kept["menu"])
+
+    def step_log_after_escape(self):
+        self.step("session log")
+        self.check("six answers were given", self.answers == 6, self.answers)
+        self.check_log("stopped", self.answers, self.correct_seen)
+
+    def step_guide(self):
+        self.step("guide")
+        self.key("i")
+        self.require("I in the menu opens the guide",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s != self.kept["menu"]))
+        self.keep("guide")
+        self.has_text("the guide shows its title", (520, 20, 400, 70))
+        self.has_text("the guide shows its first line", GUIDE_FIRST_LINE)
+        self.click(720, 450, button=5, repeat=3)
+        self.check("the wheel scrolls the guide down",
+                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s != self.kept["guide"]))
+        self.click(720, 450, button=4, repeat=5)
+        self.check("scrolling back up, and past the top, shows the guide as first opened",
+                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["guide"]))
+        self.key("Escape")
+        self.require("Escape leaves the guide for the menu",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["menu"]))
+
+    def step_close_window(self):
+        self.step("close the window")
+        self.x.close_window(self.window)
+        status = self.wait_exit()
+        self.check("closing the window ends the game with status 0", status == 0, status)
+        with open(os.path.join(self.game_dir, "stdout.txt"), "rb") as f:
+            out = f.read().decode("utf-8", "replace")
+        self.check("stdout is exactly the five banner lines", out == BANNER, repr(out))
+        lines = self.log_rows().count(b"\r\n")
+        self.check("closing in the menu writes no further row", lines == 2, f"{lines} lines")
+
+    def step_resized_run_ended_by_sigterm(self):
+        self.step("second run: a resized window, then SIGTERM during play")
+        self.launch("resized")
+        self.key("Return")
+        self.require("Return in the menu starts a game", self.wait_for(SCREEN_CHANGE_WAIT, self.board_shown))
+        # At 1440 x 450 the logical screen is shown at half size, centred, with bars
+        # 360 px wide at both sides: logical (x, y) lands on (360 + x / 2, y / 2).
+        self.xdotool("windowsize", "--sync", str(self.window), "1440", "450")
+        def scaled(shot):  # the board's left margin moved right; where it stood 1:1 is a bar now
+            return shot.pixel(447, 108) == WHITE and shot.pixel(175, 216) == BACKGROUND
+        self.check("a resized window shows the whole screen scaled to fit, with bars at the sides",
+                   self.wait_for(SCREEN_CHANGE_WAIT, scaled), f"{self.shot.width}x{self.shot.height}")
+        self.pixel_is("the focus ring stands at half size around option 0", 720, OPTION_TOPS[0] // 2 - 3, ACCENT)
+        # (720, 192) is option 0 on the scaled picture but the board in window pixels.
+        self.click(720, 192)
+        toast_area, blend = (360, 400, 720, 50), 8
+
+        def toast_shown(shot):
+            return self.toast(shot, toast_area, blend) in ("SUCCESS", "ERROR")
+        shown = self.wait_for(SCREEN_CHANGE_WAIT, toast_shown)
+        self.check("a click on the scaled option 0 answers it", shown,
+                   f"toast {self.toast(self.shot, toast_area, blend)}")
+        self.game.send_signal(signal.SIGTERM)
+        status = self.wait_exit()
+        self.check("SIGTERM during play ends the game with status 0", status == 0, status)
+        self.check_log("stopped", 1 if shown else 0)
+
+    def run(self):
+        try:
+            self.start_xvfb()
+            self.launch("main")
+            for step in (self.step_menu, self.step_question, self.step_focus_down, self.step_feedback,
+                         self.step_rest_of_level_by_clicks, self.step_next_level_then_escape,
+                         self.step_log_after_escape, self.step_guide, self.step_close_window,
+                         self.step_resized_run_ended_by_sigterm):
+                step()
+        except Abort as stop:
+            if not stop.counted:
+                self.check("the run goes on", False, str(stop))
+        finally:
+            self.cleanup()
+        print(f"{self.passed} passed, {self.failed} failed")
+        return 1 if self.failed else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary", help="the built boralmi, with assets/ beside it")
+    parser.add_argument("--screenshots", metavar="DIR", help="write the README screenshots here")
+    args = parser.parse_args()
+    binary = os.path.realpath(args.binary)
+    if not os.access(binary, os.X_OK) or not os.path.isdir(os.path.join(os.path.dirname(binary), "assets")):
+        parser.error(f"{binary} is not an executable with assets/ beside it")
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            parser.error(f"missing tool: {tool}")
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+
+    def out_of_time(*_):
+        raise Abort(f"the run took longer than {RUN_LIMIT_SECONDS} s")
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.alarm(RUN_LIMIT_SECONDS)
+    return Harness(binary, args.screenshots).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
