@@ -36,6 +36,7 @@ if(NOT font_pieces)
 endif()
 add_custom_target(boralmi_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/docs/RESEARCH_BASIS.md ${CMAKE_BINARY_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${font_dir}/files
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${fontsource}/400.css ${fontsource}/700.css
           ${fontsource}/800.css ${fontsource}/LICENSE ${font_dir}

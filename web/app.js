@@ -15,7 +15,7 @@
     hud: $('hud'), hudLeft: $('hud-left'), hudCenter: $('hud-center'), hudRight: $('hud-right'),
     blocks: $('blocks'), toast: $('toast'), menu: $('menu'), start: $('start'), guide: $('guide'),
     modal: $('modal'), kicker: $('modal-kicker'), title: $('modal-title'), body: $('modal-body'),
-    lines: $('modal-lines'), primary: $('modal-primary'), secondary: $('modal-secondary'),
+    lines: $('modal-lines'), guideText: $('modal-guide'), primary: $('modal-primary'), secondary: $('modal-secondary'),
     download: $('download'), logStatus: $('log-status'),
   };
 
@@ -130,6 +130,8 @@
       li.textContent = line;
       return li;
     }));
+    // The guide's own text is the page's: the payload names only the dialog.
+    ui.guideText.hidden = s.modalKicker !== 'GUIDE';
     ui.primary.textContent = s.primaryLabel;
     ui.primary.hidden = s.primaryAction === '';
     ui.secondary.textContent = s.secondaryLabel;
