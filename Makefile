@@ -28,6 +28,8 @@ run: build
 test: deps $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	scripts/sanitized-tests
+	scripts/fuzz-tests
 
 web-build:
 	@scripts/build-web

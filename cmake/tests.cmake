@@ -29,6 +29,8 @@ boralmi_tests(ui boralmi_ui)
 boralmi_tests(core boralmi_lib boralmi_sdl)
 boralmi_tests(sdl boralmi_sdl boralmi_lib)
 boralmi_tests(web boralmi_web)
+boralmi_tests(soak boralmi_lib)
+boralmi_tests(faults boralmi_shared)
 add_dependencies(core_tests boralmi_assets)
 if(TARGET sdl_tests)
   add_dependencies(sdl_tests boralmi_assets)
@@ -46,10 +48,15 @@ if(BORALMI_BROWSER_TESTS)
                        ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
 endif()
 
-# The desktop game in a real X window (its own Xvfb), driven like a player would.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-find_program(XVFB_EXECUTABLE Xvfb REQUIRED)
-find_program(XDOTOOL_EXECUTABLE xdotool REQUIRED)
-add_test(NAME desktop_e2e
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>)
-set_tests_properties(desktop_e2e PROPERTIES TIMEOUT 240 LABELS "e2e;desktop" RUN_SERIAL TRUE)
+# The built program in a real X window (its own Xvfb), driven like a player would,
+# and under faults: signals, an unwritable or full disk, two copies sharing a log.
+option(BORALMI_PROGRAM_TESTS "Run the built game under Xvfb" ON)
+if(BORALMI_PROGRAM_TESTS)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(XVFB_EXECUTABLE Xvfb REQUIRED)
+  find_program(XDOTOOL_EXECUTABLE xdotool REQUIRED)
+  add_test(NAME desktop_e2e
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>)
+  add_test(NAME desktop_faults COMMAND ${CMAKE_SOURCE_DIR}/tests/faults/desktop_faults.sh $<TARGET_FILE:boralmi>)
+  set_tests_properties(desktop_e2e desktop_faults PROPERTIES TIMEOUT 300 LABELS "program" RUN_SERIAL TRUE)
+endif()

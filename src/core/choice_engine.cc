@@ -34,6 +34,8 @@ constexpr int kMinBoardHeight = 170;
 constexpr int kMaxBoardHeight = 380;
 constexpr int kMinButtonHeight = 60;
 constexpr int kMaxButtonHeight = 126;
+// Guide lines scrolled at most: every line has long left the screen by then.
+constexpr long long kMaxGuideScroll = 1'000'000;
 
 }  // namespace
 
@@ -131,7 +133,10 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
 
     case InputEvent::Type::kMouseWheel:
       if (state == GameState::kLicense) {
-        license_scroll_offset = std::max(0, license_scroll_offset - event.wheel_y);
+        // Never below 0. Far past the guide's last line nothing can change any more,
+        // so the offset stops there instead of running into integer overflow.
+        const long long offset = static_cast<long long>(license_scroll_offset) - event.wheel_y;
+        license_scroll_offset = static_cast<int>(std::clamp<long long>(offset, 0, kMaxGuideScroll));
       }
       break;
 

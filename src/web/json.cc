@@ -47,8 +47,8 @@ size_t decode_utf8(std::string_view text, size_t i, char32_t& cp) {
 }
 
 void append_u_escape(std::string& out, unsigned unit) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "\\u%04x", unit);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\\u%04x", unit & 0xffffu);
   out += buf;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/game_fixture.h"
 #include "support/fake_media.h"
 
@@ -250,6 +252,15 @@ TEST_F(SdlGameTest, WheelScrollsGuideOnlyAndNeverBelowZero) {
   push_wheel(-500);
   frame();
   EXPECT_EQ(game_->license_scroll_offset, 500);
+  push_wheel(std::numeric_limits<int>::min());  // no overflow, however far it turns
+  push_wheel(std::numeric_limits<int>::min());
+  frame();
+  EXPECT_GT(game_->license_scroll_offset, 500);
+  push_wheel(std::numeric_limits<int>::max());
+  frame();
+  EXPECT_EQ(game_->license_scroll_offset, 0);
+  push_wheel(-500);
+  frame();
   push_click(10, 10);  // a press leaves the guide; the offset stays
   frame();
   EXPECT_EQ(game_->state, State::kMenu);

@@ -266,10 +266,6 @@ TEST_F(UIRendererTest, ResultScreens) {
 struct GuideLine {
   std::string text;
   Point at;
-  friend bool operator==(const GuideLine&, const GuideLine&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const GuideLine& g) {
-    return os << "\"" << g.text << "\" at (" << g.at.x << ", " << g.at.y << ")";
-  }
 };
 
 std::vector<GuideLine> guide_lines(const RecordingScreen& screen) {

@@ -1,0 +1,302 @@
+// The session log against real file-system faults that permission bits cannot
+// make for root: an immutable folder or file (chattr +i), a read-only mount, a
+// full tmpfs, and writer processes killed with SIGKILL mid-append. Tests that
+// need chattr or mount skip, naming what is missing, where the machine lacks them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shared/csv.h"
+#include "shared/shared_session_logger.h"
+
+namespace boralmi {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// chattr +i for the guard's life.
+class Immutable {
+ public:
+  explicit Immutable(fs::path path) : path_(std::move(path)), ok_(run("chattr +i '" + path_.string() + "'")) {}
+  ~Immutable() {
+    if (ok_) run("chattr -i '" + path_.string() + "'");
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  fs::path path_;
+  bool ok_;
+};
+
+// A tmpfs mounted on `dir` for the guard's life.
+class Tmpfs {
+ public:
+  Tmpfs(fs::path dir, const std::string& options) : dir_(std::move(dir)) {
+    fs::create_directories(dir_);
+    ok_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!ok_) error_ = std::strerror(errno);
+  }
+  ~Tmpfs() {
+    if (ok_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+  // Remounts read-only.
+  bool make_read_only() {
+    return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  fs::path dir_;
+  bool ok_ = false;
+  std::string error_;
+};
+
+class LogFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() / ("boralmi-faults-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A logger of key "g" writing to `dir`, rows refused there going to `fallback` (if any).
+  SessionLogger logger(const fs::path& dir, std::optional<fs::path> fallback = std::nullopt) {
+    SessionLogger::Options o;
+    o.log_dir = dir;
+    o.fallback_dir = [fallback] { return fallback; };
+    o.on_error = [this](const std::string& line) { errors_.push_back(line); };
+    return SessionLogger("g", std::move(o));
+  }
+
+  // One session with two answers, finished as "stopped".
+  static void play(SessionLogger& log) {
+    log.start();
+    log.increment("correct_actions");
+    log.increment("wrong_actions");
+    log.set_metric("score", 1);
+    log.finish("stopped");
+  }
+
+  // The file's records, which must be valid CSV: the header, then 12-field rows.
+  static std::vector<CsvRecord> records(const fs::path& file) {
+    const auto parsed = parse_csv(read(file));
+    EXPECT_TRUE(parsed.has_value()) << file << " is not valid CSV:\n" << read(file);
+    if (!parsed) return {};
+    EXPECT_FALSE(parsed->empty());
+    if (!parsed->empty()) {
+      EXPECT_EQ((*parsed)[0], CsvRecord(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
+    }
+    for (const CsvRecord& r : *parsed) EXPECT_EQ(r.size(), 12u);
+    return *parsed;
+  }
+
+  fs::path root_;
+  std::vector<std::string> errors_;
+};
+
+// A folder that refuses the log folder: the game goes on, says why in one line,
+// and the row lands in the fallback folder.
+TEST_F(LogFaultsTest, LogFolderThatCannotBeCreatedSendsTheRowToTheFallback) {
+  struct Case {
+    const char* name;
+    const char* reason;
+    bool by_mount;  // else by chattr
+  };
+  for (const Case& c : {Case{"immutable parent", "Operation not permitted", false},
+                        Case{"read-only mount", "Read-only file system", true}}) {
+    SCOPED_TRACE(c.name);
+    errors_.clear();
+    const fs::path parent = root_ / c.name;
+    fs::create_directories(parent);
+    std::optional<Immutable> immutable;
+    std::optional<Tmpfs> mount;
+    if (!c.by_mount) {
+      immutable.emplace(parent);
+      if (!immutable->ok()) GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+    } else {
+      mount.emplace(parent, "size=64k");
+      if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
+      if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
+    }
+    const fs::path fallback = root_ / (std::string(c.name) + " fallback");
+    SessionLogger log = logger(parent / "session_logs", fallback);
+    play(log);
+
+    ASSERT_EQ(errors_.size(), 2u);
+    EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " + (parent / "session_logs").string() + ": " + c.reason);
+    EXPECT_NE(errors_[1].find("written to " + (fallback / "g_sessions.csv").string() + " instead"), std::string::npos)
+        << errors_[1];
+    EXPECT_FALSE(fs::exists(parent / "session_logs"));
+    const auto rows = records(fallback / "g_sessions.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][1], "stopped");
+    EXPECT_EQ(rows[1][7] + rows[1][8] + rows[1][11], "111");
+    EXPECT_EQ(log.pending_rows(), 0u);
+  }
+}
+
+// An existing log file that cannot be written keeps its contents; the row goes
+// to the fallback, or, without one, waits until the file can be written again.
+TEST_F(LogFaultsTest, ReadOnlyLogFileIsLeftAloneAndTheRowIsKept) {
+  const fs::path dir = root_ / "session_logs";
+  {
+    SessionLogger first = logger(dir);
+    play(first);
+  }
+  const std::string before = read(dir / "g_sessions.csv");
+  {
+    std::optional<Immutable> frozen(std::in_place, dir / "g_sessions.csv");
+    if (!frozen->ok()) GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+    SessionLogger with_fallback = logger(dir, root_ / "fallback");
+    play(with_fallback);
+    EXPECT_EQ(read(dir / "g_sessions.csv"), before);
+    EXPECT_EQ(records(root_ / "fallback" / "g_sessions.csv").size(), 2u);
+
+    errors_.clear();
+    SessionLogger kept = logger(dir);
+    play(kept);
+    EXPECT_EQ(kept.pending_rows(), 1u);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find((dir / "g_sessions.csv").string() + ": Operation not permitted"), std::string::npos)
+        << errors_[0];
+    EXPECT_EQ(read(dir / "g_sessions.csv"), before);
+
+    // Writable again: the kept row is the next one in the file.
+    frozen.reset();
+    kept.flush_pending();
+    EXPECT_EQ(kept.pending_rows(), 0u);
+    EXPECT_EQ(records(dir / "g_sessions.csv").size(), 3u);
+  }
+}
+
+// Fills a tmpfs, leaving `room` bytes in the last page of `file`: the kernel
+// then takes only the first `room` bytes of a longer record.
+void fill_leaving(const fs::path& mount, const fs::path& file, size_t room) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const auto size = fs::file_size(file);
+  long pad = page - static_cast<long>(size % static_cast<size_t>(page)) - static_cast<long>(room);
+  while (pad < 16) pad += page;
+  // A padding row of the right length keeps the file valid CSV.
+  std::string row = "pad";
+  row += std::string(static_cast<size_t>(pad) - row.size() - 13, 'x') + ",,,,,,,,,,,\r\n";
+  std::ofstream(file, std::ios::binary | std::ios::app) << row;
+  const int fd = ::open((mount / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string block(static_cast<size_t>(page), '\0');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+  ASSERT_EQ((fs::file_size(file) + room) % static_cast<size_t>(page), 0u);
+}
+
+// A full disk: the part of the row the kernel took is taken back out, so the
+// file never holds half a row; the row waits and is written once there is room.
+TEST_F(LogFaultsTest, FullDiskLeavesNoHalfRowAndTheRowWaitsForRoom) {
+  const fs::path disk = root_ / "disk";
+  Tmpfs tmpfs(disk, "size=256k");
+  if (!tmpfs.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.error();
+  const fs::path dir = disk / "session_logs";
+  SessionLogger log = logger(dir);
+  play(log);
+  fill_leaving(disk, dir / "g_sessions.csv", 10);
+  const std::string before = read(dir / "g_sessions.csv");
+
+  play(log);
+  EXPECT_EQ(log.pending_rows(), 1u);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("short write (10 of "), std::string::npos) << errors_[0];
+  EXPECT_EQ(read(dir / "g_sessions.csv"), before);
+
+  // With no byte left at all the write fails outright.
+  fs::remove(disk / "filler");
+  fill_leaving(disk, dir / "g_sessions.csv", 0);
+  play(log);
+  EXPECT_EQ(log.pending_rows(), 2u);
+  EXPECT_NE(errors_.back().find("No space left on device"), std::string::npos) << errors_.back();
+
+  fs::remove(disk / "filler");
+  log.flush_pending();
+  EXPECT_EQ(log.pending_rows(), 0u);
+  const auto rows = records(dir / "g_sessions.csv");
+  ASSERT_EQ(rows.size(), 6u);  // header, first row, two padding rows, two kept rows
+  EXPECT_EQ(rows[4][1], "stopped");
+  EXPECT_EQ(rows[5][1], "stopped");
+}
+
+// Writers killed with SIGKILL at random moments, many times over, into a fresh
+// file each round and into one long-lived file: every file stays valid CSV with
+// one header and whole rows only.
+TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
+  constexpr int kRounds = 30;
+  constexpr int kWriters = 4;
+  std::mt19937 rng(std::random_device{}());
+  int rows_seen = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path dir = root_ / (round % 2 == 0 ? "long-lived" : "round" + std::to_string(round));
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        SessionLogger log("g", SessionLogger::Options{.log_dir = dir, .on_error = [](const std::string&) {}});
+        for (int n = 0;; ++n) {
+          log.start("writer " + std::to_string(w) + std::string(static_cast<size_t>(n % 5000), 'x'));
+          log.set_metric("score", n);
+          log.finish("stopped");
+        }
+      }
+      children.push_back(child);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(1, 40)(rng)));
+    for (pid_t child : children) {
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "a writer ended on its own";
+    }
+    if (!fs::exists(dir / "g_sessions.csv")) continue;  // killed before the first row
+    const auto rows = records(dir / "g_sessions.csv");
+    for (size_t i = 1; i < rows.size(); ++i) {
+      ASSERT_TRUE(rows[i][5].starts_with("writer ")) << "round " << round << ", row " << i;
+    }
+    if (round % 2 == 1) rows_seen += static_cast<int>(rows.size()) - 1;
+  }
+  std::printf("%d rows in the fresh files; the long-lived file has %zu\n", rows_seen,
+              records(root_ / "long-lived" / "g_sessions.csv").size() - 1);
+  // Temporary header files of writers killed while creating the log stay behind, hidden.
+  int leftovers = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) leftovers += entry.path().extension() == ".tmp";
+  std::printf("%d hidden temporary file(s) left by killed writers\n", leftovers);
+}
+
+}  // namespace
+}  // namespace boralmi

@@ -1,0 +1,290 @@
+// Games of the real controller on FakeMedia, driven event by event by a
+// scripted player, with the session log in a real folder. Shared by the soak
+// test and the fuzz targets; checks report the first broken rule as text.
+//
+// A quit ends the game object as the desktop program does (the session is
+// finished, the log flushed, the object destroyed) and a new game takes its place.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/game.h"
+#include "shared/csv.h"
+#include "support/fake_media.h"
+#include "support/fake_page.h"
+#include "web/web_dom_overlay.h"
+
+namespace boralmi {
+
+// Where the player's choices come from: a seeded generator or fuzz input.
+class Choices {
+ public:
+  virtual ~Choices() = default;
+  // A whole number in [low, high].
+  virtual int between(int low, int high) = 0;
+  // Any double, NaN and infinities included.
+  virtual double any_double() = 0;
+  bool chance(int percent) { return between(0, 99) < percent; }
+};
+
+class ScriptedGames {
+ public:
+  // The answers of one finished session as the controller counted them.
+  struct Session {
+    int correct = 0;
+    int answers = 0;
+  };
+
+  ScriptedGames(std::filesystem::path dir, uint32_t seed, bool browser = false)
+      : dir_(std::move(dir)), seed_(seed), media_(browser, browser ? "emscripten" : "linux") {
+    std::filesystem::remove_all(dir_);
+    open();
+  }
+  ~ScriptedGames() { end(); }
+  ScriptedGames(const ScriptedGames&) = delete;
+  ScriptedGames& operator=(const ScriptedGames&) = delete;
+
+  Game& game() { return *game_; }
+  bool browser() const { return media_.is_browser(); }
+  int games_opened() const { return games_opened_; }
+  const std::vector<Session>& sessions() const { return sessions_; }
+  const std::vector<std::string>& log_errors() const { return errors_; }
+  std::filesystem::path log_path() const { return dir_ / "session_logs" / "halvek_66_price_compare_sessions.csv"; }
+
+  // One event as the frame loop handles it.
+  void event(const InputEvent& e) {
+    const bool running = game_->handle_event(e);
+    observe();
+    if (!running) {
+      end();
+      open();
+    }
+  }
+  // A page action, taken by the next frame's update (browser build only).
+  void page_action(PageValue action) { page_.actions.push_back(std::move(action)); }
+  // `n` frames: update each; draw the last when the state changed since the
+  // last drawing, and every eighth time regardless (drawing dominates the cost).
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      if (overlay_) {
+        overlay_->wrapped_update();
+      } else {
+        game_->update();
+      }
+      observe();
+    }
+    if (game_->state != drawn_state_ || ++undrawn_ >= 8) draw();
+  }
+  void draw() {
+    drawn_state_ = game_->state;
+    undrawn_ = 0;
+    if (overlay_) {
+      overlay_->wrapped_draw();
+    } else {
+      game_->draw();
+    }
+    media_.screen->clear();
+  }
+  const std::vector<std::string>& page_states() const { return page_.states; }
+
+  // Ends the current game object as the program's end does.
+  void end() {
+    if (!game_) return;
+    game_->shut_down_session();
+    observe();
+    overlay_.reset();
+    game_.reset();
+  }
+
+  // The controller's rules that hold between any two events; "" when all hold.
+  std::string violation() const {
+    const ChoiceGame& g = *game_;
+    const bool in_game = g.state == GameState::kPlaying || g.state == GameState::kFeedback ||
+                         g.state == GameState::kLevelComplete;
+    std::ostringstream why;
+    if (g.session_active != g.session_logger.active) why << "controller and logger disagree on the session; ";
+    if (g.session_active != in_game) why << "a session runs outside play, or play runs without one; ";
+    if (g.total_score < 0 || g.total_score > g.total_trials) why << "total_score outside [0, total_trials]; ";
+    if (g.total_trials > TOTAL_LEVELS * TRIALS_PER_LEVEL) why << "more answers than the game has trials; ";
+    if (g.license_scroll_offset < 0) why << "license_scroll_offset < 0; ";
+    if (g.feedback_timer < 0 || g.feedback_timer > g.feedback_duration()) why << "feedback_timer out of range; ";
+    if (!g.option_rects.empty() &&
+        (g.keyboard_focus_index < 0 || g.keyboard_focus_index >= static_cast<int>(g.option_rects.size()))) {
+      why << "keyboard_focus_index " << g.keyboard_focus_index << " outside " << g.option_rects.size()
+          << " options; ";
+    }
+    if ((g.state == GameState::kPlaying || g.state == GameState::kFeedback) && g.option_rects.size() != 4) {
+      why << "a question without four options; ";
+    }
+    if (g.session_active) {
+      if (metric("correct_actions") != g.total_score) why << "correct_actions differs from total_score; ";
+      if (metric("correct_actions") + metric("wrong_actions") != g.total_trials) {
+        why << "correct + wrong differs from total_trials; ";
+      }
+    }
+    return why.str();
+  }
+
+  // The log after end(): every row parses, one per started session, in order,
+  // with the counters the controller had; "" when all hold.
+  std::string log_violation() const {
+    std::ostringstream why;
+    for (const std::string& e : errors_) why << "log error: " << e << "; ";
+    std::vector<CsvRecord> rows;
+    if (std::filesystem::exists(log_path())) {
+      std::ifstream in(log_path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const auto records = parse_csv(text.str());
+      if (!records) return why.str() + "the log is not valid CSV";
+      if (records->empty() || (*records)[0] != header()) return why.str() + "the log does not start with the header";
+      rows.assign(records->begin() + 1, records->end());
+    }
+    if (rows.size() != starts_) why << rows.size() << " rows for " << starts_ << " started sessions; ";
+    if (rows.size() != sessions_.size()) why << rows.size() << " rows for " << sessions_.size() << " ended sessions; ";
+    for (size_t i = 0; i < rows.size() && i < sessions_.size(); ++i) {
+      const CsvRecord& r = rows[i];
+      if (r.size() != 12) return why.str() + "row " + std::to_string(i) + " has " + std::to_string(r.size()) + " fields";
+      const int correct = std::stoi(r[7]), wrong = std::stoi(r[8]);
+      const bool completed = r[1] == "completed";
+      if (r[0] != "halvek_66_price_compare" || (!completed && r[1] != "stopped") || r[5] != "ko") {
+        why << "row " << i << " names another game, status or language; ";
+      }
+      if (r[6] != "0" || r[9] != "0" || r[10] != "0") why << "row " << i << " has a nonzero unused counter; ";
+      if (correct != sessions_[i].correct || correct + wrong != sessions_[i].answers || r[11] != r[7]) {
+        why << "row " << i << " counters " << r[7] << "/" << r[8] << "/" << r[11] << " but the controller counted "
+            << sessions_[i].correct << " of " << sessions_[i].answers << "; ";
+      }
+      if (completed && correct + wrong != TOTAL_LEVELS * TRIALS_PER_LEVEL) why << "row " << i << " completed early; ";
+      if (r[2] >= r[3]) why << "row " << i << " does not end after it starts; ";
+    }
+    return why.str();
+  }
+
+  // The option the current question accepts, or -1 outside a question.
+  int correct_option() const {
+    const Trial* trial = game_->level_manager.get_current_trial();
+    return trial != nullptr && game_->state == GameState::kPlaying ? trial->correct_index : -1;
+  }
+
+  // One random event or action of the scripted player: mostly sensible moves
+  // (answers, clicks on options, continuing), mixed with any key, any press,
+  // touches of any numbers, wheel turns and, rarely, Escape and quits.
+  void random_step(Choices& c, int quit_percent_x10 = 2) {
+    const ChoiceGame& g = *game_;
+    const int roll = c.between(0, 999);
+    if (roll < quit_percent_x10) return event(InputEvent::quit());
+    // A player mostly waits for the feedback to end.
+    if (g.state == GameState::kFeedback && c.chance(60)) return frames(c.chance(50) ? g.feedback_timer : c.between(1, 80));
+    switch (c.between(0, 11)) {
+      case 0:
+      case 1:
+      case 2: {  // the sensible key of the state
+        const Key k = g.state == GameState::kLicense ? Key::kEscape : (c.chance(50) ? Key::kReturn : Key::kSpace);
+        return event(InputEvent::key_down(k));
+      }
+      case 3: {  // a focus key
+        static constexpr Key kArrows[] = {Key::kUp, Key::kDown, Key::kLeft, Key::kRight};
+        return event(InputEvent::key_down(kArrows[c.between(0, 3)], c.chance(5)));
+      }
+      case 4: {  // any key but Escape, sometimes held; Escape rarely
+        Key k = static_cast<Key>(c.between(0, static_cast<int>(Key::kKeypadEnter)));
+        if (k == Key::kEscape && !c.chance(3)) k = Key::kOther;
+        return event(InputEvent::key_down(k, c.chance(10)));
+      }
+      case 5:
+      case 6: {  // a click on an option, or anywhere
+        Point p{c.between(-20, g.config.width + 20), c.between(-20, g.config.height + 20)};
+        if (!g.option_rects.empty() && c.chance(80)) {
+          const Rect& r = g.option_rects[static_cast<size_t>(c.between(0, static_cast<int>(g.option_rects.size()) - 1))];
+          p = {r.x + c.between(0, r.width - 1), r.y + c.between(0, r.height - 1)};
+        }
+        return event(InputEvent::mouse_down(p, c.chance(90) ? 1 : c.between(2, 3)));
+      }
+      case 7: {  // a touch: in the window, or of any numbers
+        double x = c.between(0, 1000) / 1000.0, y = c.between(0, 1000) / 1000.0;
+        if (c.chance(10)) {
+          x = c.any_double();
+          y = c.any_double();
+        }
+        return event(InputEvent::finger_down(x, y));
+      }
+      case 8:
+        return event(InputEvent::wheel(c.between(-120, 120)));
+      case 9:
+        if (browser()) {
+          static const PageValue kActions[] = {std::string("start"), std::string("next"), std::string("menu"),
+                                               std::string("Start"), std::monostate{}, true, 1.0, std::string("")};
+          page_action(kActions[c.between(0, 7)]);
+        }
+        return frames(1);
+      default:  // time passes: often enough for the feedback to end
+        return frames(c.chance(50) ? FEEDBACK_DURATION : c.between(1, 30));
+    }
+  }
+
+  static CsvRecord header() { return CsvRecord(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()); }
+
+ private:
+  int metric(std::string_view key) const {
+    for (const auto& [name, value] : game_->session_logger.metrics) {
+      if (name == key) return value;
+    }
+    return 0;
+  }
+
+  void open() {
+    GameServices services;
+    services.random = std::make_unique<Mt19937Random>(seed_ + static_cast<uint32_t>(games_opened_));
+    SessionLogger::Options log;
+    log.log_dir = dir_ / "session_logs";
+    log.fallback_dir = [] { return std::nullopt; };
+    // Every start and every finish reads the wall clock once: a fresh second each time.
+    log.wall = [this] {
+      ++wall_reads_;
+      return std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000 + wall_reads_));
+    };
+    log.on_error = [this](const std::string& line) { errors_.push_back(line); };
+    services.log = std::move(log);
+    game_ = std::make_unique<Game>(media_, make_screen_config(1440, 900), std::move(services));
+    overlay_ = apply_web_dom_overlay(*game_, page_);
+    was_active_ = false;
+    ++games_opened_;
+  }
+
+  // Notes sessions that started or ended since the last look.
+  void observe() {
+    const ChoiceGame& g = *game_;
+    if (g.session_logger.started_at != last_started_ && g.session_logger.started_at) ++starts_;
+    last_started_ = g.session_logger.started_at;
+    if (was_active_ && !g.session_active) sessions_.push_back({g.total_score, g.total_trials});
+    was_active_ = g.session_active;
+  }
+
+  std::filesystem::path dir_;
+  uint32_t seed_;
+  FakeMedia media_;
+  FakePage page_;
+  std::unique_ptr<Game> game_;
+  std::unique_ptr<WebDomOverlay> overlay_;
+  std::vector<std::string> errors_;
+  std::vector<Session> sessions_;
+  std::optional<std::chrono::system_clock::time_point> last_started_;
+  size_t starts_ = 0;
+  long long wall_reads_ = 0;
+  int games_opened_ = 0;
+  bool was_active_ = false;
+  std::optional<GameState> drawn_state_;
+  int undrawn_ = 0;
+};
+
+}  // namespace boralmi
