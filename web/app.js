@@ -207,6 +207,11 @@
     ['400', '700', '800'].forEach((w) => document.fonts.load(`${w} 32px "Nanum Gothic"`, '가A1').catch(() => {}));
   }
 
+  // A game still in progress when the page goes away is logged as "stopped".
+  window.addEventListener('pagehide', () => {
+    if (typeof window.Module._boralmi_page_hidden === 'function') window.Module._boralmi_page_hidden();
+  });
+
   window.Module = {
     canvas,
     print: (text) => console.log(text),

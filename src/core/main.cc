@@ -79,10 +79,29 @@ void run_frame(void* arg) {
   }
 }
 
+WebApp* running_app = nullptr;
+
+}  // namespace
+}  // namespace boralmi
+
+// The page is going away (closed, reloaded or navigated from): a game in
+// progress is finished as "stopped" and its row kept at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_page_hidden() {
+  boralmi::WebApp* app = boralmi::running_app;
+  if (app == nullptr || !app->game) return;
+  app->game->_finish_session("stopped");
+  app->session_was_active = false;
+  boralmi::canvas::js::storage_backup();
+}
+
+namespace boralmi {
+namespace {
+
 // The browser path: banner, the log folder mounted on the browser's storage,
 // then the frame loop, which yields to the browser after every display frame.
 void run_web() {
   static WebApp app;
+  running_app = &app;
   print_banner(std::cout, get_platform(app.media.platform_identifier()));
   const std::string log_dir = std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" +
                               std::string(SESSION_LOG_DIR_NAME);

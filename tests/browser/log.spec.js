@@ -51,3 +51,23 @@ test('without IndexedDB the game still plays and the page says where the log is 
   await expect(page.locator('#log-status')).toContainText('/boralmi/session_logs/halvek_66_price_compare_sessions.csv');
   await startGame(page);
 });
+
+test('a game in progress when the page is closed is logged as stopped', async ({ page, context }) => {
+  await openGame(page);
+  await page.waitForFunction(() => window.__tavunSessionLog.persistent === true);
+  await startGame(page);
+  await page.locator('#canvas').focus();
+  await page.keyboard.press('Enter');  // one answer
+  await expect(page.locator('#toast')).toBeVisible();
+  await page.close({ runBeforeUnload: true });
+
+  const again = await context.newPage();
+  await openGame(again);
+  await again.waitForFunction(() => window.__tavunSessionLog.persistent === true);
+  const lines = (await readLog(again) || '').trimEnd().split(/\r\n/);
+  expect(lines).toHaveLength(2);
+  expect(lines[0]).toBe(HEADER);
+  const fields = lines[1].split(',');
+  expect(fields[1]).toBe('stopped');
+  expect(Number(fields[7]) + Number(fields[8])).toBe(1);
+});

@@ -127,7 +127,10 @@ EM_JS(int, tavun_call_game_ui, (int op, const char* arg, double* number, char** 
 
 // Session log storage. window.__tavunSessionLog tells the page where the log is
 // kept (persistent or not, and why not), reads it for download, and fires the
-// window event "tavunsessionlog" when any of that changes.
+// window event "tavunsessionlog" when any of that changes. Rows finished while
+// the page is closing are copied into localStorage at once (IndexedDB may not
+// finish before the page is gone); the next load adds those the file lacks.
+// (No comments inside the bodies below: each body becomes one line of script.)
 EM_JS(void, tavun_storage_mount, (const char* dir_ptr, const char* file_ptr), {
   var dir = UTF8ToString(dir_ptr);
   var file = UTF8ToString(file_ptr);
@@ -164,6 +167,33 @@ EM_JS(void, tavun_storage_mount, (const char* dir_ptr, const char* file_ptr), {
       if (s.again) { s.again = false; s.sync(); }
     });
   };
+  var backupKey = "boralmi:" + dir + "/" + file;
+  s.backup = function() {
+    try {
+      var text = log.read();
+      if (text !== null) window.localStorage.setItem(backupKey, text);
+    } catch (e) {}
+    s.sync();
+  };
+  s.restoreBackup = function() {
+    try {
+      var kept = window.localStorage.getItem(backupKey);
+      if (kept === null) return;
+      var current = log.read() || "";
+      var crlf = String.fromCharCode(13, 10);
+      var records = function(text) { return text.split(crlf).filter(function(r) { return r !== ""; }); };
+      var have = {};
+      records(current).forEach(function(r) { have[r] = true; });
+      var missing = records(kept).filter(function(r) { return !have[r]; });
+      if (current === "") {
+        FS.writeFile(dir + "/" + file, kept);
+      } else if (missing.length > 0) {
+        FS.writeFile(dir + "/" + file, current + missing.join(crlf) + crlf);
+      }
+      window.localStorage.removeItem(backupKey);
+      if (current === "" || missing.length > 0) s.sync();
+    } catch (e) {}
+  };
   try {
     FS.mkdirTree(dir);
     if (typeof indexedDB === "undefined" || !indexedDB) throw new Error("IndexedDB is not available");
@@ -175,6 +205,7 @@ EM_JS(void, tavun_storage_mount, (const char* dir_ptr, const char* file_ptr), {
       if (s.state !== 0) return;
       s.state = 1;
       log.persistent = true;
+      s.restoreBackup();
       tell();
     });
   } catch (e) {
@@ -188,6 +219,10 @@ EM_JS(int, tavun_storage_state, (), {
 
 EM_JS(void, tavun_storage_sync, (), {
   if (Module.tavunStorage) Module.tavunStorage.sync();
+});
+
+EM_JS(void, tavun_storage_backup, (), {
+  if (Module.tavunStorage) Module.tavunStorage.backup();
 });
 // clang-format on
 
@@ -291,6 +326,8 @@ StorageState storage_state() {
 }
 
 void storage_sync() { tavun_storage_sync(); }
+
+void storage_backup() { tavun_storage_backup(); }
 
 double now_ms() { return emscripten_get_now(); }
 

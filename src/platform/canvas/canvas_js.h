@@ -50,6 +50,9 @@ void storage_mount(const std::string& dir, const std::string& log_file);
 StorageState storage_state();
 // Starts writing the folder back to IndexedDB; a failure is shown on the page.
 void storage_sync();
+// Copies the log at once into the page's synchronous storage, then syncs: for
+// rows written while the page is closing.
+void storage_backup();
 
 // --- time ---
 double now_ms();
