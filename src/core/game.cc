@@ -39,8 +39,9 @@ int run_desktop(Media& media, std::ostream& out, std::ostream& err, GameServices
   std::unique_ptr<Game> game;
   int status = 0;
   guarded(status, err, [&] {
-    print_banner(out, get_platform(media.platform_identifier()));
+    // The configuration (the logical screen size) is fixed first, as the program starts.
     const auto [width, height] = get_optimal_screen_size(media);
+    print_banner(out, get_platform(media.platform_identifier()));
     game = std::make_unique<Game>(media, make_screen_config(width, height), std::move(services));
     game->run();
   });
