@@ -6,7 +6,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test deps deps-desktop web web-build clean
+.PHONY: all build run test deps deps-desktop web web-build bench clean
 
 all: build
 
@@ -37,5 +37,14 @@ web-build:
 web:
 	@scripts/build-web --serve 8000
 
+# Benchmarks and whole-process figures (not part of make test); see docs/PERFORMANCE.md.
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBORALMI_BENCH=ON -DBORALMI_BROWSER_TESTS=OFF
+	cmake --build build-bench --target boralmi_bench boralmi -j $(JOBS)
+	taskset -c 1 build-bench/boralmi_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	scripts/measure-process build-bench/boralmi
+	scripts/build-web
+	scripts/measure-web
+
 clean:
-	rm -rf $(BUILD_DIR) build-web
+	rm -rf $(BUILD_DIR) build-web build-bench

@@ -43,7 +43,9 @@ class SdlFont final : public Font {
   bool has_glyphs(std::string_view text) const;
 
  private:
-  static constexpr size_t kMaxCachedLines = 256;
+  // A frame shows at most about twenty lines of one font; a rendered line of the
+  // widest kind takes a few hundred kilobytes.
+  static constexpr size_t kMaxCachedLines = 64;
   static constexpr size_t kMaxCachedWidths = 4096;
 
   TtfFontPtr font_;

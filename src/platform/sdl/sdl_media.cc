@@ -224,6 +224,11 @@ void SdlMedia::init() {
   if (initialised_) return;
   // The game needs video and events only; no sound is played.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The frame is drawn in memory and presented only when it changes, so SDL's
+  // software renderer is enough; it starts in a third of the time and without
+  // the tens of megabytes a GPU driver (or its software stand-in) would load.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Each frame takes every pending event; without this SDL may leave events
   // that arrived during the frame's polling for the next frame.
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");

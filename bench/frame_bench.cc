@@ -1,0 +1,66 @@
+// The cost of one frame (handle_events + update + draw, presented) in each
+// state, on the real SDL backend, in two variants: "steady", the frame equals
+// the one on show (as while the player thinks), and "redrawn", the frame is
+// drawn and presented in full (as when something changes).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench_game.h"
+
+namespace boralmi::bench {
+namespace {
+
+struct Size {
+  int width;
+  int height;
+};
+
+constexpr Size kSizes[] = {{1440, 900}, {1100, 740}};
+
+void frame_cost(benchmark::State& st, Size size, GameState state, bool redrawn) {
+  DesktopGame& g = kept_game(size.width, size.height, state);
+  if (g.game().state != state) {
+    st.SkipWithError("the state was not reached");
+    return;
+  }
+  // FEEDBACK lasts 72 frames; its message is kept on show.
+  auto hold_state = [&] {
+    if (state == GameState::kFeedback && g.game().feedback_timer < 2) {
+      g.game().feedback_timer = FEEDBACK_DURATION;
+    }
+  };
+  hold_state();
+  g.frame();  // the frame on show is now this state's
+  const int presented_before = presented_frames(g.screen());
+  for (auto _ : st) {
+    hold_state();
+    if (redrawn) force_redraw(g.screen());
+    g.frame();
+  }
+  if (g.game().state != state) st.SkipWithError("the state changed while measuring");
+  const int presented = presented_frames(g.screen());
+  // Share of the frames that were drawn and presented (1 where every frame is).
+  st.counters["presented"] =
+      presented < 0 ? 1.0
+                    : static_cast<double>(presented - presented_before) / static_cast<double>(st.iterations());
+}
+
+const struct Registrar {
+  Registrar() {
+    for (const Size size : kSizes) {
+      for (const auto& name : GAME_STATES) {
+        for (const bool redrawn : {false, true}) {
+          const std::string label = "frame/" + std::string(name.key) + "/" + std::to_string(size.width) +
+                                    "x" + std::to_string(size.height) + (redrawn ? "/redrawn" : "/steady");
+          benchmark::RegisterBenchmark(label.c_str(), frame_cost, size, name.state, redrawn)
+              ->Unit(benchmark::kMicrosecond);
+        }
+      }
+    }
+  }
+} registrar;
+
+}  // namespace
+}  // namespace boralmi::bench
