@@ -34,6 +34,9 @@ constexpr int kMinBoardHeight = 170;
 constexpr int kMaxBoardHeight = 380;
 constexpr int kMinButtonHeight = 60;
 constexpr int kMaxButtonHeight = 126;
+// The text colour of content blocks, as the page receives colours.
+const std::vector<int> kBlackForPage{colors::BLACK.r, colors::BLACK.g, colors::BLACK.b};
+
 // Guide lines scrolled at most: every line has long left the screen by then.
 constexpr long long kMaxGuideScroll = 1'000'000;
 
@@ -342,7 +345,7 @@ void ChoiceGame::_draw_gameplay() {
       _add_web_content_block(option_rects[i], text,
                              {{"fontSize", config.font_size_medium},
                               {"fontWeight", 800},
-                              {"color", std::vector<int>{colors::BLACK.r, colors::BLACK.g, colors::BLACK.b}},
+                              {"color", kBlackForPage},
                               {"paddingX", 14},
                               {"paddingY", 8},
                               {"lineHeight", 1.15}});
@@ -364,7 +367,7 @@ void ChoiceGame::_draw_center_text(const Rect& rect, std::string_view text, cons
   _add_web_content_block(rect, text,
                          {{"fontSize", font_size},
                           {"fontWeight", weight},
-                          {"color", std::vector<int>{colors::BLACK.r, colors::BLACK.g, colors::BLACK.b}},
+                          {"color", kBlackForPage},
                           {"paddingX", 16},
                           {"paddingY", 10},
                           {"lineHeight", 1.25}});

@@ -1,18 +1,10 @@
 // The game keeps playing whatever the page's game-UI object does: throwing from
 // every operation, being replaced mid-game, or handing over thousands of actions.
 const { test, expect } = require('@playwright/test');
-const { openGame, lastState, startGame, canvasPixel } = require('./helpers');
+const { openGame, lastState, startGame, canvasPixel, frames } = require('./helpers');
 
 const WHITE = [255, 255, 255];
 const BACKGROUND = [250, 250, 245];
-
-async function frames(page, count) {
-  await page.evaluate((n) => new Promise((resolve) => {
-    let seen = 0;
-    const step = () => (++seen >= n ? resolve() : requestAnimationFrame(step));
-    requestAnimationFrame(step);
-  }), count);
-}
 
 test('a game-UI object that throws from every operation is ignored, and a new one gets the current state',
   async ({ page }) => {

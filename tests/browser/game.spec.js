@@ -1,7 +1,7 @@
 // The game in the host page: menu, HUD and text blocks, answering by pointer
 // and keyboard, toast, level result, guide, and what the canvas itself shows.
 const { test, expect } = require('@playwright/test');
-const { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel } =
+const { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames } =
   require('./helpers');
 
 const COLORS = {
@@ -14,15 +14,6 @@ const START_MENU_PAYLOAD =
   '"leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", ' +
   '"modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", ' +
   '"primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""}';
-
-// Lets the page run `count` display frames.
-async function frames(page, count) {
-  await page.evaluate((n) => new Promise((resolve) => {
-    let seen = 0;
-    const step = () => (++seen >= n ? resolve() : requestAnimationFrame(step));
-    requestAnimationFrame(step);
-  }), count);
-}
 
 async function canvasBox(page) {
   return page.locator('#canvas').boundingBox();

@@ -62,6 +62,15 @@ async function finishLevel(page) {
   await expect(page.locator('#modal')).toBeVisible();
 }
 
+// Lets the page run `count` display frames.
+async function frames(page, count) {
+  await page.evaluate((n) => new Promise((resolve) => {
+    let seen = 0;
+    const step = () => (++seen >= n ? resolve() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), count);
+}
+
 // RGB of a canvas pixel in logical coordinates, read back from the canvas itself.
 async function canvasPixel(page, x, y) {
   return page.evaluate(([px, py]) => {
@@ -70,4 +79,4 @@ async function canvasPixel(page, x, y) {
   }, [x, y]);
 }
 
-module.exports = { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel };
+module.exports = { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames };
