@@ -42,9 +42,9 @@ void frame_cost(benchmark::State& st, Size size, GameState state, bool redrawn) 
   if (g.game().state != state) st.SkipWithError("the state changed while measuring");
   const int presented = presented_frames(g.screen());
   // Share of the frames that were drawn and presented (1 where every frame is).
-  st.counters["presented"] =
-      presented < 0 ? 1.0
-                    : static_cast<double>(presented - presented_before) / static_cast<double>(st.iterations());
+  st.counters["presented"] = presented < 0 ? 1.0
+                                           : static_cast<double>(presented - presented_before) /
+                                                 static_cast<double>(st.iterations());
 }
 
 const struct Registrar {

@@ -72,8 +72,8 @@ const struct Registrar {
   Registrar() {
     for (const bool four : {false, true}) {
       for (const bool fresh : {true, false}) {
-        const std::string label = std::string("fitted_font_size/") + (four ? "four_lines" : "short") +
-                                  (fresh ? "/fresh" : "/warm");
+        const std::string label =
+            std::string("fitted_font_size/") + (four ? "four_lines" : "short") + (fresh ? "/fresh" : "/warm");
         auto* b = benchmark::RegisterBenchmark(label.c_str(), fitted_size, four, fresh);
         b->Unit(benchmark::kMicrosecond);
         // Each fresh run opens every tried size anew; a few dozen runs suffice.

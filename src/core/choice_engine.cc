@@ -95,8 +95,10 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
       if (event.repeat) break;  // a held key acts once
       switch (state) {
         case GameState::kMenu:
-          if (event.key == Key::kI) state = GameState::kLicense;
-          else if (event.key == Key::kSpace || event.key == Key::kReturn) _start_new_game();
+          if (event.key == Key::kI)
+            state = GameState::kLicense;
+          else if (event.key == Key::kSpace || event.key == Key::kReturn)
+            _start_new_game();
           break;
         case GameState::kPlaying:
           if (event.key == Key::kEscape) {
@@ -259,8 +261,8 @@ void ChoiceGame::_layout(int option_count) {
   const int columns = std::max(1, settings.option_columns);
   const int rows = std::max(1, (option_count + columns - 1) / columns);
   const int space = config.height - kTopMargin - kBoardGap - kBottomMargin;
-  const int button_height = std::clamp(
-      (space - kMinBoardHeight - kOptionGap * (rows - 1)) / rows, kMinButtonHeight, kMaxButtonHeight);
+  const int button_height = std::clamp((space - kMinBoardHeight - kOptionGap * (rows - 1)) / rows,
+                                       kMinButtonHeight, kMaxButtonHeight);
   const int buttons_height = rows * button_height + kOptionGap * (rows - 1);
   const int board_height = std::max(kMinBoardHeight, std::min(kMaxBoardHeight, space - buttons_height));
   board_rect = Rect{board_left, kTopMargin, board_width, board_height};
@@ -314,8 +316,8 @@ void ChoiceGame::draw() {
       ui_renderer.draw_level_complete(summary_lines);
       break;
     case GameState::kGameComplete:
-      ui_renderer.draw_game_complete({"전체 점수 " + std::to_string(total_score) + " / " +
-                                      std::to_string(total_trials)});
+      ui_renderer.draw_game_complete(
+          {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
       break;
     case GameState::kLicense:
       ui_renderer.draw_license(license_scroll_offset);
@@ -352,14 +354,14 @@ void ChoiceGame::_draw_gameplay() {
     }
   }
   if (!option_rects.empty()) {
-    const size_t focus = static_cast<size_t>(
-        std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1));
+    const size_t focus =
+        static_cast<size_t>(std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1));
     draw_rect_focus(screen, option_rects[focus], colors::ACCENT);
   }
 }
 
-void ChoiceGame::_draw_center_text(const Rect& rect, std::string_view text, const Font& font,
-                                   int font_size, int weight) {
+void ChoiceGame::_draw_center_text(const Rect& rect, std::string_view text, const Font& font, int font_size,
+                                   int weight) {
   if (!browser_) {
     draw_wrapped_text(screen, text, font, colors::BLACK, rect);
     return;

@@ -103,8 +103,8 @@ void run_web() {
   static WebApp app;
   running_app = &app;
   print_banner(std::cout, get_platform(app.media.platform_identifier()));
-  const std::string log_dir = std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" +
-                              std::string(SESSION_LOG_DIR_NAME);
+  const std::string log_dir =
+      std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);
   canvas::js::storage_mount(log_dir, std::string(Game::kSettings.session_name) + "_sessions.csv");
   emscripten_set_main_loop_arg(run_frame, &app, 0, 1);
 }

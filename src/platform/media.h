@@ -73,12 +73,12 @@ enum class Key { kOther, kI, kEscape, kLeft, kRight, kUp, kDown, kSpace, kReturn
 struct InputEvent {
   enum class Type { kOther, kQuit, kKeyDown, kMouseButtonDown, kFingerDown, kMouseWheel };
   Type type = Type::kOther;
-  Key key = Key::kOther;           // kKeyDown
-  bool repeat = false;             // kKeyDown: an auto-repeat of a held key
-  int button = 0;                  // kMouseButtonDown: 1 left, 2 middle, 3 right
-  std::optional<Point> pos;        // pointer events: position in logical pixels
-  std::optional<double> x, y;      // kFingerDown: fractions of the window, nominally 0..1
-  int wheel_y = 0;                 // kMouseWheel: positive away from the user
+  Key key = Key::kOther;       // kKeyDown
+  bool repeat = false;         // kKeyDown: an auto-repeat of a held key
+  int button = 0;              // kMouseButtonDown: 1 left, 2 middle, 3 right
+  std::optional<Point> pos;    // pointer events: position in logical pixels
+  std::optional<double> x, y;  // kFingerDown: fractions of the window, nominally 0..1
+  int wheel_y = 0;             // kMouseWheel: positive away from the user
 
   static InputEvent quit() { return of(Type::kQuit); }
   static InputEvent key_down(Key k, bool is_repeat = false) {

@@ -11,8 +11,7 @@
 namespace boralmi {
 namespace {
 
-constexpr std::string_view kFontCandidates[] = {"assets/fonts/malgun.ttf", "malgun.ttf",
-                                                "NotoSansKR-VF.ttf"};
+constexpr std::string_view kFontCandidates[] = {"assets/fonts/malgun.ttf", "malgun.ttf", "NotoSansKR-VF.ttf"};
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -90,8 +89,8 @@ double _clamp(double value, double minimum, double maximum) {
 }
 
 std::optional<Point> _map_web_client_to_screen(const Screen& screen,
-                                               const std::optional<CanvasMetrics>& metrics,
-                                               double client_x, double client_y) {
+                                               const std::optional<CanvasMetrics>& metrics, double client_x,
+                                               double client_y) {
   if (!metrics) return std::nullopt;
   if (!usable_nonzero(metrics->width) || !usable_nonzero(metrics->height)) return std::nullopt;
   const auto left = finite(metrics->left);
@@ -118,8 +117,8 @@ std::optional<Point> get_touch_pos(const InputEvent& event, const Screen& screen
         const auto vw = finite(metrics->viewport_width);
         const auto vh = finite(metrics->viewport_height);
         if (usable_nonzero(vw) && usable_nonzero(vh)) {
-          if (auto p = _map_web_client_to_screen(screen, media.canvas_metrics(), *event.x * *vw,
-                                                 *event.y * *vh)) {
+          if (auto p =
+                  _map_web_client_to_screen(screen, media.canvas_metrics(), *event.x * *vw, *event.y * *vh)) {
             return p;
           }
         }

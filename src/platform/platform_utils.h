@@ -47,8 +47,9 @@ std::unique_ptr<Font> load_ui_font(const FontChain& chain, int size);
 std::optional<Point> get_touch_pos(const InputEvent& event, const Screen& screen, Media& media);
 
 // A page position mapped through the canvas onto the screen, or nothing.
-std::optional<Point> _map_web_client_to_screen(const Screen& screen, const std::optional<CanvasMetrics>& metrics,
-                                               double client_x, double client_y);
+std::optional<Point> _map_web_client_to_screen(const Screen& screen,
+                                               const std::optional<CanvasMetrics>& metrics, double client_x,
+                                               double client_y);
 
 double _clamp(double value, double minimum, double maximum);
 

@@ -17,10 +17,16 @@ TEST(ScreenSize, ClampsDesktopSizeMinusMargins) {
     int desktop_w, desktop_h, want_w, want_h;
   };
   const Case cases[] = {
-      {1920, 1080, 1440, 900}, {1600, 900, 1440, 810},  {1440, 900, 1380, 810}, {1366, 768, 1306, 740},
-      {1280, 720, 1220, 740},  {1280, 1024, 1220, 900}, {1024, 768, 1100, 740},  // wider than the desktop
-                                                                                 // itself
-      {1160, 830, 1100, 740},  {1161, 831, 1101, 741},
+      {1920, 1080, 1440, 900},
+      {1600, 900, 1440, 810},
+      {1440, 900, 1380, 810},
+      {1366, 768, 1306, 740},
+      {1280, 720, 1220, 740},
+      {1280, 1024, 1220, 900},
+      {1024, 768, 1100, 740},  // wider than the desktop
+                               // itself
+      {1160, 830, 1100, 740},
+      {1161, 831, 1101, 741},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));

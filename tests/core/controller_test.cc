@@ -52,7 +52,8 @@ TEST(Layout, TwoColumnEngineDefaultFillsRowsLeftToRight) {
   EXPECT_EQ(media.window_caption, "인지 훈련");
   engine._layout(4);
   ASSERT_EQ(engine.option_rects.size(), 4u);
-  EXPECT_EQ(engine.option_rects[0], (Rect{160, engine.option_rects[0].y, 548, engine.option_rects[0].height}));
+  EXPECT_EQ(engine.option_rects[0],
+            (Rect{160, engine.option_rects[0].y, 548, engine.option_rects[0].height}));
   EXPECT_EQ(engine.option_rects[1].x, 160 + 548 + 24);
   EXPECT_EQ(engine.option_rects[2].y, engine.option_rects[0].bottom() + 24);
 }
@@ -94,14 +95,25 @@ TEST_F(SdlGameTest, KeyTransitions) {
     State expected;
   };
   auto menu = [](SdlGameTest&) {};
-  auto playing = [](SdlGameTest& t) { push_key(SDLK_SPACE); t.frame(); };
-  auto feedback = [](SdlGameTest& t) { push_key(SDLK_SPACE); t.frame(); push_key(SDLK_RETURN); t.frame(); };
+  auto playing = [](SdlGameTest& t) {
+    push_key(SDLK_SPACE);
+    t.frame();
+  };
+  auto feedback = [](SdlGameTest& t) {
+    push_key(SDLK_SPACE);
+    t.frame();
+    push_key(SDLK_RETURN);
+    t.frame();
+  };
   auto level_complete = [](SdlGameTest& t) {
     push_key(SDLK_SPACE);
     t.frame();
     for (int i = 0; i < TRIALS_PER_LEVEL; ++i) t.answer_and_wait();
   };
-  auto license = [](SdlGameTest& t) { push_key(SDLK_i); t.frame(); };
+  auto license = [](SdlGameTest& t) {
+    push_key(SDLK_i);
+    t.frame();
+  };
   const Case cases[] = {
       {"menu I", menu, SDLK_i, State::kLicense},
       {"menu Return", menu, SDLK_RETURN, State::kPlaying},
@@ -147,7 +159,8 @@ TEST_F(SdlGameTest, HeldKeyActsOnce) {
 TEST_F(SdlGameTest, ArrowsMoveFocusInOneColumnAndStopAtEnds) {
   push_key(SDLK_SPACE);
   frame();
-  const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
+  const SDL_Keycode keys[] = {SDLK_UP,    SDLK_DOWN, SDLK_DOWN, SDLK_LEFT,
+                              SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
   const int expected[] = {0, 1, 2, 2, 2, 3, 3, 2};
   for (size_t i = 0; i < std::size(keys); ++i) {
     push_key(keys[i]);
@@ -333,9 +346,26 @@ TEST_F(SdlGameTest, QuitPerState) {
   };
   const Case cases[] = {
       {"menu", [](SdlGameTest&) {}, 0},
-      {"license", [](SdlGameTest& t) { push_key(SDLK_i); t.frame(); }, 0},
-      {"playing", [](SdlGameTest& t) { push_key(SDLK_SPACE); t.frame(); }, 1},
-      {"feedback", [](SdlGameTest& t) { push_key(SDLK_SPACE); t.frame(); push_key(SDLK_RETURN); t.frame(); }, 1},
+      {"license",
+       [](SdlGameTest& t) {
+         push_key(SDLK_i);
+         t.frame();
+       },
+       0},
+      {"playing",
+       [](SdlGameTest& t) {
+         push_key(SDLK_SPACE);
+         t.frame();
+       },
+       1},
+      {"feedback",
+       [](SdlGameTest& t) {
+         push_key(SDLK_SPACE);
+         t.frame();
+         push_key(SDLK_RETURN);
+         t.frame();
+       },
+       1},
       {"level complete",
        [](SdlGameTest& t) {
          push_key(SDLK_SPACE);

@@ -4,12 +4,12 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 #include "core/game.h"
 #include "platform/sdl/sdl_media.h"
@@ -23,8 +23,8 @@ inline std::filesystem::path fresh_temp_dir(const std::string& tag) {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  auto dir = std::filesystem::temp_directory_path() / ("boralmi-" + tag + "-" + name + "-" +
-                                                        std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("boralmi-" + tag + "-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -32,9 +32,8 @@ class RunDesktop : public ::testing::Test {
 TEST_F(RunDesktop, NormalEndPrintsOnlyTheBannerAndReturnsZero) {
   media_.events = {InputEvent::key_down(Key::kSpace), InputEvent::quit()};
   EXPECT_EQ(run_desktop(media_, out_, err_, services()), 0);
-  EXPECT_EQ(out_.str(),
-            std::string(60, '=') + "\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 보세요.\n" + std::string(60, '=') +
-                "\n현재 플랫폼: Linux\n");
+  EXPECT_EQ(out_.str(), std::string(60, '=') + "\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 보세요.\n" +
+                            std::string(60, '=') + "\n현재 플랫폼: Linux\n");
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(media_.screen->width(), 1440);  // from the 1920 x 1080 desktop
   EXPECT_EQ(media_.screen->height(), 900);

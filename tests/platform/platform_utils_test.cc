@@ -21,8 +21,8 @@ TEST(PlatformName, ByIdentifierPrefix) {
     const char* name;
     const char* family;
   } cases[] = {
-      {"win32", "Windows", "malgungothic"},  {"darwin", "macOS", "applegothic"},
-      {"linux", "Linux", "notosanscjkkr"},   {"freebsd14", "freebsd14", "notosanscjkkr"},
+      {"win32", "Windows", "malgungothic"},          {"darwin", "macOS", "applegothic"},
+      {"linux", "Linux", "notosanscjkkr"},           {"freebsd14", "freebsd14", "notosanscjkkr"},
       {"emscripten", "emscripten", "notosanscjkkr"},
   };
   for (const Case& c : cases) {
@@ -39,8 +39,10 @@ class AudioDriverEnv : public ::testing::Test {
     unsetenv("SDL_AUDIODRIVER");
   }
   void TearDown() override {
-    if (saved_) setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (saved_)
+      setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
   }
   static std::optional<std::string> driver() {
     const char* v = std::getenv("SDL_AUDIODRIVER");

@@ -78,7 +78,9 @@ TEST_F(SdlFrame, ShippedFaceFitsQuestionsAboveTheFirstOption) {
     int size;
   } cases[] = {
       {"휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?", 33},
-      {"두부 을(를) 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원 씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?", 29},
+      {"두부 을(를) 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원 씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 "
+       "쌀까요?",
+       29},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prompt);
@@ -126,8 +128,10 @@ TEST_F(FontChainOnDisk, DamagedFileOrFolderFallsBackToNotoSansCjkKr) {
     SCOPED_TRACE(folder ? "folder" : "damaged file");
     const fs::path candidate = base_ / "assets" / "fonts" / "malgun.ttf";
     fs::remove_all(candidate);
-    if (folder) fs::create_directory(candidate);
-    else std::ofstream(candidate) << "not a font at all";
+    if (folder)
+      fs::create_directory(candidate);
+    else
+      std::ofstream(candidate) << "not a font at all";
     fs::copy_file(kNanum, base_ / "malgun.ttf", fs::copy_options::overwrite_existing);
     EXPECT_EQ(load(29)->line_size(), 42);  // Noto Sans CJK: 1.45 em; the later file is not tried
   }
@@ -145,9 +149,14 @@ TEST_F(FontChainOnDisk, ShippedFaceHasEveryGlyphTheGameShows) {
   fs::copy_file(kNanum, base_ / "assets" / "fonts" / "malgun.ttf");
   auto font = load(34);
   const auto& face = dynamic_cast<sdl::SdlFont&>(*font);
-  std::vector<std::string> texts = {std::string(GAME_TITLE), std::string(GAME_SUBTITLE),
-                                    std::string(LICENSE_TEXT), "이번 단계 점수 4 / 5", "전체 점수 87 / 100",
-                                    "두 쪽 값이 같다", "알 수 없다", "낱개로 4개 사기 (1,600원 씩)"};
+  std::vector<std::string> texts = {std::string(GAME_TITLE),
+                                    std::string(GAME_SUBTITLE),
+                                    std::string(LICENSE_TEXT),
+                                    "이번 단계 점수 4 / 5",
+                                    "전체 점수 87 / 100",
+                                    "두 쪽 값이 같다",
+                                    "알 수 없다",
+                                    "낱개로 4개 사기 (1,600원 씩)"};
   for (const auto& t : TRANSLATIONS) texts.emplace_back(t.text);
   for (const auto& g : GOODS) texts.push_back(g);
   for (const auto& t : texts) EXPECT_TRUE(face.has_glyphs(t)) << t;

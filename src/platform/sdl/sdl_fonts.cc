@@ -105,8 +105,10 @@ std::optional<FaceLocation> find_system_face(const std::string& family) {
   FaceLocation face{reinterpret_cast<const char*>(file), 0, ""};
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &face.index);
   if (!family.empty()) {
-    if (!matched_family(match.get(), family)) face.family.clear();
-    else face.family = family;
+    if (!matched_family(match.get(), family))
+      face.family.clear();
+    else
+      face.family = family;
   } else {
     FcChar8* name = nullptr;
     if (FcPatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch) {
