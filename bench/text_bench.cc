@@ -43,16 +43,16 @@ const Questions& questions() {
 // fresh: the game's font cache emptied before every search, as in a game's
 // first frame of the question; warm: the fonts and what they measured are kept.
 void fitted_size(benchmark::State& st, bool four_lines, bool fresh) {
-  ChoiceGame& game = kept_game(1440, 900, GameState::kPlaying).game();
+  ChoiceGamePeer game(kept_game(1440, 900, GameState::kPlaying).game());
   const std::string& text = four_lines ? questions().four_lines : questions().short_text;
-  int size = game.fitted_font_size(game.prompt_rect, text);
+  int size = game.fitted_font_size(game.prompt_rect(), text);
   for (auto _ : st) {
     if (fresh) {
       st.PauseTiming();
-      game._font_cache.clear();
+      game.font_cache().clear();
       st.ResumeTiming();
     }
-    size = game.fitted_font_size(game.prompt_rect, text);
+    size = game.fitted_font_size(game.prompt_rect(), text);
     benchmark::DoNotOptimize(size);
   }
   st.counters["size"] = size;

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/platform_utils.h"
+#include "platform/pointer.h"
 #include "support/fake_media.h"
 
 namespace {

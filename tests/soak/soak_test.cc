@@ -67,7 +67,7 @@ Totals soak(ScriptedGames& games, SeededChoices& choices, int count) {
     const bool quit_early = choices.chance(30);
     const long long quit_at = quit_early ? choices.between(0, 1500) : -1;
     for (long long step = 0; games.games_opened() == opened; ++step, ++totals.steps) {
-      if (step == quit_at || games.game().state == GameState::kGameComplete || step > 200'000) {
+      if (step == quit_at || games.game().current_state() == GameState::kGameComplete || step > 200'000) {
         games.event(InputEvent::quit());
       } else {
         games.random_step(choices, 0);

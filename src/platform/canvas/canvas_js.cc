@@ -97,8 +97,14 @@ EM_JS(int, tavun_read_canvas_metrics, (double* out), {
   }
 });
 
+// null and undefined count as missing, as for the canvas metrics.
 EM_JS(int, tavun_has_game_ui, (), {
-  try { return "__tavunGameUi" in window ? 1 : 0; } catch (e) { return 0; }
+  try {
+    var ui = window.__tavunGameUi;
+    return ui !== undefined && ui !== null ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
 });
 
 // Calls one operation of window.__tavunGameUi (0 focusCanvas, 1 consumeAction, 2 setState).

@@ -136,9 +136,8 @@ std::unique_ptr<Font> SdlFontSource::open_family(const std::string& family, int 
   auto face = find_system_face(fontconfig_family(family));
   if (!face) return nullptr;
   // fontconfig always answers with some face; only the family asked for counts.
-  if (face->family.empty()) return open_default(size);
-  if (auto font = open_face(*face, size)) return font;
-  return open_default(size);
+  if (face->family.empty()) return nullptr;
+  return open_face(*face, size);
 }
 
 std::unique_ptr<Font> SdlFontSource::open_default(int size) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/sdl/sdl_environment.h"
+
 namespace boralmi::sdl {
 namespace {
 
@@ -222,6 +224,7 @@ std::optional<std::string> SdlMedia::user_data_dir() {
 
 void SdlMedia::init() {
   if (initialised_) return;
+  setup_media_environment(platform_identifier());
   // The game needs video and events only; no sound is played.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The frame is drawn in memory and presented only when it changes, so SDL's
