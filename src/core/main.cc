@@ -11,6 +11,7 @@
 
 #include "platform/canvas/canvas_js.h"
 #include "platform/canvas/canvas_media.h"
+#include "platform/platform_name.h"
 #include "web/web_dom_overlay.h"
 #else
 #include "platform/sdl/sdl_media.h"
