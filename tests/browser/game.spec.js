@@ -1,7 +1,7 @@
 // The game in the host page: menu, HUD and text blocks, answering by pointer
 // and keyboard, toast, level result, guide, and what the canvas itself shows.
 const { test, expect } = require('@playwright/test');
-const { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames } =
+const { LOGICAL, recordStates, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames } =
   require('./helpers');
 
 const COLORS = {
@@ -231,23 +231,7 @@ test('a page object that is null or undefined at first, then set, gets the start
   for (const missing of ['null', 'undefined']) {
     await test.step(missing, async () => {
       const page = await context.newPage();
-      await page.addInitScript((kind) => {
-        window.__states = [];
-        window.__held = true;
-        let real;
-        Object.defineProperty(window, '__tavunGameUi', {
-          configurable: true,
-          get: () => (window.__held ? (kind === 'null' ? null : undefined) : real),
-          set(v) {
-            const setState = v.setState;
-            v.setState = function (text) {
-              window.__states.push(text);
-              return setState.call(this, text);
-            };
-            real = v;
-          },
-        });
-      }, missing);
+      await recordStates(page, missing);
       await page.goto(process.env.BORALMI_WEB_URL);
       await expect.poll(() => canvasPixel(page, 5, 5)).toEqual(COLORS.background);  // the game runs
       await frames(page, 30);
