@@ -11,8 +11,6 @@
 
 namespace boralmi {
 
-class Media;
-
 // The logical screen, fixed at start-up, with the three font sizes in pixels
 // derived from its height.
 struct ScreenConfig {
@@ -28,11 +26,6 @@ ScreenConfig make_screen_config(int width, int height);
 // The logical screen size for a desktop of the given size: 60 pixels narrower
 // and 90 lower than the desktop, kept within 1100..1440 x 740..900.
 std::pair<int, int> screen_size_for_desktop(int desktop_w, int desktop_h);
-
-// The logical screen size, read once at start-up. The browser build always
-// uses 1440 x 900; on the desktop this initialises the media layer to read the
-// desktop size and falls back to 1440 x 900 when that fails.
-std::pair<int, int> get_optimal_screen_size(Media& media);
 
 inline constexpr int FPS = 60;
 inline constexpr int TOTAL_LEVELS = 20;

@@ -49,16 +49,23 @@ SessionLogger::SessionLogger(std::string key, Options options)
     : game_key(std::move(key)), log_dir(options.log_dir), options_(with_defaults(std::move(options))) {}
 
 SessionLogger::~SessionLogger() {
-  if (pending_.empty()) return;
   try {
-    flush_pending();
-    if (!pending_.empty()) {
-      options_.on_error("session log: " + std::to_string(pending_.size()) + " unwritten row(s) lost:");
-      for (const std::string& row : pending_) options_.on_error(row.substr(0, row.size() - 2));
-    }
+    close();
   } catch (...) {
     // Nothing more can be done for the rows at this point.
   }
+}
+
+size_t SessionLogger::close() {
+  if (pending_.empty()) return 0;
+  flush_pending();
+  const size_t lost = pending_.size();
+  if (lost > 0) {
+    options_.on_error("session log: " + std::to_string(lost) + " unwritten row(s) lost:");
+    for (const std::string& row : pending_) options_.on_error(row.substr(0, row.size() - 2));
+    pending_.clear();
+  }
+  return lost;
 }
 
 fs::path SessionLogger::log_path() const { return log_dir / (game_key + "_sessions.csv"); }

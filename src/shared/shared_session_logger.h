@@ -50,7 +50,7 @@ class SessionLogger {
 
   SessionLogger(std::string game_key, std::filesystem::path log_dir);
   SessionLogger(std::string game_key, Options options);
-  // Makes a last attempt at kept rows and reports any it cannot write.
+  // Calls close().
   ~SessionLogger();
   SessionLogger(const SessionLogger&) = delete;
   SessionLogger& operator=(const SessionLogger&) = delete;
@@ -65,6 +65,9 @@ class SessionLogger {
   // Retries rows kept after failed writes, oldest first: log directory, then fallback.
   void flush_pending();
   size_t pending_rows() const { return pending_.size(); }
+  // The last attempt at kept rows: those it cannot write are named on the error
+  // sink as lost and dropped. Returns how many were lost.
+  size_t close();
 
   // log_dir / (game_key + "_sessions.csv")
   std::filesystem::path log_path() const;

@@ -10,14 +10,9 @@ namespace boralmi {
 namespace {
 
 TEST(Guide, HasSixteenLinesWithThreeBlankOnes) {
-  const std::string text(LanguageManager{}.get_license_text());
-  ASSERT_TRUE(text.ends_with('\n'));
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  const LanguageManager language;
+  ASSERT_TRUE(language.get_license_text().ends_with('\n'));
+  const std::vector<std::string_view> lines = language.get_license_lines();
   ASSERT_EQ(lines.size(), 16u);
   for (size_t i = 0; i < lines.size(); ++i) {
     const bool blank = i == 1 || i == 6 || i == 12;  // lines 2, 7 and 13

@@ -43,7 +43,8 @@ bool run(const std::string& command) { return std::system((command + " >/dev/nul
 // chattr +i for the guard's life.
 class Immutable {
  public:
-  explicit Immutable(fs::path path) : path_(std::move(path)), ok_(run("chattr +i '" + path_.string() + "'")) {}
+  explicit Immutable(fs::path path)
+      : path_(std::move(path)), ok_(run("chattr +i '" + path_.string() + "'")) {}
   ~Immutable() {
     if (ok_) run("chattr -i '" + path_.string() + "'");
   }
@@ -82,7 +83,8 @@ class LogFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / ("boralmi-faults-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    root_ = fs::temp_directory_path() /
+            ("boralmi-faults-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
@@ -141,7 +143,8 @@ TEST_F(LogFaultsTest, LogFolderThatCannotBeCreatedSendsTheRowToTheFallback) {
     std::optional<Tmpfs> mount;
     if (!c.by_mount) {
       immutable.emplace(parent);
-      if (!immutable->ok()) GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+      if (!immutable->ok())
+        GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
     } else {
       mount.emplace(parent, "size=64k");
       if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
@@ -152,8 +155,10 @@ TEST_F(LogFaultsTest, LogFolderThatCannotBeCreatedSendsTheRowToTheFallback) {
     play(log);
 
     ASSERT_EQ(errors_.size(), 2u);
-    EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " + (parent / "session_logs").string() + ": " + c.reason);
-    EXPECT_NE(errors_[1].find("written to " + (fallback / "g_sessions.csv").string() + " instead"), std::string::npos)
+    EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " +
+                              (parent / "session_logs").string() + ": " + c.reason);
+    EXPECT_NE(errors_[1].find("written to " + (fallback / "g_sessions.csv").string() + " instead"),
+              std::string::npos)
         << errors_[1];
     EXPECT_FALSE(fs::exists(parent / "session_logs"));
     const auto rows = records(fallback / "g_sessions.csv");
@@ -175,7 +180,8 @@ TEST_F(LogFaultsTest, ReadOnlyLogFileIsLeftAloneAndTheRowIsKept) {
   const std::string before = read(dir / "g_sessions.csv");
   {
     std::optional<Immutable> frozen(std::in_place, dir / "g_sessions.csv");
-    if (!frozen->ok()) GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+    if (!frozen->ok())
+      GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
     SessionLogger with_fallback = logger(dir, root_ / "fallback");
     play(with_fallback);
     EXPECT_EQ(read(dir / "g_sessions.csv"), before);
@@ -186,7 +192,8 @@ TEST_F(LogFaultsTest, ReadOnlyLogFileIsLeftAloneAndTheRowIsKept) {
     play(kept);
     EXPECT_EQ(kept.pending_rows(), 1u);
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find((dir / "g_sessions.csv").string() + ": Operation not permitted"), std::string::npos)
+    EXPECT_NE(errors_[0].find((dir / "g_sessions.csv").string() + ": Operation not permitted"),
+              std::string::npos)
         << errors_[0];
     EXPECT_EQ(read(dir / "g_sessions.csv"), before);
 
@@ -294,7 +301,8 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
               records(root_ / "long-lived" / "g_sessions.csv").size() - 1);
   // Temporary header files of writers killed while creating the log stay behind, hidden.
   int leftovers = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root_)) leftovers += entry.path().extension() == ".tmp";
+  for (const auto& entry : fs::recursive_directory_iterator(root_))
+    leftovers += entry.path().extension() == ".tmp";
   std::printf("%d hidden temporary file(s) left by killed writers\n", leftovers);
 }
 
