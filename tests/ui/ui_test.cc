@@ -375,9 +375,9 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_level_complete({"x", "y"});
   ui->draw_game_complete({"total"});
   ui->draw_license(3);
-  EXPECT_THAT(calls,
-              ElementsAre("menu", "top_bar L:a L:b C:c R:d", "top_bar C:none R:none",
-                          "feedback 맞았습니다. 73", "level_complete 2", "game_complete total", "license 3"));
+  EXPECT_THAT(calls, ElementsAre("menu", "top_bar L:a L:b C:c R:d", "top_bar C:none R:none",
+                                 "feedback 맞았습니다. " + std::to_string(colors::SUCCESS.r), "level_complete 2",
+                                 "game_complete total", "license 3"));
   EXPECT_THAT(screen.ops(), IsEmpty());
 
   ui->set_hooks(nullptr);
