@@ -40,11 +40,11 @@ inline constexpr Color DARK_GRAY{106, 110, 128};
 inline constexpr Color LIGHT_GRAY{236, 238, 246};
 inline constexpr Color BACKGROUND{250, 250, 245};
 inline constexpr Color PANEL{244, 244, 232};
-inline constexpr Color PANEL_BORDER{186, 186, 150};
-inline constexpr Color SUCCESS{73, 171, 112};
-inline constexpr Color ERROR{215, 95, 95};
-inline constexpr Color ACCENT{250, 191, 96};
-inline constexpr Color HEADER{136, 136, 88};
+inline constexpr Color PANEL_BORDER{148, 148, 98};
+inline constexpr Color SUCCESS{55, 129, 85};
+inline constexpr Color ERROR{209, 69, 69};
+inline constexpr Color ACCENT{204, 128, 6};
+inline constexpr Color HEADER{121, 121, 79};
 inline constexpr Color SOFT_BLUE{246, 246, 234};  // a pale cream despite its name
 }  // namespace colors
 

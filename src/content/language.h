@@ -21,7 +21,7 @@ inline constexpr std::string_view LICENSE_TEXT =
     "\n"
     "연구 힌트\n"
     "- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다.\n"
-    "- 도르벤이 정확히 셈하는 과제라면, 이 게임은 견주는 과제입니다.\n"
+    "- 정확히 셈하는 과제와 달리, 이 게임은 값을 견주는 과제입니다.\n"
     "- 뒤 단계에서는 개수가 다른 묶음의 개당 값까지 견주게 됩니다.\n"
     "\n"
     "조작 방법\n"
@@ -32,7 +32,7 @@ inline constexpr std::string_view LICENSE_TEXT =
     "\n"
     "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.\n"
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
-    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
+    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md에 적어 두었습니다.\n";
 
 struct Translation {
   std::string_view key;

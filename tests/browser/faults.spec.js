@@ -44,6 +44,8 @@ test('a game-UI object that throws from every operation is ignored, and a new on
   });
 
 test('thousands of queued actions are taken one a frame and leave the game consistent', async ({ page }) => {
+  // 2,000 frames take 33 s at full speed and longer on a busy machine: room for the 120 s wait below.
+  test.setTimeout(180_000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await openGame(page);

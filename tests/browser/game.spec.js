@@ -5,7 +5,7 @@ const { LOGICAL, recordStates, openGame, lastState, startGame, answerWithEnter, 
   require('./helpers');
 
 const COLORS = {
-  background: [250, 250, 245], white: [255, 255, 255], optionBorder: [186, 186, 150], ring: [250, 191, 96],
+  background: [250, 250, 245], white: [255, 255, 255], optionBorder: [148, 148, 98], ring: [204, 128, 6],
 };
 const FEEDBACK = ['맞았습니다.', '값을 다시 견주어 보세요.'];
 

@@ -20,6 +20,9 @@ TEST(Guide, HasSixteenLinesWithThreeBlankOnes) {
     EXPECT_FALSE(lines[i].ends_with(' ')) << "line " << i + 1;
   }
   EXPECT_EQ(lines.front(), "보랄미 안내");
+  // Plain words, no name the player has never heard of; the file name takes its particle directly.
+  EXPECT_EQ(lines[4], "- 정확히 셈하는 과제와 달리, 이 게임은 값을 견주는 과제입니다.");
+  EXPECT_EQ(lines[15], "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md에 적어 두었습니다.");
 }
 
 TEST(Texts, LookupByKey) {
