@@ -384,7 +384,8 @@ TEST(LevelTrials, KeepTheirRulesAndSpreadTheAnswerEvenly) {
       ASSERT_EQ(manager.trials.size(), size_t{TRIALS_PER_LEVEL});
       for (const Trial& trial : manager.trials) {
         const TrialKind kind = kind_of(trial);
-        EXPECT_EQ(kind_name(trial.kind), kind_name(kind)) << "the kind recorded is the kind asked: " << trial.prompt;
+        EXPECT_EQ(kind_name(trial.kind), kind_name(kind))
+            << "the kind recorded is the kind asked: " << trial.prompt;
         ASSERT_NE(std::find(config.kinds.begin(), config.kinds.end(), kind), config.kinds.end())
             << kind_name(kind) << ": " << trial.prompt;
         seen.insert(kind);

@@ -82,7 +82,9 @@ TEST_F(SdlFrame, ShippedFaceFitsQuestionsAboveTheFirstOption) {
     int size;
   } cases[] = {
       {"휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?", 33},
-      {"두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?", 29},
+      {"두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 "
+       "쌀까요?",
+       29},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prompt);

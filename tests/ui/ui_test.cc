@@ -405,9 +405,10 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_game_complete({"total"});
   ui->draw_license(3);
   ui->draw_question({188, 150, 1064, 132}, "라면 값은?", *ui->font_medium, 45, 800);
-  EXPECT_THAT(calls, ElementsAre("menu", "top_bar L:a L:b C:c R:d", "top_bar C:none R:none",
-                                 "feedback 맞았습니다. " + std::to_string(colors::SUCCESS.r), "level_complete 2", "game_complete total",
-                                 "license 3", "question 188,150,1064,132 라면 값은? 45 800"));
+  EXPECT_THAT(calls,
+              ElementsAre("menu", "top_bar L:a L:b C:c R:d", "top_bar C:none R:none",
+                          "feedback 맞았습니다. " + std::to_string(colors::SUCCESS.r), "level_complete 2",
+                          "game_complete total", "license 3", "question 188,150,1064,132 라면 값은? 45 800"));
   EXPECT_THAT(screen.ops(), IsEmpty());
 
   // An option keeps its frame on the screen; only its label goes to the hooks.
