@@ -32,6 +32,7 @@ struct SessionEntry {
   bool completed = false;  // else stopped
   int score = 0;
   int answered = 0;  // right and wrong answers
+  bool operator==(const SessionEntry&) const = default;
 };
 
 // One row of the answers log, as the figures use it.
@@ -40,13 +41,14 @@ struct AnswerEntry {
   std::string kind;
   bool correct = false;
   long long response_ms = 0;
+  bool operator==(const AnswerEntry&) const = default;
 };
 
 // The newest rows of both logs: enough sessions for every figure, and the
 // answers of the sessions that the figures per game cover.
 struct ProgressHistory {
-  std::vector<SessionEntry> sessions;  // file order, oldest first
-  std::vector<AnswerEntry> answers;    // file order, oldest first
+  std::vector<SessionEntry> sessions{};  // file order, oldest first
+  std::vector<AnswerEntry> answers{};    // file order, oldest first
   int damaged_rows = 0;  // rows passed over: not CSV of the log's columns, or values out of form
 };
 
@@ -63,12 +65,14 @@ struct Tally {
   int asked = 0;
   // Whole percent, rounded half up; nothing without data.
   std::optional<int> percent() const;
+  bool operator==(const Tally&) const = default;
 };
 
 struct KindAccuracy {
   std::string kind;
   Tally recent;   // the last PROGRESS_RECENT_GAMES games
   Tally earlier;  // the PROGRESS_EARLIER_GAMES games before them
+  bool operator==(const KindAccuracy&) const = default;
 };
 
 struct GameFigures {
@@ -79,12 +83,14 @@ struct GameFigures {
   int score = 0;
   int answered = 0;
   std::optional<long long> median_response_ms;  // nothing when the answers log has none of its answers
+  bool operator==(const GameFigures&) const = default;
 };
 
 struct CalendarDay {
   std::chrono::year_month_day date;
   int games = 0;  // games started that day
   bool played() const { return games > 0; }
+  bool operator==(const CalendarDay&) const = default;
 };
 
 struct Progress {
