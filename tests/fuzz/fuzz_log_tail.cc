@@ -29,9 +29,18 @@ void require(bool held, const char* what) {
 
 }  // namespace
 
+// One file for all inputs, in memory where the machine has /dev/shm; removed at exit.
+struct InputFile {
+  std::filesystem::path path =
+      (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                 : std::filesystem::temp_directory_path()) /
+      ("boralmi-fuzz-log-tail-" + std::to_string(::getpid()) + ".csv");
+  ~InputFile() { std::filesystem::remove(path); }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                            ("boralmi-fuzz-log-tail-" + std::to_string(::getpid()) + ".csv");
+  static const InputFile input;
+  const std::filesystem::path& file = input.path;
   FuzzedDataProvider in(data, size);
   const size_t count = in.ConsumeIntegralInRange<size_t>(1, 6);
   const std::string text = in.ConsumeRemainingBytesAsString();

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "fuzz/json_reader.h"
 #include "shared/csv.h"
 #include "shared/shared_session_logger.h"
+#include "support/local_time.h"
 #include "support/temp_folder.h"
 
 namespace boralmi {
@@ -20,19 +19,6 @@ using std::chrono::system_clock;
 constexpr const char* kHeader =
     "session_started_at,answer_number,level,question,kind,prompt,options,correct_option,chosen_option,"
     "correct,response_ms,input,answered_at\r\n";
-
-system_clock::time_point local_time(int year, int month, int day, int hour, int minute, int second,
-                                    int millis = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  return system_clock::from_time_t(std::mktime(&fields)) + std::chrono::milliseconds(millis);
-}
 
 const std::vector<ColumnLevel> kKinds = {{"cheaper", "which is cheaper (싼 쪽 고르기)"}, {"gap", "the gap"}};
 

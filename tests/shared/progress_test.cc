@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
 #include <random>
 
 #include "shared/answer_logger.h"
 #include "shared/shared_session_logger.h"
+#include "support/local_time.h"
 #include "support/temp_folder.h"
 
 namespace boralmi {
@@ -204,13 +204,7 @@ TEST(ProgressTest, LogTimes) {
 // everything that was written.
 TEST(ProgressTest, ReadFromTheEndsOfTheLogsGivesTheFiguresOfTheWholeLogs) {
   TempFolder root("progress_test");
-  std::tm start{};
-  start.tm_year = 2025 - 1900;
-  start.tm_mon = 0;
-  start.tm_mday = 5;
-  start.tm_hour = 9;
-  start.tm_isdst = -1;
-  auto wall = std::chrono::system_clock::from_time_t(std::mktime(&start));
+  auto wall = local_time(2025, 1, 5, 9, 0, 0);
   auto steady = std::chrono::steady_clock::time_point{} + 1000h;
   const LogOptions options{.log_dir = root.path(),
                            .fallback_dir = [] { return std::nullopt; },
