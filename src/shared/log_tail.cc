@@ -31,7 +31,7 @@ LogTailReader::LogTailReader(const std::filesystem::path& file, std::span<const 
 }
 
 bool LogTailReader::read_block() {
-  const uint64_t length = std::min(kBlockBytes, buffer_start_);
+  const auto length = static_cast<size_t>(std::min(kBlockBytes, buffer_start_));
   std::string block(length, '\0');
   in_.seekg(static_cast<std::streamoff>(buffer_start_ - length));
   in_.read(block.data(), static_cast<std::streamsize>(length));
