@@ -234,7 +234,7 @@ class Harness:
         self.passed = self.failed = 0
         self.started = time.monotonic()
         self.tmp = tempfile.mkdtemp(prefix="boralmi-e2e.")
-        self.xvfb = self.game = self.game_dir = self.display = None
+        self.xvfb = self.game = self.game_dir = self.log_dir = self.display = None
         self.x = self.window = self.shot = None
         self.kept = {}
         self.answers = self.correct_seen = 0
@@ -286,12 +286,18 @@ class Harness:
         os.makedirs(folder)
         shutil.copy2(self.binary, os.path.join(folder, "boralmi"))
         shutil.copytree(os.path.join(os.path.dirname(self.binary), "assets"), os.path.join(folder, "assets"))
+        self.run_program("./boralmi", folder, os.path.join(folder, "session_logs"))
+
+    def run_program(self, program, folder, log_dir, env_changes=None):
+        """Starts the game with `folder` as its working folder and for its stdout.txt and
+        stderr.txt, expecting its session log in `log_dir`; waits for its menu and focuses it."""
         env = dict(os.environ)
         env.pop("SDL_VIDEODRIVER", None)
-        self.game_dir = folder
+        env.update(env_changes or {})
+        self.game_dir, self.log_dir = folder, log_dir
         with open(os.path.join(folder, "stdout.txt"), "wb") as out, \
                 open(os.path.join(folder, "stderr.txt"), "wb") as err:
-            self.game = subprocess.Popen(["./boralmi"], cwd=folder, env=env, stdout=out, stderr=err,
+            self.game = subprocess.Popen([program], cwd=folder, env=env, stdout=out, stderr=err,
                                          start_new_session=True)
         self.require("the game opens its window and shows the menu", self._find_window())
         self.xdotool("windowfocus", "--sync", str(self.window))
@@ -420,7 +426,7 @@ class Harness:
         self.correct_seen += self.toast(self.shot) == "SUCCESS"
 
     def log_rows(self):
-        path = os.path.join(self.game_dir, "session_logs", LOG_NAME)
+        path = os.path.join(self.log_dir, LOG_NAME)
         self.require(f"the session log {LOG_NAME} exists", os.path.isfile(path))
         with open(path, "rb") as f:
             return f.read()
