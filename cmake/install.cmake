@@ -28,7 +28,8 @@ foreach(size IN LISTS BORALMI_ICON_SIZES)
   add_custom_command(
     OUTPUT ${folder}/${BORALMI_APP_ID}.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-    COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${folder}/${BORALMI_APP_ID}.png ${icon_svg}
+    COMMAND ${RSVG_CONVERT} --width ${size} --height ${size}
+            --output ${folder}/${BORALMI_APP_ID}.png ${icon_svg}
     DEPENDS ${icon_svg}
     VERBATIM)
   list(APPEND icon_pngs ${folder}/${BORALMI_APP_ID}.png)
@@ -52,9 +53,9 @@ set(CPACK_PACKAGE_NAME boralmi)
 set(CPACK_PACKAGE_VERSION ${BORALMI_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calm price-comparison training game for older adults (Korean)")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "보랄미 trains comparing and estimating the prices of everyday goods in won, "
-    "over 20 levels of 5 questions, without a time limit, entirely in Korean. "
-    "Every finished or abandoned game adds one row to a CSV session log in the "
+    "보랄미 trains comparing and estimating the prices of everyday goods in won,\n"
+    "over 20 levels of 5 questions, without a time limit, entirely in Korean.\n"
+    "Every finished or abandoned game adds one row to a CSV session log in the\n"
     "player's data folder. It is a training aid, not a diagnosis or treatment.")
 set(CPACK_PACKAGE_CONTACT "Boralmi developers")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

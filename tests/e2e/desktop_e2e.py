@@ -38,6 +38,7 @@ BOARD_MARGIN = ((175, 216), (1265, 216))  # inside the board, outside the questi
 PROMPT_AREA = (188, 150, 1064, 132)
 TOAST_AREA = (0, 800, 1440, 100)  # the feedback toast is centred at y 848
 GUIDE_FIRST_LINE = (42, 110, 600, 24)
+MENU_TITLE_AREA = (520, 80, 400, 80)
 
 LOG_NAME = "halvek_66_price_compare_sessions.csv"
 LOG_HEADER = ("game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
@@ -470,7 +471,7 @@ class Harness:
         self.keep("menu")
         self.pixel_is("menu background at the centre", 720, 450, BACKGROUND)
         self.pixel_is("menu background in the bottom-right corner", 1435, 895, BACKGROUND)
-        self.has_text("the menu shows its title", (520, 80, 400, 80))
+        self.has_text("the menu shows its title", MENU_TITLE_AREA)
         self.has_text("the menu shows its start hint", (320, 700, 800, 60))
 
     def step_question(self):
@@ -598,14 +599,15 @@ class Harness:
         self.check("SIGTERM during play ends the game with status 0", status == 0, status)
         self.check_log("stopped", 1 if shown else 0)
 
+    def steps(self):
+        return (self.start_xvfb, lambda: self.launch("main"), self.step_menu, self.step_question,
+                self.step_focus_down, self.step_feedback, self.step_rest_of_level_by_clicks,
+                self.step_next_level_then_escape, self.step_log_after_escape, self.step_guide,
+                self.step_close_window, self.step_resized_run_ended_by_sigterm)
+
     def run(self):
         try:
-            self.start_xvfb()
-            self.launch("main")
-            for step in (self.step_menu, self.step_question, self.step_focus_down, self.step_feedback,
-                         self.step_rest_of_level_by_clicks, self.step_next_level_then_escape,
-                         self.step_log_after_escape, self.step_guide, self.step_close_window,
-                         self.step_resized_run_ended_by_sigterm):
+            for step in self.steps():
                 step()
         except Abort as stop:
             if not stop.counted:

@@ -65,20 +65,23 @@ class InstallHarness(e2e.Harness):
         self.require(what, result.returncode == 0, (result.stdout + result.stderr).strip()[-2000:])
         return result.stdout + result.stderr
 
+    def stage_difference(self):
+        """What the stage holds beyond or short of the installed files; empty when nothing."""
+        got, want = files_under(self.stage), [os.path.join(PREFIX, f) for f in INSTALLED_FILES]
+        return "" if got == want else differences(got, want)
+
     def step_staged_install(self):
         self.step("staged install")
         self.tool("cmake --install into a DESTDIR succeeds",
                   "cmake", "--install", self.build_dir, "--prefix", "/" + PREFIX,
                   env_changes={"DESTDIR": self.stage})
-        got = files_under(self.stage)
-        self.require("the staged install holds exactly the expected files",
-                     got == [os.path.join(PREFIX, f) for f in INSTALLED_FILES],
-                     differences(got, [os.path.join(PREFIX, f) for f in INSTALLED_FILES]))
+        difference = self.stage_difference()
+        self.require("the staged install holds exactly the expected files", not difference, difference)
 
     def step_metadata(self):
         self.step("desktop entry and AppStream metadata")
-        report = self.tool("desktop-file-validate passes",
-                           "desktop-file-validate", os.path.join(self.prefix, "share/applications", f"{APP_ID}.desktop"))
+        report = self.tool("desktop-file-validate passes", "desktop-file-validate",
+                           os.path.join(self.prefix, "share/applications", f"{APP_ID}.desktop"))
         self.check("desktop-file-validate reports no error or warning",
                    "error:" not in report and "warning:" not in report, report)
         self.tool("appstreamcli validate --no-net passes", "appstreamcli", "validate", "--no-net",
@@ -97,7 +100,7 @@ class InstallHarness(e2e.Harness):
         self.run_program(os.path.join(self.prefix, "bin", "boralmi"), folder,
                          os.path.join(data, "boralmi", "boralmi"),
                          {"HOME": os.path.join(folder, "home"), "XDG_DATA_HOME": data})
-        self.has_text("the installed menu shows its title", (520, 80, 400, 80))
+        self.has_text("the installed menu shows its title", e2e.MENU_TITLE_AREA)
         self.check("the installed menu is drawn as in the build folder, with the shipped face",
                    self.shot == reference)
         self.key("space")
@@ -109,10 +112,9 @@ class InstallHarness(e2e.Harness):
             errors = err.read().decode("utf-8", "replace")
         self.check("the installed program prints no error", errors == "", repr(errors))
         self.check_log("stopped", 1, self.correct_seen)
-        got = files_under(self.stage)
-        self.check("the installed folders stay as installed (no log beside the program)",
-                   got == [os.path.join(PREFIX, f) for f in INSTALLED_FILES],
-                   differences(got, [os.path.join(PREFIX, f) for f in INSTALLED_FILES]))
+        difference = self.stage_difference()
+        self.check("the installed folders stay as installed (no log beside the program)", not difference,
+                   difference)
 
     def step_package(self):
         self.step("the Debian package")
@@ -133,18 +135,8 @@ class InstallHarness(e2e.Harness):
                    "libsdl2-2.0-0" in depends and "libcairo2" in depends and "fonts-" not in depends,
                    depends.strip())
 
-    def run(self):
-        try:
-            for step in (self.step_staged_install, self.step_metadata, self.step_installed_run,
-                         self.step_package):
-                step()
-        except e2e.Abort as stop:
-            if not stop.counted:
-                self.check("the run goes on", False, str(stop))
-        finally:
-            self.cleanup()
-        print(f"{self.passed} passed, {self.failed} failed")
-        return 1 if self.failed else 0
+    def steps(self):
+        return (self.step_staged_install, self.step_metadata, self.step_installed_run, self.step_package)
 
 
 def main():
