@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/install_layout.h"
 #include "platform/media.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_handles.h"
@@ -80,7 +81,7 @@ class SdlScreen final : public Screen {
 
 class SdlMedia final : public Media {
  public:
-  SdlMedia() = default;
+  SdlMedia();
   ~SdlMedia() override { shutdown(); }
   SdlMedia(const SdlMedia&) = delete;
   SdlMedia& operator=(const SdlMedia&) = delete;
@@ -89,6 +90,7 @@ class SdlMedia final : public Media {
   std::string platform_identifier() const override;
   std::string resource_base_dir() const override;
   std::optional<std::string> user_data_dir() override;
+  std::string log_dir(std::string_view name) override;
   void init() override;
   std::optional<std::pair<int, int>> desktop_size() override;
   Screen& open_window(int width, int height, std::string_view caption, bool resizable) override;
@@ -101,6 +103,7 @@ class SdlMedia final : public Media {
   SDL_Window* window() { return window_.get(); }
 
  private:
+  InstallLayout layout_;  // where the program's files are, found once at construction
   bool initialised_ = false;
   SdlFontSource fonts_;
   WindowPtr window_;
