@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,32 +19,29 @@
 #include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "shared/csv.h"
 #include "shared/shared_session_logger.h"
+#include "support/read_file.h"
 
 namespace boralmi {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read(const fs::path& path) { return read_file(path); }
 
 bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // chattr +i for the guard's life.
 class Immutable {
  public:
-  explicit Immutable(fs::path path) : path_(std::move(path)), ok_(run("chattr +i '" + path_.string() + "'")) {}
+  explicit Immutable(fs::path path)
+      : path_(std::move(path)), ok_(run("chattr +i '" + path_.string() + "'")) {}
   ~Immutable() {
     if (ok_) run("chattr -i '" + path_.string() + "'");
   }
@@ -82,7 +80,9 @@ class LogFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / ("boralmi-faults-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests: Name/Case
+    root_ = fs::temp_directory_path() / ("boralmi-faults-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
@@ -123,46 +123,54 @@ class LogFaultsTest : public ::testing::Test {
   std::vector<std::string> errors_;
 };
 
+struct UnusableParent {
+  const char* name;
+  const char* reason;
+  bool by_mount;  // else by chattr
+};
+
+class UnusableParentTest : public LogFaultsTest, public ::testing::WithParamInterface<UnusableParent> {};
+
 // A folder that refuses the log folder: the game goes on, says why in one line,
 // and the row lands in the fallback folder.
-TEST_F(LogFaultsTest, LogFolderThatCannotBeCreatedSendsTheRowToTheFallback) {
-  struct Case {
-    const char* name;
-    const char* reason;
-    bool by_mount;  // else by chattr
-  };
-  for (const Case& c : {Case{"immutable parent", "Operation not permitted", false},
-                        Case{"read-only mount", "Read-only file system", true}}) {
-    SCOPED_TRACE(c.name);
-    errors_.clear();
-    const fs::path parent = root_ / c.name;
-    fs::create_directories(parent);
-    std::optional<Immutable> immutable;
-    std::optional<Tmpfs> mount;
-    if (!c.by_mount) {
-      immutable.emplace(parent);
-      if (!immutable->ok()) GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
-    } else {
-      mount.emplace(parent, "size=64k");
-      if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
-      if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
-    }
-    const fs::path fallback = root_ / (std::string(c.name) + " fallback");
-    SessionLogger log = logger(parent / "session_logs", fallback);
-    play(log);
-
-    ASSERT_EQ(errors_.size(), 2u);
-    EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " + (parent / "session_logs").string() + ": " + c.reason);
-    EXPECT_NE(errors_[1].find("written to " + (fallback / "g_sessions.csv").string() + " instead"), std::string::npos)
-        << errors_[1];
-    EXPECT_FALSE(fs::exists(parent / "session_logs"));
-    const auto rows = records(fallback / "g_sessions.csv");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][1], "stopped");
-    EXPECT_EQ(rows[1][7] + rows[1][8] + rows[1][11], "111");
-    EXPECT_EQ(log.pending_rows(), 0u);
+TEST_P(UnusableParentTest, LogFolderThatCannotBeCreatedSendsTheRowToTheFallback) {
+  const UnusableParent& c = GetParam();
+  const fs::path parent = root_ / "parent";
+  fs::create_directories(parent);
+  std::optional<Immutable> immutable;
+  std::optional<Tmpfs> mount;
+  if (!c.by_mount) {
+    immutable.emplace(parent);
+    if (!immutable->ok())
+      GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+  } else {
+    mount.emplace(parent, "size=64k");
+    if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
+    if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
   }
+  const fs::path fallback = root_ / "fallback";
+  SessionLogger log = logger(parent / "session_logs", fallback);
+  play(log);
+
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " +
+                            (parent / "session_logs").string() + ": " + c.reason);
+  EXPECT_NE(errors_[1].find("written to " + (fallback / "g_sessions.csv").string() + " instead"),
+            std::string::npos)
+      << errors_[1];
+  EXPECT_FALSE(fs::exists(parent / "session_logs"));
+  const auto rows = records(fallback / "g_sessions.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][1], "stopped");
+  EXPECT_EQ(rows[1][7] + rows[1][8] + rows[1][11], "111");
+  EXPECT_EQ(log.pending_rows(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnusableParentTest,
+                         ::testing::Values(UnusableParent{"ImmutableParent", "Operation not permitted",
+                                                          false},
+                                           UnusableParent{"ReadOnlyMount", "Read-only file system", true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // An existing log file that cannot be written keeps its contents; the row goes
 // to the fallback, or, without one, waits until the file can be written again.
@@ -175,7 +183,8 @@ TEST_F(LogFaultsTest, ReadOnlyLogFileIsLeftAloneAndTheRowIsKept) {
   const std::string before = read(dir / "g_sessions.csv");
   {
     std::optional<Immutable> frozen(std::in_place, dir / "g_sessions.csv");
-    if (!frozen->ok()) GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+    if (!frozen->ok())
+      GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
     SessionLogger with_fallback = logger(dir, root_ / "fallback");
     play(with_fallback);
     EXPECT_EQ(read(dir / "g_sessions.csv"), before);
@@ -186,7 +195,8 @@ TEST_F(LogFaultsTest, ReadOnlyLogFileIsLeftAloneAndTheRowIsKept) {
     play(kept);
     EXPECT_EQ(kept.pending_rows(), 1u);
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find((dir / "g_sessions.csv").string() + ": Operation not permitted"), std::string::npos)
+    EXPECT_NE(errors_[0].find((dir / "g_sessions.csv").string() + ": Operation not permitted"),
+              std::string::npos)
         << errors_[0];
     EXPECT_EQ(read(dir / "g_sessions.csv"), before);
 
@@ -292,10 +302,20 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
   }
   std::printf("%d rows in the fresh files; the long-lived file has %zu\n", rows_seen,
               records(root_ / "long-lived" / "g_sessions.csv").size() - 1);
-  // Temporary header files of writers killed while creating the log stay behind, hidden.
+  // A writer killed between making its temporary header file and linking it into
+  // place leaves that file behind: hidden, named after the log, holding at most the
+  // header. Nothing else may be left.
+  const std::string header = csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS));
   int leftovers = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root_)) leftovers += entry.path().extension() == ".tmp";
-  std::printf("%d hidden temporary file(s) left by killed writers\n", leftovers);
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() || name == "g_sessions.csv") continue;
+    ++leftovers;
+    EXPECT_TRUE(name.starts_with(".g_sessions.csv.") && name.ends_with(".tmp")) << entry.path();
+    const std::string text = read(entry.path());
+    EXPECT_TRUE(header.starts_with(text)) << entry.path() << ": " << text;
+  }
+  std::printf("%d hidden temporary header file(s) left by killed writers\n", leftovers);
 }
 
 }  // namespace
