@@ -42,6 +42,32 @@ class FilesTest : public ::testing::Test {
   static void write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
+  // append_record in a child process whose files may grow to `limit` bytes; the
+  // error it reports, "" when it reports success.
+  static std::string append_with_size_limit(rlim_t limit, const fs::path& file, std::string_view record,
+                                            HeaderWrite header_write = HeaderWrite::linked) {
+    int out[2];
+    if (::pipe(out) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+      ::close(out[0]);
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size_limit{limit, RLIM_INFINITY};
+      const std::string error = ::setrlimit(RLIMIT_FSIZE, &size_limit) != 0
+                                    ? "setrlimit failed"
+                                    : append_record(file, "h\r\n", record, header_write).error;
+      (void)!::write(out[1], error.data(), error.size());
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+      error.append(buffer, static_cast<size_t>(got));
+    ::close(out[0]);
+    if (child < 0 || ::waitpid(child, nullptr, 0) != child) return "fork failed";
+    return error;
+  }
 
   fs::path root_;
 };
@@ -120,19 +146,8 @@ TEST_F(FilesTest, AppendFailuresNameThePathAndReason) {
 TEST_F(FilesTest, ShortWriteFailsAndLeavesNoPartialRecord) {
   const fs::path file = root_ / "log.csv";
   write(file, "h\r\n1\r\n");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{10, RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-    const FileStatus status = append_record(file, "h\r\n", "2,a long record\r\n");
-    ::_exit(status.ok() ? 1 : status.error.find("short write (4 of 17 bytes)") != std::string::npos ? 0 : 3);
-  }
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status));
-  EXPECT_EQ(WEXITSTATUS(wait_status), 0) << "1: reported success, 2: setrlimit failed, 3: other message";
+  EXPECT_EQ(append_with_size_limit(10, file, "2,a long record\r\n"),
+            file.string() + ": short write (4 of 17 bytes)");
   EXPECT_EQ(read(file), "h\r\n1\r\n");
 }
 
@@ -143,19 +158,7 @@ TEST_F(FilesTest, HeaderThatCannotBeWrittenLeavesNoFile) {
   for (const HeaderWrite header_write : {HeaderWrite::linked, HeaderWrite::in_place}) {
     const fs::path file = root_ / (header_write == HeaderWrite::linked ? "linked.csv" : "in_place.csv");
     SCOPED_TRACE(file.filename());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{1, RLIM_INFINITY};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-      const FileStatus status = append_record(file, "h\r\n", "1\r\n", header_write);
-      ::_exit(status.ok() ? 1 : status.error == file.string() + ": File too large" ? 0 : 3);
-    }
-    int wait_status = 0;
-    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-    ASSERT_TRUE(WIFEXITED(wait_status));
-    EXPECT_EQ(WEXITSTATUS(wait_status), 0) << "1: reported success, 2: setrlimit failed, 3: other message";
+    EXPECT_EQ(append_with_size_limit(1, file, "1\r\n", header_write), file.string() + ": File too large");
     EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 0) << "a file stayed";
 
     ASSERT_TRUE(append_record(file, "h\r\n", "2\r\n", header_write).ok());
