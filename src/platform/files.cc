@@ -94,11 +94,22 @@ class FolderLock {
   FileDescriptor fd_;
 };
 
-// Opens `file` for appending once no writer is creating it in place (see below).
+// Opens `file` for appending once no writer is creating it in place (see below);
+// for reading too where the file allows it, so the writer can see how it ends.
 FileDescriptor open_existing(const fs::path& file) {
   FolderLock no_creator(file, LOCK_SH);
+  FileDescriptor fd(retry_on_eintr([&] { return ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC); }));
+  if (fd.valid() || errno != EACCES) return fd;
   return FileDescriptor(
       retry_on_eintr([&] { return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); }));
+}
+
+// What a record needs before it so that it starts a line: nothing, or the end of a
+// line left unfinished, by a writer killed inside write(2) or by a hand edit.
+std::string_view missing_line_end(int fd, off_t size) {
+  char last = '\n';
+  if (size == 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n') return {};
+  return last == '\r' ? "\n" : "\r\n";
 }
 
 // Creates `file` and writes `header` while holding the folder's lock, which every
@@ -155,6 +166,12 @@ std::optional<FileStatus> append_locked(int fd, const fs::path& file, std::strin
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (regular && info.st_nlink == 0) return std::nullopt;
+  std::string on_new_line;
+  if (const std::string_view line_end = regular ? missing_line_end(fd, info.st_size) : "";
+      !line_end.empty()) {
+    on_new_line.append(line_end).append(record);
+    record = on_new_line;
+  }
   const ssize_t written = retry_on_eintr([&] { return ::write(fd, record.data(), record.size()); });
   if (written == static_cast<ssize_t>(record.size())) return FileStatus{};
   const int err = errno;

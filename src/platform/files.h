@@ -26,8 +26,9 @@ enum class HeaderWrite { linked, in_place };
 // Appends `record` to `file` in one write, under an exclusive flock. When this call
 // creates the file, no other writer sees it without `header` as its first bytes, and
 // a header that cannot be written takes the new file with it; a file that already
-// exists, even an empty one, never gets the header. A short write is a failure and
-// is rolled back, so the file never holds part of a record.
+// exists, even an empty one, never gets the header. A record after a line left
+// unfinished (by a writer killed mid-write) starts a line of its own. A short write
+// is a failure and is rolled back, so this call never leaves part of a record.
 FileStatus append_record(const std::filesystem::path& file, std::string_view header, std::string_view record,
                          HeaderWrite header_write = HeaderWrite::linked);
 

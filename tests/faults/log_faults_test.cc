@@ -262,14 +262,28 @@ TEST_F(LogFaultsTest, FullDiskLeavesNoHalfRowAndTheRowWaitsForRoom) {
   EXPECT_EQ(rows[5][1], "stopped");
 }
 
+// Whether `record` is a row that the writers below finish: writer w's n-th row has
+// "writer w" and n % 5000 letters x as its language, and n as its score.
+bool whole_writer_row(const CsvRecord& r) {
+  if (r.size() != 12 || r[0] != "g" || r[1] != "stopped" || !r[5].starts_with("writer ") || r[5].size() < 8) {
+    return false;
+  }
+  const std::string& score = r[11];
+  if (score.empty() || score.size() > 9 || score.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  return r[5] == r[5].substr(0, 8) + std::string(static_cast<size_t>(std::stoi(score) % 5000), 'x');
+}
+
 // Writers killed with SIGKILL at random moments, many times over, into a fresh
 // file each round and into one long-lived file: every file stays valid CSV with
-// one header and whole rows only.
-TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
+// one header, and every row a writer finished is whole. A writer killed inside
+// write(2) can leave the start of its own row, on a line of its own.
+TEST_F(LogFaultsTest, SigkilledWritersNeverDamageAnotherRow) {
   constexpr int kRounds = 30;
   constexpr int kWriters = 4;
   std::mt19937 rng(std::random_device{}());
   int rows_seen = 0;
+  int cut_rows = 0;
   for (int round = 0; round < kRounds; ++round) {
     const fs::path dir = root_ / (round % 2 == 0 ? "long-lived" : "round" + std::to_string(round));
     std::vector<pid_t> children;
@@ -294,17 +308,44 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "a writer ended on its own";
     }
     if (!fs::exists(dir / "g_sessions.csv")) continue;  // killed before the first row
-    const auto rows = records(dir / "g_sessions.csv");
-    for (size_t i = 1; i < rows.size(); ++i) {
-      ASSERT_TRUE(rows[i][5].starts_with("writer ")) << "round " << round << ", row " << i;
+    // The last line stays unfinished when its writer was killed inside write(2) and no
+    // other writer came after it.
+    std::string text = read(dir / "g_sessions.csv");
+    std::string last_line_cut;
+    if (!text.ends_with("\r\n")) {
+      const size_t end = text.rfind("\r\n");
+      last_line_cut = end == std::string::npos ? text : text.substr(end + 2);
+      text.resize(text.size() - last_line_cut.size());
     }
-    if (round % 2 == 1) rows_seen += static_cast<int>(rows.size()) - 1;
+    const auto rows = parse_csv(text);
+    ASSERT_TRUE(rows.has_value() && !rows->empty()) << "round " << round << ": not valid CSV";
+    ASSERT_EQ((*rows)[0], CsvRecord(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
+    // A cut row is the start of one row, not continued by another.
+    const auto start_of_a_row = [](const std::string& line) {
+      return (line.starts_with("g,stopped,") || std::string("g,stopped,").starts_with(line)) &&
+             line.find("g,stopped,", 1) == std::string::npos &&
+             std::count(line.begin(), line.end(), ',') <= 11;
+    };
+    int cut_here = last_line_cut.empty() ? 0 : 1;
+    EXPECT_TRUE(start_of_a_row(last_line_cut))
+        << "round " << round << ", last line: " << last_line_cut.substr(0, 200);
+    for (size_t i = 1; i < rows->size(); ++i) {
+      if (whole_writer_row((*rows)[i])) continue;
+      ++cut_here;
+      const std::string line = csv_record((*rows)[i]);
+      EXPECT_TRUE(start_of_a_row(line.substr(0, line.size() - 2)))
+          << "round " << round << ", row " << i << ": " << line.substr(0, 200);
+    }
+    // At most one cut row for each writer killed while writing into this file.
+    EXPECT_LE(cut_here, kWriters * (round % 2 == 1 ? 1 : round / 2 + 1)) << "round " << round;
+    if (round % 2 == 1) rows_seen += static_cast<int>(rows->size()) - 1;
+    if (round % 2 == 1 || round == kRounds - 2) cut_rows += cut_here;
   }
-  std::printf("%d rows in the fresh files; the long-lived file has %zu\n", rows_seen,
-              records(root_ / "long-lived" / "g_sessions.csv").size() - 1);
-  // A writer killed between making its temporary header file and linking it into
-  // place leaves that file behind: hidden, named after the log, holding at most the
-  // header. Nothing else may be left.
+  std::printf("%d rows in the fresh files; %d row(s) cut short by a kill\n", rows_seen, cut_rows);
+  // A writer killed between making its temporary header file and removing it leaves
+  // that file behind: hidden, named after the log, holding at most the header, or,
+  // when the kill came after linking it into place, a second name of the log itself.
+  // Nothing else may be left.
   const std::string header = csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS));
   int leftovers = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root_)) {
@@ -312,8 +353,10 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
     if (entry.is_directory() || name == "g_sessions.csv") continue;
     ++leftovers;
     EXPECT_TRUE(name.starts_with(".g_sessions.csv.") && name.ends_with(".tmp")) << entry.path();
-    const std::string text = read(entry.path());
-    EXPECT_TRUE(header.starts_with(text)) << entry.path() << ": " << text;
+    std::error_code no_log;
+    const bool log_itself =
+        fs::equivalent(entry.path(), entry.path().parent_path() / "g_sessions.csv", no_log);
+    EXPECT_TRUE(log_itself || header.starts_with(read(entry.path()))) << entry.path();
   }
   std::printf("%d hidden temporary header file(s) left by killed writers\n", leftovers);
 }

@@ -120,6 +120,28 @@ TEST_F(FilesTest, HeaderOnlyWhenThisCallCreatesTheFile) {
   EXPECT_EQ(names, (std::vector<std::string>{"empty.csv", "fresh.csv"}));
 }
 
+// A line left unfinished (a writer killed inside write(2), a hand edit) is ended
+// before the next record, which would otherwise continue it.
+TEST_F(FilesTest, RecordAfterAnUnfinishedLineStartsALineOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"cut inside a field", "h\r\n1,ab", "h\r\n1,ab\r\n2\r\n"},
+      {"cut between CR and LF", "h\r\n1\r", "h\r\n1\r\n2\r\n"},
+      {"whole lines", "h\r\n1\r\n", "h\r\n1\r\n2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = root_ / "log.csv";
+    write(file, c.before);
+    ASSERT_TRUE(append_record(file, "h\r\n", "2\r\n").ok());
+    EXPECT_EQ(read(file), c.after);
+  }
+}
+
 TEST_F(FilesTest, AppendFailuresNameThePathAndReason) {
   fs::create_directory(root_ / "dir.csv");
   struct Case {
