@@ -129,6 +129,9 @@ struct UnusableParent {
   bool by_mount;  // else by chattr
 };
 
+// Names the case in test listings.
+void PrintTo(const UnusableParent& parent, std::ostream* out) { *out << parent.name; }
+
 class UnusableParentTest : public LogFaultsTest, public ::testing::WithParamInterface<UnusableParent> {};
 
 // A folder that refuses the log folder: the game goes on, says why in one line,

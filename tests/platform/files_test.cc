@@ -283,6 +283,9 @@ struct Volume {
   int jitter_us;  // longer through FUSE, where every step is a round trip to its server
 };
 
+// Names the case in test listings.
+void PrintTo(const Volume& volume, std::ostream* out) { *out << volume.name; }
+
 class RacingCreatorsTest : public FilesTest, public ::testing::WithParamInterface<Volume> {};
 
 // Writers append to a file that does not exist yet, all at once, round after round,
