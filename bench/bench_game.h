@@ -12,6 +12,7 @@
 
 #include "core/game.h"
 #include "platform/sdl/sdl_media.h"
+#include "support/choice_game_peer.h"
 
 namespace boralmi::bench {
 
@@ -39,7 +40,8 @@ class DesktopGame {
     log.log_dir = dir_ / "session_logs";
     log.fallback_dir = [] { return std::nullopt; };
     services.log = std::move(log);
-    game_ = std::make_unique<Game>(media_, make_screen_config(width, height), std::move(services));
+    game_ =
+        std::make_unique<Game>(media_, make_screen_config(width, height), kDesktopHost, std::move(services));
   }
   ~DesktopGame() {
     game_.reset();
@@ -50,6 +52,7 @@ class DesktopGame {
   DesktopGame& operator=(const DesktopGame&) = delete;
 
   Game& game() { return *game_; }
+  ChoiceGamePeer peer() { return ChoiceGamePeer(*game_); }
   sdl::SdlScreen& screen() { return *media_.screen(); }
 
   // One frame as the desktop loop runs it, without the frame clock's wait.
@@ -92,15 +95,15 @@ class DesktopGame {
         break;
       case GameState::kGameComplete:
         reach(GameState::kPlaying);
-        game_->start_level(TOTAL_LEVELS - 1);
+        peer().start_level(TOTAL_LEVELS - 1);
         answer_level();
         // The totals of a whole game, so the result line reads as after 100 answers.
-        game_->total_score = 87;
-        game_->total_trials = 100;
+        peer().total_score() = 87;
+        peer().total_trials() = 100;
         break;
     }
     frame();
-    return game_->state == target;
+    return game_->current_state() == target;
   }
 
  private:
@@ -108,7 +111,7 @@ class DesktopGame {
     for (int i = 0; i < 5; ++i) {
       key(SDLK_RETURN);
       frame();
-      game_->feedback_timer = 1;
+      peer().feedback_timer() = 1;
       frame();
     }
   }

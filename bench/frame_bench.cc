@@ -21,14 +21,14 @@ constexpr Size kSizes[] = {{1440, 900}, {1100, 740}};
 
 void frame_cost(benchmark::State& st, Size size, GameState state, bool redrawn) {
   DesktopGame& g = kept_game(size.width, size.height, state);
-  if (g.game().state != state) {
+  if (g.game().current_state() != state) {
     st.SkipWithError("the state was not reached");
     return;
   }
   // FEEDBACK lasts 72 frames; its message is kept on show.
   auto hold_state = [&] {
-    if (state == GameState::kFeedback && g.game().feedback_timer < 2) {
-      g.game().feedback_timer = FEEDBACK_DURATION;
+    if (state == GameState::kFeedback && g.peer().feedback_timer() < 2) {
+      g.peer().feedback_timer() = g.peer().feedback_frames();
     }
   };
   hold_state();
@@ -39,12 +39,12 @@ void frame_cost(benchmark::State& st, Size size, GameState state, bool redrawn) 
     if (redrawn) force_redraw(g.screen());
     g.frame();
   }
-  if (g.game().state != state) st.SkipWithError("the state changed while measuring");
+  if (g.game().current_state() != state) st.SkipWithError("the state changed while measuring");
   const int presented = presented_frames(g.screen());
   // Share of the frames that were drawn and presented (1 where every frame is).
-  st.counters["presented"] =
-      presented < 0 ? 1.0
-                    : static_cast<double>(presented - presented_before) / static_cast<double>(st.iterations());
+  st.counters["presented"] = presented < 0 ? 1.0
+                                           : static_cast<double>(presented - presented_before) /
+                                                 static_cast<double>(st.iterations());
 }
 
 const struct Registrar {

@@ -25,13 +25,13 @@ void payload_in_playing(benchmark::State& st) {
   log.fallback_dir = [] { return std::nullopt; };
   services.log = std::move(log);
   {
-    Game game(media, make_screen_config(1440, 900), std::move(services));
+    Game game(media, make_screen_config(1440, 900), kBrowserHost, std::move(services));
     auto overlay = apply_web_dom_overlay(game, page);
     media.events.push_back(InputEvent::key_down(Key::kSpace));
     game.handle_events();
     overlay->wrapped_update();
     overlay->wrapped_draw();
-    if (game.state != GameState::kPlaying || page.states.empty()) {
+    if (game.current_state() != GameState::kPlaying || page.states.empty()) {
       st.SkipWithError("the browser-build game did not reach PLAYING");
     } else {
       size_t bytes = 0;

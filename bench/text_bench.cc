@@ -43,16 +43,16 @@ const Questions& questions() {
 // fresh: the game's font cache emptied before every search, as in a game's
 // first frame of the question; warm: the fonts and what they measured are kept.
 void fitted_size(benchmark::State& st, bool four_lines, bool fresh) {
-  ChoiceGame& game = kept_game(1440, 900, GameState::kPlaying).game();
+  ChoiceGamePeer game(kept_game(1440, 900, GameState::kPlaying).game());
   const std::string& text = four_lines ? questions().four_lines : questions().short_text;
-  int size = game.fitted_font_size(game.prompt_rect, text);
+  int size = game.fitted_font_size(game.prompt_rect(), text);
   for (auto _ : st) {
     if (fresh) {
       st.PauseTiming();
-      game._font_cache.clear();
+      game.font_cache().clear();
       st.ResumeTiming();
     }
-    size = game.fitted_font_size(game.prompt_rect, text);
+    size = game.fitted_font_size(game.prompt_rect(), text);
     benchmark::DoNotOptimize(size);
   }
   st.counters["size"] = size;
@@ -72,8 +72,8 @@ const struct Registrar {
   Registrar() {
     for (const bool four : {false, true}) {
       for (const bool fresh : {true, false}) {
-        const std::string label = std::string("fitted_font_size/") + (four ? "four_lines" : "short") +
-                                  (fresh ? "/fresh" : "/warm");
+        const std::string label =
+            std::string("fitted_font_size/") + (four ? "four_lines" : "short") + (fresh ? "/fresh" : "/warm");
         auto* b = benchmark::RegisterBenchmark(label.c_str(), fitted_size, four, fresh);
         b->Unit(benchmark::kMicrosecond);
         // Each fresh run opens every tried size anew; a few dozen runs suffice.

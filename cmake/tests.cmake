@@ -36,6 +36,9 @@ if(TARGET sdl_tests)
   add_dependencies(sdl_tests boralmi_assets)
 endif()
 
+# Every C++ source follows the root .clang-format.
+add_test(NAME source_format COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format)
+
 # The browser build in Debian's chromium, driven by Playwright: builds build-web/ first.
 option(BORALMI_BROWSER_TESTS "Build the browser build and run its tests in chromium" ON)
 if(BORALMI_BROWSER_TESTS)

@@ -22,7 +22,7 @@ target_link_libraries(boralmi PRIVATE boralmi_lib boralmi_canvas)
 target_link_options(boralmi PRIVATE
   -fexceptions -sDISABLE_EXCEPTION_CATCHING=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boralmi_page_hidden
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boralmi_page_hidden,_boralmi_page_restored
   -lidbfs.js)
 set_target_properties(boralmi PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

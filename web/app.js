@@ -109,6 +109,40 @@
     }));
   }
 
+  // The guide's text as the game's text table has it, line by line. Its first
+  // line names the guide, which the dialog's title already does; empty lines
+  // part its sections, and a section's first line is its heading when list
+  // items ("- ...") follow. The research notes' file name becomes a link.
+  const NOTES = 'RESEARCH_BASIS.md';
+  let guideShown = null;
+
+  function guideLine(tag, text) {
+    const el = document.createElement(tag);
+    const at = text.indexOf(NOTES);
+    if (at < 0) {
+      el.textContent = text;
+      return el;
+    }
+    const link = document.createElement('a');
+    link.href = NOTES;
+    link.textContent = NOTES;
+    el.append(text.slice(0, at), link, text.slice(at + NOTES.length));
+    return el;
+  }
+
+  function renderGuide(lines) {
+    const key = JSON.stringify(lines);
+    if (key === guideShown) return;
+    guideShown = key;
+    const body = lines.slice(1);
+    ui.guideText.replaceChildren(...body.flatMap((line, i) => {
+      if (line === '') return [];
+      const opensSection = i === 0 || body[i - 1] === '';
+      const heading = opensSection && (body[i + 1] || '').startsWith('- ');
+      return [guideLine(heading ? 'h3' : 'p', line)];
+    }));
+  }
+
   let modalShown = false;
 
   function render(s) {
@@ -130,8 +164,10 @@
       li.textContent = line;
       return li;
     }));
-    // The guide's own text is the page's: the payload names only the dialog.
-    ui.guideText.hidden = s.modalKicker !== 'GUIDE';
+    // The guide's lines come with its dialog only.
+    const guide = Array.isArray(s.guideLines) ? s.guideLines : [];
+    ui.guideText.hidden = guide.length === 0;
+    renderGuide(guide);
     ui.primary.textContent = s.primaryLabel;
     ui.primary.hidden = s.primaryAction === '';
     ui.secondary.textContent = s.secondaryLabel;
@@ -161,10 +197,9 @@
     if (menuUp && e.code === 'KeyI') {
       e.preventDefault();
       openGuide();
-    } else if (!ui.modal.hidden && e.code === 'Escape' && state && state.primaryAction === 'menu' &&
-               state.secondaryAction === '') {
+    } else if (!ui.modal.hidden && e.code === 'Escape' && !ui.guideText.hidden) {
       e.preventDefault();
-      send('menu');  // Escape leaves the guide and the final result, as on the canvas
+      send('menu');  // Escape leaves the guide, as on the canvas; the results wait for their buttons
     }
   });
 
@@ -208,8 +243,15 @@
   }
 
   // A game still in progress when the page goes away is logged as "stopped".
+  // When the browser brings the page back from its back/forward cache, that
+  // game does not go on without a session: the game returns to its start menu.
   window.addEventListener('pagehide', () => {
     if (typeof window.Module._boralmi_page_hidden === 'function') window.Module._boralmi_page_hidden();
+  });
+  window.addEventListener('pageshow', (e) => {
+    if (e.persisted && typeof window.Module._boralmi_page_restored === 'function') {
+      window.Module._boralmi_page_restored();
+    }
   });
 
   window.Module = {

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/media.h"
-
 namespace boralmi {
 
 namespace {
-
-constexpr std::pair<int, int> kFallbackScreen{1440, 900};
 
 struct LevelRow {
   int last_index;  // the row serves every level index up to this one
@@ -41,19 +37,6 @@ std::pair<int, int> screen_size_for_desktop(int desktop_w, int desktop_h) {
   return {std::min(1440, std::max(1100, desktop_w - 60)), std::min(900, std::max(740, desktop_h - 90))};
 }
 
-std::pair<int, int> get_optimal_screen_size(Media& media) {
-  if (media.is_browser()) return kFallbackScreen;
-  try {
-    media.init();
-    if (const auto desktop = media.desktop_size()) {
-      return screen_size_for_desktop(desktop->first, desktop->second);
-    }
-  } catch (...) {
-    // A media layer that cannot start or report its display gets the default size.
-  }
-  return kFallbackScreen;
-}
-
 std::string_view state_value(GameState state) {
   for (const auto& row : GAME_STATES) {
     if (row.state == state) return row.value;
@@ -62,17 +45,19 @@ std::string_view state_value(GameState state) {
 }
 
 std::string_view kind_name(TrialKind kind) {
-  switch (kind) {
-    case TrialKind::kCheaper:
-      return "cheaper";
-    case TrialKind::kGap:
-      return "gap";
-    case TrialKind::kUnit:
-      return "unit";
-    case TrialKind::kBundle:
-      return "bundle";
+  for (const TrialKindText& row : TRIAL_KINDS) {
+    if (row.kind == kind) return row.name;
   }
   return {};
+}
+
+std::vector<ColumnLevel> trial_kind_levels() {
+  std::vector<ColumnLevel> levels;
+  for (const TrialKindText& row : TRIAL_KINDS) {
+    levels.push_back({std::string(row.name),
+                      std::string(row.description) + " (on screen: " + std::string(row.label) + ")"});
+  }
+  return levels;
 }
 
 LevelConfig get_level_config(int level_index) {

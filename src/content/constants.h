@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "shared/log_columns.h"
 
 namespace boralmi {
-
-class Media;
 
 // The logical screen, fixed at start-up, with the three font sizes in pixels
 // derived from its height.
@@ -29,11 +28,6 @@ ScreenConfig make_screen_config(int width, int height);
 // and 90 lower than the desktop, kept within 1100..1440 x 740..900.
 std::pair<int, int> screen_size_for_desktop(int desktop_w, int desktop_h);
 
-// The logical screen size, read once at start-up. The browser build always
-// uses 1440 x 900; on the desktop this initialises the media layer to read the
-// desktop size and falls back to 1440 x 900 when that fails.
-std::pair<int, int> get_optimal_screen_size(Media& media);
-
 inline constexpr int FPS = 60;
 inline constexpr int TOTAL_LEVELS = 20;
 inline constexpr int FEEDBACK_DURATION = 72;  // frames: 1.2 s at 60 frames per second
@@ -47,11 +41,11 @@ inline constexpr Color DARK_GRAY{106, 110, 128};
 inline constexpr Color LIGHT_GRAY{236, 238, 246};
 inline constexpr Color BACKGROUND{250, 250, 245};
 inline constexpr Color PANEL{244, 244, 232};
-inline constexpr Color PANEL_BORDER{186, 186, 150};
-inline constexpr Color SUCCESS{73, 171, 112};
-inline constexpr Color ERROR{215, 95, 95};
-inline constexpr Color ACCENT{250, 191, 96};
-inline constexpr Color HEADER{136, 136, 88};
+inline constexpr Color PANEL_BORDER{148, 148, 98};
+inline constexpr Color SUCCESS{55, 129, 85};
+inline constexpr Color ERROR{209, 69, 69};
+inline constexpr Color ACCENT{204, 128, 6};
+inline constexpr Color HEADER{121, 121, 79};
 inline constexpr Color SOFT_BLUE{246, 246, 234};  // a pale cream despite its name
 }  // namespace colors
 
@@ -98,7 +92,34 @@ std::string_view state_value(GameState state);
 // which pack is cheaper per piece, singles or a bundle.
 enum class TrialKind { kCheaper, kGap, kUnit, kBundle };
 
+// Each kind's name in the answers log, its label on the progress screen, and
+// what it asks, in English, for the log's column description.
+struct TrialKindText {
+  TrialKind kind;
+  std::string_view name;
+  std::string_view label;
+  std::string_view description;
+};
+
+inline constexpr std::array<TrialKindText, 4> TRIAL_KINDS{{
+    {TrialKind::kCheaper, "cheaper", "싼 쪽 고르기", "Which of two goods is cheaper"},
+    {TrialKind::kGap, "gap", "값 차이", "How large the difference between two prices is"},
+    {TrialKind::kUnit, "unit", "개당 값", "Which of two packs of one good is cheaper per piece"},
+    {TrialKind::kBundle, "bundle", "묶음", "Whether single pieces or a bundle is cheaper"},
+}};
+
+// The kind names in table order, as the progress figures take them.
+inline constexpr std::array<std::string_view, TRIAL_KINDS.size()> TRIAL_KIND_NAMES = [] {
+  std::array<std::string_view, TRIAL_KINDS.size()> names{};
+  for (size_t i = 0; i < TRIAL_KINDS.size(); ++i) names[i] = TRIAL_KINDS[i].name;
+  return names;
+}();
+
 std::string_view kind_name(TrialKind kind);
+
+// The values of the answers log's `kind` column with their meaning (English,
+// then the Korean label), for the log's column description.
+std::vector<ColumnLevel> trial_kind_levels();
 
 // The difficulty of one level. Prices (won) are drawn as multiples of `step`
 // from `low` to `high`; `min_gap` is the smallest price difference of the

@@ -1,5 +1,7 @@
 #include "content/language.h"
 
+#include <algorithm>
+
 namespace boralmi {
 
 std::string LanguageManager::get_text(std::string_view key) const {
@@ -16,5 +18,15 @@ std::string_view LanguageManager::get_title() const { return GAME_TITLE; }
 std::string_view LanguageManager::get_subtitle() const { return GAME_SUBTITLE; }
 
 std::string_view LanguageManager::get_license_text() const { return LICENSE_TEXT; }
+
+std::vector<std::string_view> LanguageManager::get_license_lines() const {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < LICENSE_TEXT.size();) {
+    const size_t end = std::min(LICENSE_TEXT.find('\n', start), LICENSE_TEXT.size());
+    lines.push_back(LICENSE_TEXT.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
 
 }  // namespace boralmi

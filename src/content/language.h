@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace boralmi {
 
@@ -20,7 +21,7 @@ inline constexpr std::string_view LICENSE_TEXT =
     "\n"
     "연구 힌트\n"
     "- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다.\n"
-    "- 도르벤이 정확히 셈하는 과제라면, 이 게임은 견주는 과제입니다.\n"
+    "- 정확히 셈하는 과제와 달리, 이 게임은 값을 견주는 과제입니다.\n"
     "- 뒤 단계에서는 개수가 다른 묶음의 개당 값까지 견주게 됩니다.\n"
     "\n"
     "조작 방법\n"
@@ -31,14 +32,17 @@ inline constexpr std::string_view LICENSE_TEXT =
     "\n"
     "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.\n"
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
-    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
+    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md에 적어 두었습니다.\n";
 
 struct Translation {
   std::string_view key;
   std::string_view text;
 };
 
-inline constexpr std::array<Translation, 19> TRANSLATIONS{{
+// The texts the screens read by key. The browser build's host page shows the
+// results and the guide as dialogs with texts of their own (the keys dialog_*);
+// the titles there end without a full stop.
+inline constexpr std::array<Translation, 31> TRANSLATIONS{{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     {"level", "단계"},
@@ -58,6 +62,19 @@ inline constexpr std::array<Translation, 19> TRANSLATIONS{{
     {"pick_answer", "알맞은 것을 골라 주세요."},
     {"correct", "맞았습니다."},
     {"wrong", "값을 다시 견주어 보세요."},
+    // The one line of each result, followed by " <score> / <count>".
+    {"level_score_line", "이번 단계 점수"},
+    {"total_score_line", "전체 점수"},
+    {"dialog_level_kicker", "ROUND CLEAR"},
+    {"dialog_level_title", "단계를 마쳤습니다"},
+    {"dialog_level_body", "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다."},
+    {"dialog_final_kicker", "COMPLETE"},
+    {"dialog_final_title", "모든 단계를 마쳤습니다"},
+    {"dialog_final_body", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다."},
+    {"dialog_guide_kicker", "GUIDE"},
+    {"dialog_guide_body", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다."},
+    {"dialog_next", "다음 단계"},
+    {"dialog_menu", "메인으로"},
 }};
 
 // The one way the screens read texts. The game has one language, "ko".
@@ -70,6 +87,9 @@ class LanguageManager {
   std::string_view get_title() const;
   std::string_view get_subtitle() const;
   std::string_view get_license_text() const;
+  // The guide text split at its line feeds, empty lines included; the line
+  // feed at the very end adds no empty line.
+  std::vector<std::string_view> get_license_lines() const;
 
   std::string current_language = "ko";
 };

@@ -1,9 +1,11 @@
 #include "content/levels.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
-#include <set>
 #include <utility>
+
+#include "content/korean.h"
 
 namespace boralmi {
 
@@ -20,18 +22,38 @@ constexpr const char* kUnknownOption = "알 수 없다";
 constexpr int kUnitAttempts = 60;
 
 // Shuffles the options and records where the answer landed.
-Trial make_trial(RandomSource& rng, std::string prompt, std::string answer,
+Trial make_trial(TrialKind kind, RandomSource& rng, std::string prompt, std::string answer,
                  std::vector<std::string> options) {
   rng.shuffle(options);
   const auto at = std::find(options.begin(), options.end(), answer);
   const int index = static_cast<int>(std::distance(options.begin(), at));
-  return {std::move(prompt), std::move(answer), std::move(options), index};
+  return {kind, std::move(prompt), std::move(answer), std::move(options), index};
 }
 
-// "A 은(는) 1,000원, B 은(는) 2,000원 입니다." The particle is written in both forms.
+// "사과는 3,000원, 배는 8,000원입니다."
 std::string two_prices_line(const std::string& first, int first_price, const std::string& second,
                             int second_price) {
-  return first + " 은(는) " + won(first_price) + ", " + second + " 은(는) " + won(second_price) + " 입니다.";
+  return attach(first, particle::TOPIC) + " " + won(first_price) + ", " + attach(second, particle::TOPIC) +
+         " " + won(second_price) + "입니다.";
+}
+
+// How often the right amount of a gap trial takes each rank among the four
+// amounts, smallest first. A gap of k steps leaves room below it for k - 1
+// amounts only, so it allows the ranks 1 to k. At levels 7 to 17 the gap is
+// 1 to 5 steps, each equally likely; drawing among the allowed ranks with
+// these weights puts the right amount at every rank in a quarter of those
+// trials (rank 4, for one: 35 of 56 for the gaps of 4 and 5 steps, 2/5 of the
+// trials, gives 1/4).
+constexpr std::array<int, OPTION_COUNT> kGapRankWeights{1, 5, 15, 35};
+
+// A 0-based rank below `ranks`, drawn by kGapRankWeights with one integer.
+int draw_gap_rank(RandomSource& rng, int ranks) {
+  const auto weight = [](int rank) { return kGapRankWeights[static_cast<size_t>(rank)]; };
+  int total = 0;
+  for (int r = 0; r < ranks; ++r) total += weight(r);
+  int rank = 0;
+  for (int ticket = rng.integer(1, total); ticket > weight(rank); ++rank) ticket -= weight(rank);
+  return rank;
 }
 
 // Price per piece for the unit and bundle kinds: half a drawn price plus one step.
@@ -73,7 +95,8 @@ Trial cheaper_trial(RandomSource& rng, const LevelConfig& config) {
   rng.shuffle(others);
 
   std::string prompt = two_prices_line(first, first_price, second, second_price) + "\n어느 것이 더 쌀까요?";
-  return make_trial(rng, std::move(prompt), std::move(answer), {first, second, others[0], others[1]});
+  return make_trial(TrialKind::kCheaper, rng, std::move(prompt), std::move(answer),
+                    {first, second, others[0], others[1]});
 }
 
 Trial gap_trial(RandomSource& rng, const LevelConfig& config) {
@@ -82,20 +105,14 @@ Trial gap_trial(RandomSource& rng, const LevelConfig& config) {
   const int gap = price(rng, config.min_gap, 5 * config.min_gap, config.step);
   const int second_price = first_price + gap;  // the first-named good is always the cheaper
 
-  // Wrong amounts: whole steps around the gap, widening until three positive ones exist.
-  std::set<int> wrong;
-  for (int span = 2; wrong.size() < OPTION_COUNT - 1; span += 2) {
-    for (int j = -span; j <= span; ++j) {
-      const int amount = gap + j * config.step;
-      if (j != 0 && amount > 0) wrong.insert(amount);
-    }
-  }
-  std::vector<std::string> options{won(gap)};
-  for (auto it = wrong.begin(); options.size() < OPTION_COUNT; ++it) options.push_back(won(*it));
+  // Four consecutive multiples of the step, the gap at a drawn rank among them.
+  const int rank = draw_gap_rank(rng, std::min(gap / config.step, OPTION_COUNT));
+  std::vector<std::string> options;
+  for (int i = 0; i < OPTION_COUNT; ++i) options.push_back(won(gap + (i - rank) * config.step));
 
   std::string prompt =
       two_prices_line(first, first_price, second, second_price) + "\n값이 얼마나 차이 날까요?";
-  return make_trial(rng, std::move(prompt), won(gap), std::move(options));
+  return make_trial(TrialKind::kGap, rng, std::move(prompt), won(gap), std::move(options));
 }
 
 Trial unit_trial(RandomSource& rng, const LevelConfig& config) {
@@ -121,7 +138,7 @@ Trial unit_trial(RandomSource& rng, const LevelConfig& config) {
   std::string answer = unit_a < unit_b ? label_a : label_b;
 
   std::string prompt = label_a + "\n" + label_b + "\n한 개 값이 더 싼 쪽은?";
-  return make_trial(rng, std::move(prompt), std::move(answer),
+  return make_trial(TrialKind::kUnit, rng, std::move(prompt), std::move(answer),
                     {std::move(label_a), std::move(label_b), kSameOption, kUnknownOption});
 }
 
@@ -136,13 +153,13 @@ Trial bundle_trial(RandomSource& rng, const LevelConfig& config) {
   const int bundle = singles + sign * offset;
 
   const std::string n = std::to_string(count);
-  std::string label_a = "낱개로 " + n + "개 사기 (" + won(per_piece) + " 씩)";
+  std::string label_a = "낱개로 " + n + "개 사기 (" + won(per_piece) + "씩)";
   std::string label_b = n + "개 묶음 사기 (" + won(bundle) + ")";
   std::string answer = singles < bundle ? label_a : label_b;
 
-  std::string prompt =
-      good + " 을(를) " + n + "개 사려고 합니다.\n" + label_a + "\n" + label_b + "\n어느 쪽이 더 쌀까요?";
-  return make_trial(rng, std::move(prompt), std::move(answer),
+  std::string prompt = attach(good, particle::OBJECT) + " " + n + "개 사려고 합니다.\n" + label_a + "\n" +
+                       label_b + "\n어느 쪽이 더 쌀까요?";
+  return make_trial(TrialKind::kBundle, rng, std::move(prompt), std::move(answer),
                     {std::move(label_a), std::move(label_b), kSameOption, kUnknownOption});
 }
 

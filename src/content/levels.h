@@ -13,6 +13,7 @@ namespace boralmi {
 
 // One question with four pairwise distinct options, exactly one of them right.
 struct Trial {
+  TrialKind kind;      // the builder that made it
   std::string prompt;  // lines separated by '\n'
   std::string answer;  // the text of the right option
   std::vector<std::string> options;

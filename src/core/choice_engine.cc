@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/pointer.h"
 #include "shared/keyboard_nav.h"
 #include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {
 
-// Prepares the process, starts the media layer and opens the window.
-Screen& open_screen(Media& media, const ScreenConfig& config, const GameSettings& settings) {
-  setup_media_environment(media);
+// Starts the media layer (which prepares the process first) and opens the window.
+Screen& open_screen(Media& media, const ScreenConfig& config, const HostSettings& host,
+                    const GameSettings& settings) {
   media.init();
-  return media.open_window(config.width, config.height, settings.caption, !media.is_browser());
+  return media.open_window(config.width, config.height, settings.caption, host.resizable_window);
 }
 
 SessionLogger::Options default_log_options(Media& media) {
@@ -34,33 +35,36 @@ constexpr int kMinBoardHeight = 170;
 constexpr int kMaxBoardHeight = 380;
 constexpr int kMinButtonHeight = 60;
 constexpr int kMaxButtonHeight = 126;
-// The text colour of content blocks, as the page receives colours.
-const std::vector<int> kBlackForPage{colors::BLACK.r, colors::BLACK.g, colors::BLACK.b};
 
 // Guide lines scrolled at most: every line has long left the screen by then.
 constexpr long long kMaxGuideScroll = 1'000'000;
+
+bool is_arrow(Key key) {
+  return key == Key::kLeft || key == Key::kRight || key == Key::kUp || key == Key::kDown;
+}
+bool is_confirm(Key key) { return key == Key::kSpace || key == Key::kReturn; }
 
 }  // namespace
 
 // --- construction -----------------------------------------------------------
 
-ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const GameSettings& settings_,
-                       GameServices services)
+ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSettings& host_,
+                       const GameSettings& settings_, GameServices services)
     : settings(settings_),
       config(config_),
+      host(host_),
       media(media_),
-      screen(open_screen(media_, config_, settings_)),
+      screen(open_screen(media_, config_, host_, settings_)),
       font_chain{media_.fonts(), media_.resource_base_dir(), get_font_name(media_.platform_identifier())},
       language_manager(),
-      level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()),
       ui_renderer(screen, language_manager, config,
                   [this](int size) { return load_ui_font(font_chain, size); }),
       session_logger(settings_.session_name,
                      services.log ? std::move(*services.log) : default_log_options(media_)),
-      browser_(media_.is_browser()) {}
+      level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()) {}
 
-int ChoiceGame::feedback_duration() const {
-  return browser_ ? std::min(FEEDBACK_DURATION, FPS) : FEEDBACK_DURATION;
+void ChoiceGame::set_renderer_hooks(std::unique_ptr<RendererHooks> hooks) {
+  ui_renderer.set_hooks(std::move(hooks));
 }
 
 // --- frame loop -------------------------------------------------------------
@@ -83,6 +87,13 @@ bool ChoiceGame::handle_events() {
   return true;
 }
 
+void ChoiceGame::update() {
+  if (feedback_timer > 0) {
+    feedback_timer -= 1;
+    if (feedback_timer == 0 && state == GameState::kFeedback) _advance_after_feedback();
+  }
+}
+
 // --- input ------------------------------------------------------------------
 
 bool ChoiceGame::handle_event(const InputEvent& event) {
@@ -95,34 +106,32 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
       if (event.repeat) break;  // a held key acts once
       switch (state) {
         case GameState::kMenu:
-          if (event.key == Key::kI) state = GameState::kLicense;
-          else if (event.key == Key::kSpace || event.key == Key::kReturn) _start_new_game();
+          if (event.key == Key::kI) {
+            state = GameState::kLicense;
+          } else if (is_confirm(event.key)) {
+            _start_new_game();
+          }
           break;
         case GameState::kPlaying:
           if (event.key == Key::kEscape) {
-            _finish_session("stopped");
-            state = GameState::kMenu;
-          } else if (event.key == Key::kLeft || event.key == Key::kRight || event.key == Key::kUp ||
-                     event.key == Key::kDown) {
+            _go_menu();
+          } else if (is_arrow(event.key)) {
             keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, event.key);
-          } else if (event.key == Key::kSpace || event.key == Key::kReturn) {
+          } else if (is_confirm(event.key)) {
             _handle_choice(keyboard_focus_index);
           }
           break;
         case GameState::kFeedback:
-          if (event.key == Key::kEscape) {
-            _finish_session("stopped");
-            state = GameState::kMenu;
-          }
+          if (event.key == Key::kEscape) _go_menu();
           break;
         case GameState::kLevelComplete:
-          if (event.key == Key::kSpace || event.key == Key::kReturn) _go_next_level();
+          if (is_confirm(event.key)) _go_next_level();
           break;
         case GameState::kGameComplete:
-          if (event.key == Key::kSpace || event.key == Key::kReturn) state = GameState::kMenu;
+          if (is_confirm(event.key)) _go_menu();
           break;
         case GameState::kLicense:
-          if (event.key == Key::kEscape) state = GameState::kMenu;
+          if (event.key == Key::kEscape) _go_menu();
           break;
       }
       break;
@@ -167,11 +176,41 @@ void ChoiceGame::_pointer_pressed(Point position) {
       break;
     case GameState::kGameComplete:
     case GameState::kLicense:
-      state = GameState::kMenu;
+      _go_menu();
       break;
     case GameState::kFeedback:
       break;
   }
+}
+
+// --- transitions ------------------------------------------------------------
+
+void ChoiceGame::_start_new_game(Leftovers leftovers) {
+  total_score = 0;
+  total_trials = 0;
+  // A message still running from an abandoned game must not show over the new one.
+  feedback_text.clear();
+  feedback_timer = 0;
+  if (leftovers == Leftovers::kClear) clear_leftovers();
+  start_level(0);
+}
+
+void ChoiceGame::_go_next_level() {
+  level_manager.next_level();
+  start_level(level_manager.current_level);
+}
+
+void ChoiceGame::_go_menu(Leftovers leftovers) {
+  _finish_session("stopped");
+  if (leftovers == Leftovers::kClear) clear_leftovers();
+  state = GameState::kMenu;
+}
+
+void ChoiceGame::clear_leftovers() {
+  license_scroll_offset = 0;
+  summary_lines.clear();
+  feedback_text.clear();
+  feedback_timer = 0;
 }
 
 // --- answers and feedback ---------------------------------------------------
@@ -196,14 +235,7 @@ void ChoiceGame::_handle_choice(int option_index) {
 void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
   feedback_text = language_manager.get_text(message_key);
   feedback_color = color;
-  feedback_timer = feedback_duration();
-}
-
-void ChoiceGame::update() {
-  if (feedback_timer > 0) {
-    feedback_timer -= 1;
-    if (feedback_timer == 0 && state == GameState::kFeedback) _advance_after_feedback();
-  }
+  feedback_timer = host.feedback_frames;
 }
 
 void ChoiceGame::_advance_after_feedback() {
@@ -212,14 +244,17 @@ void ChoiceGame::_advance_after_feedback() {
     return;
   }
   const LevelInfo info = level_manager.get_level_info();
-  summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " +
-                   std::to_string(info.total_questions)};
+  summary_lines = {score_line("level_score_line", info.score, info.total_questions)};
   if (level_manager.is_last_level()) {
     state = GameState::kGameComplete;
     _finish_session("completed");
   } else {
     state = GameState::kLevelComplete;
   }
+}
+
+std::string ChoiceGame::score_line(std::string_view key, int score, int count) const {
+  return language_manager.get_text(key) + " " + std::to_string(score) + " / " + std::to_string(count);
 }
 
 // --- levels and trials ------------------------------------------------------
@@ -237,20 +272,6 @@ void ChoiceGame::_prepare_trial() {
   state = GameState::kPlaying;
 }
 
-void ChoiceGame::_start_new_game() {
-  total_score = 0;
-  total_trials = 0;
-  // A message still running from an abandoned game must not show over the new one.
-  feedback_text.clear();
-  feedback_timer = 0;
-  start_level(0);
-}
-
-void ChoiceGame::_go_next_level() {
-  level_manager.next_level();
-  start_level(level_manager.current_level);
-}
-
 // --- layout -----------------------------------------------------------------
 
 void ChoiceGame::_layout(int option_count) {
@@ -259,8 +280,8 @@ void ChoiceGame::_layout(int option_count) {
   const int columns = std::max(1, settings.option_columns);
   const int rows = std::max(1, (option_count + columns - 1) / columns);
   const int space = config.height - kTopMargin - kBoardGap - kBottomMargin;
-  const int button_height = std::clamp(
-      (space - kMinBoardHeight - kOptionGap * (rows - 1)) / rows, kMinButtonHeight, kMaxButtonHeight);
+  const int button_height = std::clamp((space - kMinBoardHeight - kOptionGap * (rows - 1)) / rows,
+                                       kMinButtonHeight, kMaxButtonHeight);
   const int buttons_height = rows * button_height + kOptionGap * (rows - 1);
   const int board_height = std::max(kMinBoardHeight, std::min(kMaxBoardHeight, space - buttons_height));
   board_rect = Rect{board_left, kTopMargin, board_width, board_height};
@@ -291,15 +312,14 @@ void ChoiceGame::_finish_session(std::string_view status) {
   session_active = false;
 }
 
-void ChoiceGame::shut_down_session() {
+size_t ChoiceGame::shut_down_session() {
   _finish_session("stopped");
-  session_logger.flush_pending();
+  return session_logger.close();
 }
 
 // --- drawing ----------------------------------------------------------------
 
 void ChoiceGame::draw() {
-  _reset_web_content_blocks();
   screen.fill(colors::BACKGROUND);
   switch (state) {
     case GameState::kMenu:
@@ -314,8 +334,7 @@ void ChoiceGame::draw() {
       ui_renderer.draw_level_complete(summary_lines);
       break;
     case GameState::kGameComplete:
-      ui_renderer.draw_game_complete({"전체 점수 " + std::to_string(total_score) + " / " +
-                                      std::to_string(total_trials)});
+      ui_renderer.draw_game_complete({score_line("total_score_line", total_score, total_trials)});
       break;
     case GameState::kLicense:
       ui_renderer.draw_license(license_scroll_offset);
@@ -338,39 +357,18 @@ void ChoiceGame::_draw_gameplay() {
   _draw_fitted_text(prompt_rect, trial->prompt);
   const size_t count = std::min(option_rects.size(), trial->options.size());
   for (size_t i = 0; i < count; ++i) {
-    const std::string& text = trial->options[i];
-    draw_button(screen, option_rects[i], browser_ ? std::string_view{} : std::string_view{text},
-                *ui_renderer.font_medium, colors::WHITE, colors::PANEL_BORDER, colors::BLACK);
-    if (browser_) {
-      _add_web_content_block(option_rects[i], text,
-                             {{"fontSize", config.font_size_medium},
-                              {"fontWeight", 800},
-                              {"color", kBlackForPage},
-                              {"paddingX", 14},
-                              {"paddingY", 8},
-                              {"lineHeight", 1.15}});
-    }
+    ui_renderer.draw_option(static_cast<int>(i), option_rects[i], trial->options[i]);
   }
   if (!option_rects.empty()) {
-    const size_t focus = static_cast<size_t>(
-        std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1));
+    const size_t focus =
+        static_cast<size_t>(std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1));
     draw_rect_focus(screen, option_rects[focus], colors::ACCENT);
   }
 }
 
-void ChoiceGame::_draw_center_text(const Rect& rect, std::string_view text, const Font& font,
-                                   int font_size, int weight) {
-  if (!browser_) {
-    draw_wrapped_text(screen, text, font, colors::BLACK, rect);
-    return;
-  }
-  _add_web_content_block(rect, text,
-                         {{"fontSize", font_size},
-                          {"fontWeight", weight},
-                          {"color", kBlackForPage},
-                          {"paddingX", 16},
-                          {"paddingY", 10},
-                          {"lineHeight", 1.25}});
+void ChoiceGame::_draw_center_text(const Rect& rect, std::string_view text, const Font& font, int font_size,
+                                   int weight) {
+  ui_renderer.draw_question(rect, text, font, font_size, weight);
 }
 
 const Font& ChoiceGame::_sized_font(int pixel_size) {
@@ -398,22 +396,5 @@ void ChoiceGame::_draw_fitted_text(const Rect& rect, std::string_view text) {
   const int size = fitted_->size;
   _draw_center_text(rect, text, _sized_font(size), size);
 }
-
-// --- content blocks ---------------------------------------------------------
-
-void ChoiceGame::_reset_web_content_blocks() { _web_content_blocks.clear(); }
-
-void ChoiceGame::_add_web_content_block(const Rect& rect, std::string_view text,
-                                        std::vector<StyleField> style) {
-  if (!browser_ || text.empty()) return;
-  ContentBlock block{rect.x, rect.y, rect.width, rect.height, std::string(text), {}};
-  for (auto& [name, value] : style) {
-    if (name == "color" || name == "bgColor" || name == "borderColor") value = _css_color(value);
-    block.style.emplace_back(std::move(name), std::move(value));
-  }
-  _web_content_blocks.push_back(std::move(block));
-}
-
-std::vector<ContentBlock> ChoiceGame::_build_web_content_blocks() const { return _web_content_blocks; }
 
 }  // namespace boralmi

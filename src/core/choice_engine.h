@@ -2,23 +2,23 @@
 // options: the state machine, input, scoring, feedback timing, the layout of the
 // question screen and its drawing.
 //
-// Sections of choice_engine.cc: construction; frame loop; input; answers and
-// feedback; levels and trials; layout; session log; drawing; content blocks.
+// Sections of choice_engine.cc: construction; frame loop; input; transitions;
+// answers and feedback; levels and trials; layout; session log; drawing.
 #pragma once
 
-#include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/constants.h"
 #include "content/language.h"
 #include "content/levels.h"
-#include "core/content_block.h"
+#include "platform/font_chain.h"
 #include "platform/media.h"
-#include "platform/platform_utils.h"
 #include "shared/random_source.h"
 #include "shared/shared_session_logger.h"
 #include "ui/ui.h"
@@ -33,6 +33,16 @@ struct GameSettings {
   int option_columns;
 };
 
+// What differs between the desktop and the browser build; the entry point
+// passes one of the two below.
+struct HostSettings {
+  int feedback_frames;    // how long the message after an answer shows
+  bool resizable_window;  // the desktop window scales; the page sizes the canvas itself
+};
+inline constexpr HostSettings kDesktopHost{FEEDBACK_DURATION, true};
+// The page's toast lasts at most one second.
+inline constexpr HostSettings kBrowserHost{std::min(FEEDBACK_DURATION, FPS), false};
+
 // Replaceable parts, for tests: the random source of the trials and where the
 // session log goes. Left empty, the game uses its defaults.
 struct GameServices {
@@ -40,15 +50,27 @@ struct GameServices {
   std::optional<SessionLogger::Options> log;
 };
 
+// What a transition into a new game or the menu clears besides what it must.
+// The page's start and menu buttons clear what an earlier visit left (the
+// guide's scroll position, the result lines, a feedback message still
+// running): the page opens its dialogs afresh, and nothing of an earlier game
+// may show in them. The game's own keys and presses keep the guide where the
+// player left it.
+enum class Leftovers { kKeep, kClear };
+
 class ChoiceGame {
  public:
   static inline const GameSettings kDefaults{"인지 훈련", "choice_game", 2};
 
-  ChoiceGame(Media& media, const ScreenConfig& config, const GameSettings& settings = kDefaults,
-             GameServices services = {});
+  // Opens the window (media.init() prepares the process first) and loads the
+  // fonts; no level and no session starts before the player starts a game.
+  ChoiceGame(Media& media, const ScreenConfig& config, const HostSettings& host,
+             const GameSettings& settings = kDefaults, GameServices services = {});
   virtual ~ChoiceGame() = default;
   ChoiceGame(const ChoiceGame&) = delete;
   ChoiceGame& operator=(const ChoiceGame&) = delete;
+
+  // --- frame loop -------------------------------------------------------------
 
   // Desktop frame loop: events, update, draw, frame clock, until the window closes.
   void run();
@@ -61,61 +83,33 @@ class ChoiceGame {
   // Draws and presents one frame.
   void draw();
 
-  void start_level(int level_index);
-  void _prepare_trial();
-  void _layout(int option_count);
-  void _handle_choice(int option_index);
-  void _set_feedback(std::string_view message_key, Color color);
-  void _advance_after_feedback();
-  void _start_new_game();
+  // --- transitions (the input handlers, the page's actions and the entry points) ---
+
+  // A new game from level 1: both totals 0, a new session, PLAYING.
+  void _start_new_game(Leftovers leftovers = Leftovers::kKeep);
+  // The next level after a level result; the session goes on.
   void _go_next_level();
-  void _pointer_pressed(Point position);
-  void _ensure_session_started();
+  // Back to the start menu; a running session ends as "stopped".
+  void _go_menu(Leftovers leftovers = Leftovers::kKeep);
+  // Finishes the running session with `status`; nothing when none runs.
   void _finish_session(std::string_view status);
-  // Finishes a running session as "stopped" and retries rows the log still holds.
-  void shut_down_session();
+  // The program's end: a running session finishes as "stopped", and the log
+  // makes its last attempt at the rows it keeps. Returns the number of rows
+  // lost (the log names them on standard error).
+  size_t shut_down_session();
 
-  // Question screen (desktop and browser build).
-  void _draw_gameplay();
-  void _draw_center_text(const Rect& rect, std::string_view text, const Font& font, int font_size,
-                         int weight = 800);
-  const Font& _sized_font(int pixel_size);
-  // The size _draw_fitted_text draws `text` at within `rect`.
-  int fitted_font_size(const Rect& rect, std::string_view text);
-  void _draw_fitted_text(const Rect& rect, std::string_view text);
-  void _reset_web_content_blocks();
-  void _add_web_content_block(const Rect& rect, std::string_view text, std::vector<StyleField> style);
-  std::vector<ContentBlock> _build_web_content_blocks() const;
+  // From now on the renderer's texts go to `hooks` (the browser build's page).
+  void set_renderer_hooks(std::unique_ptr<RendererHooks> hooks);
 
-  bool is_browser() const { return browser_; }
-  int feedback_duration() const;
+  // --- read-only views -----------------------------------------------------------
 
-  const GameSettings settings;
-  const ScreenConfig config;
-  Media& media;
-  Screen& screen;
-  FontChain font_chain;
-  LanguageManager language_manager;
-  LevelManager level_manager;
-  UIRenderer ui_renderer;
-  GameState state = GameState::kMenu;
-  int feedback_timer = 0;  // frames
-  std::string feedback_text;
-  Color feedback_color = colors::SUCCESS;
-  std::vector<Rect> option_rects;
-  int keyboard_focus_index = 0;
-  std::map<int, std::unique_ptr<Font>> _font_cache;  // by pixel size; never emptied
-  std::vector<std::string> summary_lines;
-  int license_scroll_offset = 0;  // lines of 24 pixels, never negative
-  int total_score = 0;
-  int total_trials = 0;
-  SessionLogger session_logger;
-  bool session_active = false;
-  std::vector<ContentBlock> _web_content_blocks;
-  Rect board_rect;
-  Rect prompt_rect;
+  GameState current_state() const { return state; }
+  bool session_running() const { return session_active; }
+  const LanguageManager& texts() const { return language_manager; }
 
  private:
+  friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
+
   // The last fitted question: its size cannot change while its text and area stay.
   struct FittedText {
     Rect rect;
@@ -123,7 +117,65 @@ class ChoiceGame {
     int size = 0;
   };
 
-  bool browser_;
+  // Levels and trials.
+  void start_level(int level_index);
+  void _prepare_trial();
+  void _layout(int option_count);
+
+  // Input and answers.
+  void _pointer_pressed(Point position);
+  void _handle_choice(int option_index);
+  void _set_feedback(std::string_view message_key, Color color);
+  void _advance_after_feedback();
+  // The guide's scroll position, the result lines and the feedback message.
+  void clear_leftovers();
+
+  // Session log.
+  void _ensure_session_started();
+
+  // Drawing of the question screen.
+  void _draw_gameplay();
+  void _draw_center_text(const Rect& rect, std::string_view text, const Font& font, int font_size,
+                         int weight = 800);
+  const Font& _sized_font(int pixel_size);
+  // The size _draw_fitted_text draws `text` at within `rect`.
+  int fitted_font_size(const Rect& rect, std::string_view text);
+  void _draw_fitted_text(const Rect& rect, std::string_view text);
+  // "<text of key> <score> / <count>", the one line of a result screen.
+  std::string score_line(std::string_view key, int score, int count) const;
+
+  // --- settings and configuration: fixed for the game's life ---
+  const GameSettings settings;
+  const ScreenConfig config;
+  const HostSettings host;
+  Media& media;
+  Screen& screen;  // owned by media
+  FontChain font_chain;
+  LanguageManager language_manager;
+  UIRenderer ui_renderer;
+  SessionLogger session_logger;
+
+  // --- the game in play: from a start in the menu to its end ---
+  LevelManager level_manager;
+  GameState state = GameState::kMenu;
+  int total_score = 0;   // correct answers in this game
+  int total_trials = 0;  // answers given in this game
+  bool session_active = false;
+  std::vector<std::string> summary_lines;  // of the level result
+
+  // --- the screen's interaction state ---
+  int feedback_timer = 0;  // frames left of the feedback message
+  std::string feedback_text;
+  Color feedback_color = colors::SUCCESS;
+  int keyboard_focus_index = 0;   // into option_rects
+  int license_scroll_offset = 0;  // lines of 24 pixels, never negative
+  // The current trial's layout, set when the trial is prepared.
+  Rect board_rect;
+  Rect prompt_rect;
+  std::vector<Rect> option_rects;
+
+  // --- kept from the frames drawn so far ---
+  std::map<int, std::unique_ptr<Font>> _font_cache;  // by pixel size; never emptied
   std::optional<FittedText> fitted_;
 };
 

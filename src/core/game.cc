@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "content/language.h"
+#include "platform/platform_name.h"
 
 namespace boralmi {
 
@@ -15,6 +16,23 @@ void print_banner(std::ostream& out, std::string_view platform_name) {
       << rule << '\n'
       << "현재 플랫폼: " << platform_name << '\n'
       << std::flush;
+}
+
+std::pair<int, int> get_optimal_screen_size(Media& media, std::ostream& err) {
+  constexpr std::pair<int, int> kFallback{1440, 900};
+  std::string why;
+  try {
+    media.init();
+    if (const auto desktop = media.desktop_size())
+      return screen_size_for_desktop(desktop->first, desktop->second);
+    why = "the desktop reports no display mode";
+  } catch (const std::exception& failure) {
+    why = failure.what();
+  } catch (...) {
+    why = "unknown failure";
+  }
+  err << "boralmi: cannot read the desktop size (" << why << "); the screen is 1440 x 900\n";
+  return kFallback;
 }
 
 namespace {
@@ -40,12 +58,17 @@ int run_desktop(Media& media, std::ostream& out, std::ostream& err, GameServices
   int status = 0;
   guarded(status, err, [&] {
     // The configuration (the logical screen size) is fixed first, as the program starts.
-    const auto [width, height] = get_optimal_screen_size(media);
+    const auto [width, height] = get_optimal_screen_size(media, err);
     print_banner(out, get_platform(media.platform_identifier()));
-    game = std::make_unique<Game>(media, make_screen_config(width, height), std::move(services));
+    game =
+        std::make_unique<Game>(media, make_screen_config(width, height), kDesktopHost, std::move(services));
     game->run();
   });
-  if (game) guarded(status, err, [&] { game->shut_down_session(); });
+  if (game) {
+    guarded(status, err, [&] {
+      if (game->shut_down_session() > 0) status = 1;
+    });
+  }
   game.reset();
   guarded(status, err, [&] { media.shutdown(); });
   return status;

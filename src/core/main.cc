@@ -11,6 +11,7 @@
 
 #include "platform/canvas/canvas_js.h"
 #include "platform/canvas/canvas_media.h"
+#include "platform/platform_name.h"
 #include "web/web_dom_overlay.h"
 #else
 #include "platform/sdl/sdl_media.h"
@@ -34,6 +35,8 @@ struct WebApp {
   std::unique_ptr<Game> game;
   std::unique_ptr<WebDomOverlay> overlay;
   bool session_was_active = false;
+  // The page went away with a game in progress, whose session was finished then.
+  bool interrupted = false;
   double waiting_since_ms = -1;
 };
 
@@ -62,7 +65,7 @@ void run_frame(void* arg) {
   try {
     if (!app.game) {
       if (!ready_to_start(app)) return;
-      app.game = std::make_unique<Game>(app.media, make_screen_config(kWebWidth, kWebHeight));
+      app.game = std::make_unique<Game>(app.media, make_screen_config(kWebWidth, kWebHeight), kBrowserHost);
       app.overlay = apply_web_dom_overlay(*app.game, app.page);
     }
     if (!app.pacer.due(canvas::js::now_ms())) return;
@@ -70,8 +73,8 @@ void run_frame(void* arg) {
     app.overlay->wrapped_update();
     app.overlay->wrapped_draw();
     // Each finished session's row goes to the browser's storage at once.
-    if (app.session_was_active && !app.game->session_active) canvas::js::storage_sync();
-    app.session_was_active = app.game->session_active;
+    if (app.session_was_active && !app.game->session_running()) canvas::js::storage_sync();
+    app.session_was_active = app.game->session_running();
     if (!running) shut_down(app);
   } catch (...) {
     shut_down(app);
@@ -89,9 +92,21 @@ WebApp* running_app = nullptr;
 extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_page_hidden() {
   boralmi::WebApp* app = boralmi::running_app;
   if (app == nullptr || !app->game) return;
+  if (app->game->session_running()) app->interrupted = true;
   app->game->_finish_session("stopped");
   app->session_was_active = false;
   boralmi::canvas::js::storage_backup();
+}
+
+// The browser brought the page back from its back/forward cache. A game that
+// was in progress when it went away has been logged as "stopped" then, so it
+// does not go on without a session: the player is back at the start menu, and
+// the next game is a new session with a row of its own.
+extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_page_restored() {
+  boralmi::WebApp* app = boralmi::running_app;
+  if (app == nullptr || !app->game || !app->interrupted) return;
+  app->interrupted = false;
+  app->game->_go_menu(boralmi::Leftovers::kClear);
 }
 
 namespace boralmi {
@@ -103,8 +118,8 @@ void run_web() {
   static WebApp app;
   running_app = &app;
   print_banner(std::cout, get_platform(app.media.platform_identifier()));
-  const std::string log_dir = std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" +
-                              std::string(SESSION_LOG_DIR_NAME);
+  const std::string log_dir =
+      std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);
   canvas::js::storage_mount(log_dir, std::string(Game::kSettings.session_name) + "_sessions.csv");
   emscripten_set_main_loop_arg(run_frame, &app, 0, 1);
 }

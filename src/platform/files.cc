@@ -167,7 +167,7 @@ std::optional<FileStatus> append_locked(int fd, const fs::path& file, std::strin
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (regular && info.st_nlink == 0) return std::nullopt;
   std::string on_new_line;
-  if (const std::string_view line_end = regular ? missing_line_end(fd, info.st_size) : "";
+  if (const std::string_view line_end = regular && !record.empty() ? missing_line_end(fd, info.st_size) : "";
       !line_end.empty()) {
     on_new_line.append(line_end).append(record);
     record = on_new_line;

@@ -31,24 +31,18 @@ struct Rect {
   constexpr int centerx() const { return x + floor_half(width); }
   constexpr int centery() const { return y + floor_half(height); }
 
-  constexpr bool contains(Point p) const {
-    return x <= p.x && p.x < right() && y <= p.y && p.y < bottom();
-  }
+  constexpr bool contains(Point p) const { return x <= p.x && p.x < right() && y <= p.y && p.y < bottom(); }
 
   // Grows by (dx, dy) about the centre: the left edge moves by dx / 2
   // truncated toward zero, the top edge likewise.
-  constexpr Rect inflated(int dx, int dy) const {
-    return {x - dx / 2, y - dy / 2, width + dx, height + dy};
-  }
+  constexpr Rect inflated(int dx, int dy) const { return {x - dx / 2, y - dy / 2, width + dx, height + dy}; }
 
   // Placement of a rectangle of a given size by one of its points.
   static constexpr Rect centered_at(int cx, int cy, int w, int h) {
     return {cx - floor_half(w), cy - floor_half(h), w, h};
   }
   static constexpr Rect top_left_at(int left, int top, int w, int h) { return {left, top, w, h}; }
-  static constexpr Rect top_right_at(int right, int top, int w, int h) {
-    return {right - w, top, w, h};
-  }
+  static constexpr Rect top_right_at(int right, int top, int w, int h) { return {right - w, top, w, h}; }
 
   friend bool operator==(const Rect&, const Rect&) = default;
 

@@ -43,8 +43,7 @@ class FontSource {
   virtual ~FontSource() = default;
   // Opens a font file (face index 0); nullptr when it is not a readable font.
   virtual std::unique_ptr<Font> open_file(const std::string& path, int size) = 0;
-  // Looks a system family up; where the system lacks it, gives its default face.
-  // nullptr only when the lookup itself fails.
+  // Looks a system family up; nullptr when the system lacks it or the lookup fails.
   virtual std::unique_ptr<Font> open_family(const std::string& family, int size) = 0;
   // The built-in default face; has Korean glyphs.
   virtual std::unique_ptr<Font> open_default(int size) = 0;
@@ -73,12 +72,12 @@ enum class Key { kOther, kI, kEscape, kLeft, kRight, kUp, kDown, kSpace, kReturn
 struct InputEvent {
   enum class Type { kOther, kQuit, kKeyDown, kMouseButtonDown, kFingerDown, kMouseWheel };
   Type type = Type::kOther;
-  Key key = Key::kOther;           // kKeyDown
-  bool repeat = false;             // kKeyDown: an auto-repeat of a held key
-  int button = 0;                  // kMouseButtonDown: 1 left, 2 middle, 3 right
-  std::optional<Point> pos;        // pointer events: position in logical pixels
-  std::optional<double> x, y;      // kFingerDown: fractions of the window, nominally 0..1
-  int wheel_y = 0;                 // kMouseWheel: positive away from the user
+  Key key = Key::kOther;       // kKeyDown
+  bool repeat = false;         // kKeyDown: an auto-repeat of a held key
+  int button = 0;              // kMouseButtonDown: 1 left, 2 middle, 3 right
+  std::optional<Point> pos;    // pointer events: position in logical pixels
+  std::optional<double> x, y;  // kFingerDown: fractions of the window, nominally 0..1
+  int wheel_y = 0;             // kMouseWheel: positive away from the user
 
   static InputEvent quit() { return of(Type::kQuit); }
   static InputEvent key_down(Key k, bool is_repeat = false) {
@@ -134,9 +133,8 @@ class Media {
   virtual std::string resource_base_dir() const = 0;
   // A per-user directory where the program may write, or nothing.
   virtual std::optional<std::string> user_data_dir() { return std::nullopt; }
-  // Windows only: tells the system not to scale the window's pixels. Failures are ignored.
-  virtual void declare_dpi_aware() {}
-  // Initialises every subsystem; calling it again changes nothing. Throws on failure.
+  // Prepares the process (environment, DPI awareness) and initialises every
+  // subsystem; calling it again changes nothing. Throws on failure.
   virtual void init() = 0;
   // The desktop's current display mode, or nothing when it cannot be read.
   virtual std::optional<std::pair<int, int>> desktop_size() = 0;

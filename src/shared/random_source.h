@@ -52,9 +52,7 @@ class Mt19937Random final : public RandomSource {
  public:
   Mt19937Random() : engine_(std::random_device{}()) {}
   explicit Mt19937Random(uint32_t seed) : engine_(seed) {}
-  int integer(int low, int high) override {
-    return std::uniform_int_distribution<int>(low, high)(engine_);
-  }
+  int integer(int low, int high) override { return std::uniform_int_distribution<int>(low, high)(engine_); }
   double real() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
 
  private:
@@ -71,8 +69,8 @@ class ScriptedRandom final : public RandomSource {
     if (next_int_ >= integers_.size()) throw std::logic_error("script ran out of integers");
     const int v = integers_[next_int_++];
     if (v < low || v > high) {
-      throw std::logic_error("scripted " + std::to_string(v) + " outside [" + std::to_string(low) +
-                             ", " + std::to_string(high) + "]");
+      throw std::logic_error("scripted " + std::to_string(v) + " outside [" + std::to_string(low) + ", " +
+                             std::to_string(high) + "]");
     }
     return v;
   }

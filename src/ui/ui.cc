@@ -26,18 +26,6 @@ void draw_top_right(Screen& screen, const Font& font, std::string_view text, Col
   screen.draw_image(*image, right - image->width(), y);
 }
 
-// Lines at each line feed; a line feed at the very end adds no empty line.
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 UIRenderer::UIRenderer(Screen& screen_, const LanguageManager& lang_, const ScreenConfig& config,
@@ -49,6 +37,18 @@ UIRenderer::UIRenderer(Screen& screen_, const LanguageManager& lang_, const Scre
       font_small(load_font(config.font_size_small)),
       width_(config.width),
       height_(config.height) {}
+
+void UIRenderer::draw_question(const Rect& rect, std::string_view text, const Font& font, int font_size,
+                               int weight) {
+  if (hooks_) return hooks_->draw_question(rect, text, font_size, weight);
+  draw_wrapped_text(screen, text, font, colors::BLACK, rect);
+}
+
+void UIRenderer::draw_option(int index, const Rect& rect, std::string_view text) {
+  draw_button(screen, rect, hooks_ ? std::string_view{} : text, *font_medium, colors::WHITE,
+              colors::PANEL_BORDER, colors::BLACK);
+  if (hooks_) hooks_->draw_option(index, rect, text, font_medium->pixel_size());
+}
 
 void UIRenderer::draw_menu() {
   if (hooks_) return hooks_->draw_menu();
@@ -119,7 +119,7 @@ void UIRenderer::draw_license(int scroll_offset) {
   if (hooks_) return hooks_->draw_license(scroll_offset);
   draw_centered(screen, *font_large, lang.get_text("license_title"), colors::BLACK, width_ / 2, 54);
   int y = 110 - kGuideLineStep * scroll_offset;
-  for (const std::string_view line : split_lines(lang.get_license_text())) {
+  for (const std::string_view line : lang.get_license_lines()) {
     if (80 <= y && y <= height_ - 60) {
       draw_top_left(screen, *font_small, line.empty() ? std::string_view{" "} : line, colors::BLACK, 42, y);
     }

@@ -13,6 +13,7 @@
 
 #include "content/constants.h"
 #include "content/language.h"
+#include "platform/geometry.h"
 #include "platform/media.h"
 
 namespace boralmi {
@@ -20,11 +21,17 @@ namespace boralmi {
 // Opens the interface font at a pixel size; never gives nullptr.
 using FontLoader = std::function<std::unique_ptr<Font>(int pixel_size)>;
 
-// Where the renderer's six draw operations go instead of the screen once set
-// (the browser build shows these screens in the host page).
+// Where the renderer's texts go instead of the screen once set (the browser
+// build's host page shows every text). The six screen operations then draw
+// nothing at all, the question draws nothing, and an option keeps its frame on
+// the screen while its label goes to draw_option.
 class RendererHooks {
  public:
   virtual ~RendererHooks() = default;
+  // The question's text in `rect`, at the size the controller fitted to it.
+  virtual void draw_question(const Rect& rect, std::string_view text, int font_size, int weight) = 0;
+  // The label of option `index` (0-based, in option order) on its button `rect`.
+  virtual void draw_option(int index, const Rect& rect, std::string_view text, int font_size) = 0;
   virtual void draw_menu() = 0;
   virtual void draw_top_bar(const std::vector<std::string>& left_lines,
                             const std::optional<std::string>& center_line,
@@ -42,6 +49,12 @@ class UIRenderer {
   UIRenderer(Screen& screen, const LanguageManager& lang, const ScreenConfig& config,
              const FontLoader& load_font);
 
+  // The question wrapped in `rect` in `font`, lines centred; `font_size` and
+  // `weight` are what the hooks receive.
+  void draw_question(const Rect& rect, std::string_view text, const Font& font, int font_size, int weight);
+  // Option `index`: a white button with its text in the medium font.
+  void draw_option(int index, const Rect& rect, std::string_view text);
+
   void draw_menu();
   // Left lines top-left, the centre line (when present and not empty) in the
   // middle, right lines top-right, on a white header box; lines 30 pixels apart.
@@ -55,8 +68,7 @@ class UIRenderer {
   // The guide; `scroll_offset` counts lines of 24 pixels scrolled up.
   void draw_license(int scroll_offset = 0);
 
-  // From now on the six draw operations forward to `hooks` and draw nothing;
-  // nullptr restores drawing.
+  // From now on the texts go to `hooks` (see RendererHooks); nullptr restores drawing.
   void set_hooks(std::unique_ptr<RendererHooks> hooks) { hooks_ = std::move(hooks); }
   RendererHooks* hooks() const { return hooks_.get(); }
 

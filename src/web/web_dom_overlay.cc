@@ -1,9 +1,10 @@
 #include "web/web_dom_overlay.h"
 
-#include <exception>
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 
+#include "content/constants.h"
 #include "core/choice_engine.h"
 #include "web/json.h"
 
@@ -12,11 +13,32 @@ namespace {
 
 bool is_active(GameState state) { return state == GameState::kPlaying || state == GameState::kFeedback; }
 
+// The page's text colour for the question and the options.
+const std::vector<int> kTextColor{colors::BLACK.r, colors::BLACK.g, colors::BLACK.b};
+
 // Records into the overlay's capture record what the renderer would have drawn.
 class CaptureHooks final : public RendererHooks {
  public:
-  explicit CaptureHooks(CaptureRecord& record) : record_(record) {}
+  CaptureHooks(CaptureRecord& record, const LanguageManager& lang) : record_(record), lang_(lang) {}
 
+  void draw_question(const Rect& rect, std::string_view text, int font_size, int weight) override {
+    _add_web_content_block(record_.content_blocks, rect, text,
+                           {{"fontSize", font_size},
+                            {"fontWeight", weight},
+                            {"color", kTextColor},
+                            {"paddingX", 16},
+                            {"paddingY", 10},
+                            {"lineHeight", 1.25}});
+  }
+  void draw_option(int, const Rect& rect, std::string_view text, int font_size) override {
+    _add_web_content_block(record_.content_blocks, rect, text,
+                           {{"fontSize", font_size},
+                            {"fontWeight", 800},
+                            {"color", kTextColor},
+                            {"paddingX", 14},
+                            {"paddingY", 8},
+                            {"lineHeight", 1.15}});
+  }
   void draw_menu() override {}
   void draw_top_bar(const std::vector<std::string>& left_lines, const std::optional<std::string>& center_line,
                     const std::optional<std::vector<std::string>>& right_lines) override {
@@ -25,15 +47,16 @@ class CaptureHooks final : public RendererHooks {
   }
   void draw_feedback(std::string_view text, Color) override { record_.toast = std::string(text); }
   void draw_level_complete(const std::vector<std::string>& summary_lines) override {
-    record_.modal = _capture_level_complete(summary_lines);
+    record_.modal = _capture_level_complete(lang_, summary_lines);
   }
   void draw_game_complete(const std::vector<std::string>& summary_lines) override {
-    record_.modal = _capture_game_complete(summary_lines);
+    record_.modal = _capture_game_complete(lang_, summary_lines);
   }
-  void draw_license(int) override { record_.modal = _capture_license(); }
+  void draw_license(int) override { record_.modal = _capture_license(lang_); }
 
  private:
-  CaptureRecord& record_;  // owned by the overlay
+  CaptureRecord& record_;        // owned by the overlay
+  const LanguageManager& lang_;  // owned by the game
 };
 
 void write_style_value(JsonWriter& json, const StyleValue& value) {
@@ -67,77 +90,58 @@ void write_block(JsonWriter& json, const ContentBlock& block) {
   json.end_object();
 }
 
-// A new game from level 1 with nothing of an earlier game left over.
-void _reset_start_fields(ChoiceGame& game) {
-  game.total_score = 0;
-  game.total_trials = 0;
-  game.license_scroll_offset = 0;
-  game.summary_lines.clear();
-  game.feedback_text.clear();
-  game.feedback_timer = 0;
-}
-
-void _advance_level(ChoiceGame& game) {
-  game.level_manager.next_level();
-  game.start_level(game.level_manager.current_level);
-}
-
-// Back to the start menu; a session still running ends as "stopped".
-void _go_menu(ChoiceGame& game, GameState state) {
-  if (state != GameState::kGameComplete) {
-    try {
-      game._finish_session("stopped");
-    } catch (const std::exception&) {
-      // The return to the menu completes even when the row cannot be written.
-    }
-  }
-  game.license_scroll_offset = 0;
-  game.feedback_text.clear();
-  game.feedback_timer = 0;
-  game.summary_lines.clear();
-  game.state = GameState::kMenu;
-}
-
 }  // namespace
 
 // --- modal records ------------------------------------------------------------
 
-ModalRecord _capture_level_complete(const std::vector<std::string>& summary_lines) {
-  return {"ROUND CLEAR",
-          "단계를 마쳤습니다",
-          "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
+ModalRecord _capture_level_complete(const LanguageManager& lang,
+                                    const std::vector<std::string>& summary_lines) {
+  return {lang.get_text("dialog_level_kicker"),
+          lang.get_text("dialog_level_title"),
+          lang.get_text("dialog_level_body"),
           summary_lines,
           "next",
-          "다음 단계",
+          lang.get_text("dialog_next"),
           "menu",
-          "메인으로"};
+          lang.get_text("dialog_menu"),
+          {}};
 }
 
-ModalRecord _capture_game_complete(const std::vector<std::string>& summary_lines) {
-  return {"COMPLETE",
-          "모든 단계를 마쳤습니다",
-          "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
+ModalRecord _capture_game_complete(const LanguageManager& lang,
+                                   const std::vector<std::string>& summary_lines) {
+  return {lang.get_text("dialog_final_kicker"),
+          lang.get_text("dialog_final_title"),
+          lang.get_text("dialog_final_body"),
           summary_lines,
           "menu",
-          "메인으로",
+          lang.get_text("dialog_menu"),
           "",
-          ""};
+          "",
+          {}};
 }
 
-ModalRecord _capture_license() {
-  return {"GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.",
-          {},      "menu",      "메인으로",
-          "",      ""};
+ModalRecord _capture_license(const LanguageManager& lang) {
+  const std::vector<std::string_view> guide = lang.get_license_lines();
+  return {lang.get_text("dialog_guide_kicker"),
+          lang.get_text("license_title"),
+          lang.get_text("dialog_guide_body"),
+          {},
+          "menu",
+          lang.get_text("dialog_menu"),
+          "",
+          "",
+          {guide.begin(), guide.end()}};
 }
 
 // --- payload ------------------------------------------------------------------
 
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
-  const bool active = is_active(game.state);
+  const GameState state = game.current_state();
+  const bool active = is_active(state);
   const HudRecord hud = capture.hud.value_or(HudRecord{});
   const ModalRecord modal = capture.modal.value_or(ModalRecord{});
   Payload p;
-  p.menuVisible = game.state == GameState::kMenu;
+  p.menuVisible = state == GameState::kMenu;
   p.hudVisible = active;
   p.modalVisible = capture.modal.has_value();
   p.blockPointer = p.menuVisible || p.modalVisible;
@@ -145,7 +149,7 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.rightLines = hud.right_lines;
   p.centerLine = hud.center_line;
   if (active) {
-    p.contentBlocks = game._build_web_content_blocks();
+    p.contentBlocks = capture.content_blocks;
     p.toastText = capture.toast;
   }
   p.modalKicker = modal.modalKicker;
@@ -156,6 +160,7 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.primaryLabel = modal.primaryLabel;
   p.secondaryAction = modal.secondaryAction;
   p.secondaryLabel = modal.secondaryLabel;
+  p.guideLines = modal.guideLines;
   return p;
 }
 
@@ -181,6 +186,7 @@ std::string encode_payload(const Payload& p) {
   json.key("primaryLabel").string(p.primaryLabel);
   json.key("secondaryAction").string(p.secondaryAction);
   json.key("secondaryLabel").string(p.secondaryLabel);
+  if (!p.guideLines.empty()) json.key("guideLines").string_array(p.guideLines);
   json.end_object();
   return json.text();
 }
@@ -234,18 +240,18 @@ void BrowserOverlayBridge::sync(const Payload& payload) {
   if (ui == nullptr) return;
   std::string text = encode_payload(payload);
   if (text == _cache) return;
-  _cache = text;
   try {
     ui->set_state(text);
+    _cache = std::move(text);
   } catch (const PageError&) {
-    // Counts as handed over; only the next different payload is offered.
+    _cache.reset();  // not handed over: the next frame offers it again
   }
 }
 
 // --- overlay ------------------------------------------------------------------
 
 WebDomOverlay::WebDomOverlay(ChoiceGame& game, PageWindow& page) : bridge(page), game_(game) {
-  game_.ui_renderer.set_hooks(std::make_unique<CaptureHooks>(capture));
+  game_.set_renderer_hooks(std::make_unique<CaptureHooks>(capture, game_.texts()));
 }
 
 void WebDomOverlay::wrapped_update() {
@@ -254,23 +260,21 @@ void WebDomOverlay::wrapped_update() {
 }
 
 void WebDomOverlay::wrapped_draw() {
-  capture = CaptureRecord{};
-  game_._reset_web_content_blocks();
+  capture = CaptureRecord{};  // the frame's content blocks start empty too
   game_.draw();
   bridge.sync(_build_payload(game_, capture));
 }
 
 void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
   if (!action) return;
-  const GameState state = game_.state;
+  const GameState state = game_.current_state();
   if (*action == "start" && state == GameState::kMenu) {
-    _reset_start_fields(game_);
-    game_.start_level(0);
+    game_._start_new_game(Leftovers::kClear);
   } else if (*action == "next" && state == GameState::kLevelComplete) {
-    _advance_level(game_);
+    game_._go_next_level();
   } else if (*action == "menu" && (state == GameState::kLevelComplete || state == GameState::kGameComplete ||
                                    state == GameState::kLicense)) {
-    _go_menu(game_, state);
+    game_._go_menu(Leftovers::kClear);
   } else {
     return;
   }
@@ -278,7 +282,6 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
 }
 
 std::unique_ptr<WebDomOverlay> apply_web_dom_overlay(ChoiceGame& game, PageWindow& page) {
-  if (!game.is_browser()) return nullptr;
   return std::make_unique<WebDomOverlay>(game, page);
 }
 

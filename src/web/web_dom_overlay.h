@@ -1,8 +1,10 @@
 // The browser overlay: in the browser build the host page shows every text, the
-// heads-up display, the start menu and the dialogs. The renderer's six screen
-// operations write into a per-frame capture record instead of drawing; after
-// every draw the state payload goes to the page's game-UI object when its JSON
-// text changed, and every update first applies at most one action of the page.
+// heads-up display, the start menu and the dialogs. The renderer's hooks write
+// into a per-frame capture record instead of drawing (the six screens, and the
+// question and options as content blocks); after every draw the state payload
+// goes to the page's game-UI object when its JSON text changed, and every
+// update first applies at most one action of the page through the controller's
+// own transitions.
 #pragma once
 
 #include <memory>
@@ -10,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/content_block.h"
-#include "web/page.h"
+#include "content/language.h"
+#include "platform/page.h"
+#include "web/content_block.h"
 
 namespace boralmi {
 
@@ -35,18 +38,21 @@ struct ModalRecord {
   std::string primaryLabel;
   std::string secondaryAction;  // "" for no second button
   std::string secondaryLabel;
+  std::vector<std::string> guideLines;  // the guide dialog's text, line by line; else empty
   friend bool operator==(const ModalRecord&, const ModalRecord&) = default;
 };
 
-// What the redirected renderer operations recorded during one draw.
+// What the renderer's hooks recorded during one draw.
 struct CaptureRecord {
   std::optional<HudRecord> hud;
   std::string toast;  // "" for none
   std::optional<ModalRecord> modal;
+  std::vector<ContentBlock> content_blocks;  // the question, then the options in order
   friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
 };
 
-// Everything the page shows for one frame, members in the order of the JSON text.
+// Everything the page shows for one frame, members in the order of the JSON
+// text. `guideLines` is written only when it is not empty (the guide dialog).
 struct Payload {
   bool menuVisible = false;
   bool hudVisible = false;
@@ -65,12 +71,16 @@ struct Payload {
   std::string primaryLabel;
   std::string secondaryAction;
   std::string secondaryLabel;
+  std::vector<std::string> guideLines;
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
-ModalRecord _capture_level_complete(const std::vector<std::string>& summary_lines);
-ModalRecord _capture_game_complete(const std::vector<std::string>& summary_lines);
-ModalRecord _capture_license();
+// The page's three dialogs, their texts from the text table.
+ModalRecord _capture_level_complete(const LanguageManager& lang,
+                                    const std::vector<std::string>& summary_lines);
+ModalRecord _capture_game_complete(const LanguageManager& lang,
+                                   const std::vector<std::string>& summary_lines);
+ModalRecord _capture_license(const LanguageManager& lang);
 
 // The payload of the game's current frame. HUD, content blocks and toast are
 // sent only in PLAYING and FEEDBACK; the modal whenever one was captured.
@@ -91,10 +101,11 @@ class BrowserOverlayBridge {
   // false, "", 0 and -0, or when the call fails. Not trimmed or case-folded.
   std::optional<std::string> consume_action();
   // Hands the payload's text to the page unless it equals the last one handed
-  // over (or attempted: a failed call is not repeated).
+  // over. After a failed call the same text is offered again at the next sync
+  // (once a frame), so the page cannot stay behind the game.
   void sync(const Payload& payload);
 
-  std::optional<std::string> _cache;  // the text last handed to setState
+  std::optional<std::string> _cache;  // the text last handed over
 
  private:
   // The game-UI object, or nullptr when the page has none.
@@ -107,7 +118,7 @@ class BrowserOverlayBridge {
 // since the renderer's hooks write into its capture record.
 class WebDomOverlay {
  public:
-  // Installs the capturing hooks on game.ui_renderer. Use apply_web_dom_overlay.
+  // Installs the capturing hooks on the game's renderer.
   WebDomOverlay(ChoiceGame& game, PageWindow& page);
   WebDomOverlay(const WebDomOverlay&) = delete;
   WebDomOverlay& operator=(const WebDomOverlay&) = delete;
@@ -119,8 +130,9 @@ class WebDomOverlay {
   void wrapped_draw();
 
   // Applies "start" in MENU, "next" in LEVEL_COMPLETE, "menu" in LEVEL_COMPLETE,
-  // GAME_COMPLETE and LICENSE, then asks the page to focus the canvas; any
-  // other action, or one in another state, does nothing.
+  // GAME_COMPLETE and LICENSE through the controller's transitions (start and
+  // menu clearing the leftovers of an earlier visit), then asks the page to
+  // focus the canvas; any other action, or one in another state, does nothing.
   void _handle_action(const std::optional<std::string>& action);
 
   BrowserOverlayBridge bridge;
@@ -130,8 +142,8 @@ class WebDomOverlay {
   ChoiceGame& game_;
 };
 
-// In the browser build, installs the overlay on `game` and returns it; in the
-// desktop build changes nothing and returns nullptr.
+// Installs the overlay on `game` and returns it. Only the browser build's entry
+// point calls it; native tests call it to run the browser build's behaviour.
 std::unique_ptr<WebDomOverlay> apply_web_dom_overlay(ChoiceGame& game, PageWindow& page);
 
 }  // namespace boralmi

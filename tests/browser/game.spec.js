@@ -1,11 +1,11 @@
 // The game in the host page: menu, HUD and text blocks, answering by pointer
 // and keyboard, toast, level result, guide, and what the canvas itself shows.
 const { test, expect } = require('@playwright/test');
-const { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames } =
+const { LOGICAL, recordStates, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames } =
   require('./helpers');
 
 const COLORS = {
-  background: [250, 250, 245], white: [255, 255, 255], optionBorder: [186, 186, 150], ring: [250, 191, 96],
+  background: [250, 250, 245], white: [255, 255, 255], optionBorder: [148, 148, 98], ring: [204, 128, 6],
 };
 const FEEDBACK = ['맞았습니다.', '값을 다시 견주어 보세요.'];
 
@@ -175,6 +175,15 @@ test.describe('dialogs', () => {
     await expect(page.locator('#modal-title')).toHaveText('게임 안내');
     await expect(page.locator('#modal-lines li')).toHaveCount(0);
     await expect(page.locator('#modal-secondary')).toBeHidden();
+    // The guide's text comes from the game's text table with the dialog: its
+    // title line left to the dialog, two headed sections and the notes, linked.
+    const guide = (await lastState(page)).guideLines;
+    expect(guide).toHaveLength(16);
+    expect(guide[0]).toBe('보랄미 안내');
+    await expect(page.locator('#modal-guide h3')).toHaveText(['연구 힌트', '조작 방법']);
+    await expect(page.locator('#modal-guide p')).toHaveText(
+      guide.filter((line, i) => i > 0 && line !== '' && line !== '연구 힌트' && line !== '조작 방법'));
+    await expect(page.locator('#modal-guide a')).toHaveAttribute('href', 'RESEARCH_BASIS.md');
     await page.keyboard.press('Escape');
     await expect(page.locator('#menu')).toBeVisible();
     await expect(modal).toBeHidden();
@@ -185,6 +194,53 @@ test.describe('dialogs', () => {
     await expect(page.locator('#menu')).toBeVisible();
     expect((await lastState(page)).menuVisible).toBe(true);
   });
+});
+
+// The final result waits for its button, as the game does for Space or Enter;
+// Escape there does nothing, on the canvas as on the page.
+test('Escape leaves the guide but not the final result', async ({ page }) => {
+  await openGame(page);
+  await page.evaluate(() => {
+    const ui = window.__tavunGameUi;
+    const consume = ui.consumeAction;
+    window.__taken = [];
+    ui.consumeAction = function () {
+      const action = consume.call(this);
+      if (action !== null) window.__taken.push(action);
+      return action;
+    };
+  });
+  // The final result as the game describes it (reaching it takes a hundred answers).
+  const final = { ...(await lastState(page)), menuVisible: false, modalVisible: true, blockPointer: true,
+    modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다', modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
+    modalLines: ['전체 점수 87 / 100'], primaryAction: 'menu', primaryLabel: '메인으로' };
+  await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  await page.keyboard.press('Escape');
+  await frames(page, 5);
+  expect(await page.evaluate(() => window.__taken)).toEqual([]);
+  await expect(page.locator('#modal')).toBeVisible();
+
+  await page.keyboard.press('Enter');  // the focused button goes back to the menu
+  await expect.poll(() => page.evaluate(() => window.__taken)).toEqual(['menu']);
+});
+
+// A game-UI object that is null or undefined is no object: nothing is handed
+// to it, and the real one set later gets the start menu at the next frame.
+test('a page object that is null or undefined at first, then set, gets the start menu', async ({ context }) => {
+  for (const missing of ['null', 'undefined']) {
+    await test.step(missing, async () => {
+      const page = await context.newPage();
+      await recordStates(page, missing);
+      await page.goto(process.env.BORALMI_WEB_URL);
+      await expect.poll(() => canvasPixel(page, 5, 5)).toEqual(COLORS.background);  // the game runs
+      await frames(page, 30);
+      expect(await page.evaluate(() => window.__states)).toEqual([]);
+      await page.evaluate(() => { window.__held = false; });
+      await expect.poll(() => page.evaluate(() => window.__states)).toEqual([START_MENU_PAYLOAD]);
+      await page.close();
+    });
+  }
 });
 
 test('without the page objects the game still runs on its canvas alone', async ({ page }) => {

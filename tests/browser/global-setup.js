@@ -7,7 +7,7 @@ const path = require('path');
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.woff2': 'font/woff2',
-  '.woff': 'font/woff', '.json': 'application/json',
+  '.woff': 'font/woff', '.json': 'application/json', '.md': 'text/plain; charset=utf-8',
 };
 
 module.exports = async () => {
@@ -23,8 +23,9 @@ module.exports = async () => {
     if (!file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404).end(); return; }
+      // Always fetched anew (no stale build), yet a page may enter the back/forward cache.
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                           'Cache-Control': 'no-store' });
+                           'Cache-Control': 'no-cache' });
       res.end(data);
     });
   });

@@ -5,22 +5,17 @@ const { expect } = require('@playwright/test');
 // The logical screen of the browser build.
 const LOGICAL = { width: 1440, height: 900 };
 
-// Opens the page. Records each text handed to __tavunGameUi.setState in
-// window.__states and fails any request that leaves the test server.
-async function openGame(page) {
-  const base = process.env.BORALMI_WEB_URL;
-  const outside = [];
-  await page.route('**/*', (route) => {
-    if (route.request().url().startsWith(base)) return route.continue();
-    outside.push(route.request().url());
-    return route.abort();
-  });
-  await page.addInitScript(() => {
+// Records each text handed to __tavunGameUi.setState in window.__states from
+// the page's next load on. With `missing` ('null' or 'undefined') the page's
+// object reads as that value until the test sets window.__held to false.
+async function recordStates(page, missing = null) {
+  await page.addInitScript((kind) => {
     window.__states = [];
+    window.__held = kind !== null;
     let ui;
     Object.defineProperty(window, '__tavunGameUi', {
       configurable: true,
-      get: () => ui,
+      get: () => (window.__held ? (kind === 'null' ? null : undefined) : ui),
       set(value) {
         const setState = value.setState;
         value.setState = function (text) {
@@ -30,7 +25,20 @@ async function openGame(page) {
         ui = value;
       },
     });
+  }, missing);
+}
+
+// Opens the page with its states recorded (recordStates) and fails any request
+// that leaves the test server.
+async function openGame(page) {
+  const base = process.env.BORALMI_WEB_URL;
+  const outside = [];
+  await page.route('**/*', (route) => {
+    if (route.request().url().startsWith(base)) return route.continue();
+    outside.push(route.request().url());
+    return route.abort();
   });
+  await recordStates(page);
   await page.goto(base);
   await page.waitForFunction(() => window.__states.length > 0);
   return { outside };
@@ -79,4 +87,4 @@ async function canvasPixel(page, x, y) {
   }, [x, y]);
 }
 
-module.exports = { LOGICAL, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames };
+module.exports = { LOGICAL, recordStates, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames };

@@ -4,10 +4,7 @@
 
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
-
-#include "platform/media.h"
 
 namespace boralmi {
 namespace {
@@ -17,80 +14,20 @@ TEST(ScreenSize, ClampsDesktopSizeMinusMargins) {
     int desktop_w, desktop_h, want_w, want_h;
   };
   const Case cases[] = {
-      {1920, 1080, 1440, 900}, {1600, 900, 1440, 810},  {1440, 900, 1380, 810}, {1366, 768, 1306, 740},
-      {1280, 720, 1220, 740},  {1280, 1024, 1220, 900}, {1024, 768, 1100, 740},  // wider than the desktop
-                                                                                 // itself
-      {1160, 830, 1100, 740},  {1161, 831, 1101, 741},
+      {1920, 1080, 1440, 900},
+      {1600, 900, 1440, 810},
+      {1440, 900, 1380, 810},
+      {1366, 768, 1306, 740},
+      {1280, 720, 1220, 740},
+      {1280, 1024, 1220, 900},
+      {1024, 768, 1100, 740},  // wider than the desktop
+                               // itself
+      {1160, 830, 1100, 740},
+      {1161, 831, 1101, 741},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));
     EXPECT_EQ(screen_size_for_desktop(c.desktop_w, c.desktop_h), std::make_pair(c.want_w, c.want_h));
-  }
-}
-
-// A media layer that can fail where the screen size is read; nothing else is used.
-class DesktopMedia final : public Media {
- public:
-  bool browser = false;
-  bool init_throws = false;
-  bool size_throws = false;
-  std::optional<std::pair<int, int>> size;
-  int init_calls = 0;
-  int size_calls = 0;
-
-  bool is_browser() const override { return browser; }
-  std::string platform_identifier() const override { return "linux"; }
-  std::string resource_base_dir() const override { return "/nonexistent"; }
-  void init() override {
-    ++init_calls;
-    if (init_throws) throw std::runtime_error("no video device");
-  }
-  std::optional<std::pair<int, int>> desktop_size() override {
-    ++size_calls;
-    if (size_throws) throw std::runtime_error("no display mode");
-    return size;
-  }
-  Screen& open_window(int, int, std::string_view, bool) override { throw std::logic_error("unused"); }
-  bool poll_event(InputEvent&) override { return false; }
-  void wait_frame(int) override {}
-  FontSource& fonts() override { throw std::logic_error("unused"); }
-  void shutdown() override {}
-};
-
-TEST(ScreenSize, BrowserUsesFixedSizeWithoutTouchingMedia) {
-  DesktopMedia media;
-  media.browser = true;
-  media.size = {{1024, 768}};
-  EXPECT_EQ(get_optimal_screen_size(media), std::make_pair(1440, 900));
-  EXPECT_EQ(media.init_calls, 0);
-  EXPECT_EQ(media.size_calls, 0);
-}
-
-TEST(ScreenSize, DesktopInitialisesMediaAndReadsDesktop) {
-  DesktopMedia media;
-  media.size = {{1366, 768}};
-  EXPECT_EQ(get_optimal_screen_size(media), std::make_pair(1306, 740));
-  EXPECT_EQ(media.init_calls, 1);
-}
-
-TEST(ScreenSize, AnyDesktopFailureFallsBackToFullSize) {
-  struct Case {
-    const char* name;
-    bool init_throws, size_throws;
-    std::optional<std::pair<int, int>> size;
-  };
-  const Case cases[] = {
-      {"init throws", true, false, {{1024, 768}}},
-      {"size throws", false, true, {{1024, 768}}},
-      {"size missing", false, false, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    DesktopMedia media;
-    media.init_throws = c.init_throws;
-    media.size_throws = c.size_throws;
-    media.size = c.size;
-    EXPECT_EQ(get_optimal_screen_size(media), std::make_pair(1440, 900));
   }
 }
 
@@ -147,6 +84,24 @@ TEST(Tables, KeysAndValuesAreDistinct) {
   EXPECT_EQ(state_values.size(), GAME_STATES.size());
   EXPECT_EQ(state_value(GameState::kLicense), "license");
   EXPECT_EQ(kind_name(TrialKind::kBundle), "bundle");
+
+  // Every kind once, with its own name and label; the log's column description names them all.
+  std::set<std::string_view> kind_names, kind_labels;
+  const std::vector<ColumnLevel> levels = trial_kind_levels();
+  ASSERT_EQ(levels.size(), TRIAL_KINDS.size());
+  for (size_t i = 0; i < TRIAL_KINDS.size(); ++i) {
+    const TrialKindText& row = TRIAL_KINDS[i];
+    EXPECT_EQ(static_cast<size_t>(row.kind), i) << row.name;
+    EXPECT_EQ(kind_name(row.kind), row.name);
+    EXPECT_EQ(TRIAL_KIND_NAMES[i], row.name);
+    EXPECT_EQ(levels[i].value, row.name);
+    EXPECT_NE(levels[i].description.find(row.label), std::string::npos) << levels[i].description;
+    kind_names.insert(row.name);
+    kind_labels.insert(row.label);
+  }
+  EXPECT_EQ(kind_names.size(), TRIAL_KINDS.size());
+  EXPECT_EQ(kind_labels.size(), TRIAL_KINDS.size());
+  EXPECT_EQ(TRIAL_KINDS[1].label, "값 차이");
 }
 
 }  // namespace

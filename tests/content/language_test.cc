@@ -10,14 +10,9 @@ namespace boralmi {
 namespace {
 
 TEST(Guide, HasSixteenLinesWithThreeBlankOnes) {
-  const std::string text(LanguageManager{}.get_license_text());
-  ASSERT_TRUE(text.ends_with('\n'));
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  const LanguageManager language;
+  ASSERT_TRUE(language.get_license_text().ends_with('\n'));
+  const std::vector<std::string_view> lines = language.get_license_lines();
   ASSERT_EQ(lines.size(), 16u);
   for (size_t i = 0; i < lines.size(); ++i) {
     const bool blank = i == 1 || i == 6 || i == 12;  // lines 2, 7 and 13
@@ -25,6 +20,9 @@ TEST(Guide, HasSixteenLinesWithThreeBlankOnes) {
     EXPECT_FALSE(lines[i].ends_with(' ')) << "line " << i + 1;
   }
   EXPECT_EQ(lines.front(), "보랄미 안내");
+  // Plain words, no name the player has never heard of; the file name takes its particle directly.
+  EXPECT_EQ(lines[4], "- 정확히 셈하는 과제와 달리, 이 게임은 값을 견주는 과제입니다.");
+  EXPECT_EQ(lines[15], "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md에 적어 두었습니다.");
 }
 
 TEST(Texts, LookupByKey) {

@@ -9,6 +9,9 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+
+#include "content/korean.h"
 
 namespace boralmi {
 namespace {
@@ -90,7 +93,7 @@ TEST(TrialExamples, Cheaper) {
        2,
        script,
        {0.5},
-       "사과 은(는) 3,000원, 배 은(는) 8,000원 입니다.\n어느 것이 더 쌀까요?",
+       "사과는 3,000원, 배는 8,000원입니다.\n어느 것이 더 쌀까요?",
        {"사과", "배", "배추", "무"},
        0},
       {"swap",
@@ -98,7 +101,7 @@ TEST(TrialExamples, Cheaper) {
        2,
        script,
        {0.49},
-       "배 은(는) 8,000원, 사과 은(는) 3,000원 입니다.\n어느 것이 더 쌀까요?",
+       "배는 8,000원, 사과는 3,000원입니다.\n어느 것이 더 쌀까요?",
        {"배", "사과", "배추", "무"},
        1},
   };
@@ -106,13 +109,14 @@ TEST(TrialExamples, Cheaper) {
 }
 
 TEST(TrialExamples, GapWithShuffledOptions) {
-  // Level 9: 라면 4,500, 국수 5,500; the shuffle moves the answer from first to last.
+  // Level 9: 라면 4,500, 국수 5,500. Ticket 4 of 1 + 5 puts the gap of 1,000 second
+  // smallest (500 to 2,000); the shuffle then moves it from second to last.
   expect_example({"gap",
                   gap_trial,
                   8,
-                  draws({{18, 17, 9, 2}, {0, 2, 1}}),
+                  draws({{18, 17, 9, 2, 4}, {1, 2, 0}}),
                   {},
-                  "라면 은(는) 4,500원, 국수 은(는) 5,500원 입니다.\n값이 얼마나 차이 날까요?",
+                  "라면은 4,500원, 국수는 5,500원입니다.\n값이 얼마나 차이 날까요?",
                   {"2,000원", "500원", "1,500원", "1,000원"},
                   3});
 }
@@ -164,36 +168,75 @@ TEST(TrialExamples, Unit) {
 
 TEST(TrialExamples, Bundle) {
   // Level 18: 두부, drawn price 3,000 (1,600 a piece), 4 pieces, sign -1, offset 300.
-  expect_example(
-      {"bundle",
-       bundle_trial,
-       17,
-       draws({{8, 30, 4, 0, 3}, keep_order(4)}),
-       {},
-       "두부 을(를) 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원 씩)\n"
-       "4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?",
-       {"낱개로 4개 사기 (1,600원 씩)", "4개 묶음 사기 (6,100원)", "두 쪽 값이 같다", "알 수 없다"},
-       1});
+  expect_example({"bundle",
+                  bundle_trial,
+                  17,
+                  draws({{8, 30, 4, 0, 3}, keep_order(4)}),
+                  {},
+                  "두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n"
+                  "4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?",
+                  {"낱개로 4개 사기 (1,600원씩)", "4개 묶음 사기 (6,100원)", "두 쪽 값이 같다", "알 수 없다"},
+                  1});
 }
 
-TEST(GapTrial, WrongAmountsAroundEachGap) {
+// The rank draw: a gap of k steps draws one ticket from 1 to the sum of the
+// first min(k, 4) weights 1, 5, 15, 35, and the four amounts are consecutive
+// steps with the gap at the ticket's rank.
+TEST(GapTrial, TicketPlacesTheGapAmongFourConsecutiveAmounts) {
   struct Case {
-    int gap;
+    int gap, ticket;
     std::vector<int> options;  // ascending
   };
   const Case cases[] = {
-      {500, {500, 1000, 1500, 2000}},   {1000, {500, 1000, 1500, 2000}},  {1500, {500, 1000, 1500, 2000}},
-      {2000, {1000, 1500, 2000, 2500}}, {2500, {1500, 2000, 2500, 3000}},
+      {500, 1, {500, 1000, 1500, 2000}},    // one step: only the smallest
+      {1000, 1, {1000, 1500, 2000, 2500}},  // two steps: 1 smallest, 2 to 6 second
+      {1000, 6, {500, 1000, 1500, 2000}},   {1500, 6, {1000, 1500, 2000, 2500}},
+      {1500, 21, {500, 1000, 1500, 2000}},  {2000, 7, {1000, 1500, 2000, 2500}},
+      {2000, 22, {500, 1000, 1500, 2000}},  {2500, 1, {2500, 3000, 3500, 4000}},
+      {2500, 21, {1500, 2000, 2500, 3000}}, {2500, 56, {1000, 1500, 2000, 2500}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.gap);
-    ScriptedRandom rng(draws({{0, 0, 2, c.gap / 500}, keep_order(4)}));
+    SCOPED_TRACE(std::to_string(c.gap) + " ticket " + std::to_string(c.ticket));
+    ScriptedRandom rng(draws({{0, 0, 2, c.gap / 500, c.ticket}, keep_order(4)}));
     const Trial trial = gap_trial(rng, get_level_config(8));
     std::vector<int> got;
     for (const auto& option : trial.options) got.push_back(amount(option));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, c.options);
     EXPECT_EQ(amount(trial.answer), c.gap);
+    EXPECT_TRUE(rng.exhausted());
+  }
+  // A ticket past a gap's allowed ranks is never asked for: the amounts below stay positive.
+  for (const auto& [gap, ticket] : {std::pair{500, 2}, {1000, 7}, {1500, 22}, {2500, 57}}) {
+    ScriptedRandom rng(draws({{0, 0, 2, gap / 500, ticket}, keep_order(4)}));
+    EXPECT_THROW(gap_trial(rng, get_level_config(8)), std::logic_error) << gap << " ticket " << ticket;
+  }
+}
+
+// Over the levels that ask gap trials, the right amount is the smallest, the
+// second, the third or the largest of the four equally often, so its place
+// among the amounts tells nothing.
+TEST(GapTrial, RightAmountTakesEveryRankEvenly) {
+  constexpr uint32_t kSeed = 20250611;
+  constexpr int kTrialsPerLevel = 2000;
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
+  Mt19937Random rng(kSeed);
+  std::array<int, 4> by_rank{};
+  int total = 0;
+  for (int level = 6; level <= 16; ++level) {
+    const LevelConfig config = get_level_config(level);
+    for (int i = 0; i < kTrialsPerLevel; ++i, ++total) {
+      const Trial trial = gap_trial(rng, config);
+      const int answer = amount(trial.answer);
+      const auto below = std::count_if(trial.options.begin(), trial.options.end(),
+                                       [answer](const std::string& o) { return amount(o) < answer; });
+      ++by_rank.at(static_cast<size_t>(below));
+    }
+  }
+  for (size_t rank = 0; rank < by_rank.size(); ++rank) {
+    const double share = 100.0 * by_rank[rank] / total;
+    EXPECT_GT(by_rank[rank], 0) << "rank " << rank + 1;
+    EXPECT_NEAR(share, 25.0, 3.0) << "rank " << rank + 1 << " in percent";
   }
 }
 
@@ -211,6 +254,13 @@ std::optional<std::vector<std::string>> split_at(const std::string& line,
     pos = at + pieces[k].size();
   }
   return fields;
+}
+
+// A good's name from its name with 은 or 는 behind it, checking the particle.
+std::string without_topic(const std::string& with_particle) {
+  const std::string name = with_particle.substr(0, with_particle.size() - std::string("는").size());
+  EXPECT_EQ(with_particle, attach(name, particle::TOPIC));
+  return name;
 }
 
 // The kind of a trial, told by the last line of its prompt.
@@ -244,9 +294,9 @@ void check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, Tall
     case TrialKind::kCheaper:
     case TrialKind::kGap: {
       ASSERT_EQ(lines.size(), 2u);
-      const auto f = split_at(lines[0], {"", " 은(는) ", ", ", " 은(는) ", " 입니다."});
+      const auto f = split_at(lines[0], {"", " ", ", ", " ", "입니다."});
       ASSERT_TRUE(f) << lines[0];
-      const std::string first = (*f)[0], second = (*f)[2];
+      const std::string first = without_topic((*f)[0]), second = without_topic((*f)[2]);
       const int p1 = amount((*f)[1]), p2 = amount((*f)[3]);
       const int gap = std::abs(p2 - p1);
       const int widest = (kind == TrialKind::kCheaper ? 4 : 5) * config.min_gap;
@@ -257,6 +307,11 @@ void check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, Tall
       if (kind == TrialKind::kGap) {
         EXPECT_LT(p1, p2) << "the first-named good is the cheaper";
         EXPECT_EQ(amount(t.answer), gap);
+        std::vector<int> amounts;
+        for (const auto& option : t.options) amounts.push_back(amount(option));
+        std::sort(amounts.begin(), amounts.end());
+        EXPECT_GT(amounts[0], 0);
+        for (size_t i = 1; i < amounts.size(); ++i) EXPECT_EQ(amounts[i] - amounts[i - 1], config.step);
         break;
       }
       EXPECT_EQ(t.answer, p1 < p2 ? first : second);
@@ -288,12 +343,15 @@ void check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, Tall
     }
     case TrialKind::kBundle: {
       ASSERT_EQ(lines.size(), 4u);
-      const auto intro = split_at(lines[0], {"", " 을(를) ", "개 사려고 합니다."});
-      const auto singles = split_at(lines[1], {"낱개로 ", "개 사기 (", " 씩)"});
+      const auto intro = split_at(lines[0], {"", " ", "개 사려고 합니다."});
+      const auto singles = split_at(lines[1], {"낱개로 ", "개 사기 (", "씩)"});
       const auto bundle = split_at(lines[2], {"", "개 묶음 사기 (", ")"});
       ASSERT_TRUE(intro) << lines[0];
       ASSERT_TRUE(singles) << lines[1];
       ASSERT_TRUE(bundle) << lines[2];
+      const std::string good = (*intro)[0].substr(0, (*intro)[0].size() - std::string("를").size());
+      EXPECT_NE(std::find(GOODS.begin(), GOODS.end(), good), GOODS.end()) << lines[0];
+      EXPECT_EQ((*intro)[0], attach(good, particle::OBJECT));
       const int count = std::stoi((*intro)[1]);
       EXPECT_EQ(std::stoi((*singles)[0]), count);
       EXPECT_EQ(std::stoi((*bundle)[0]), count);
@@ -326,6 +384,8 @@ TEST(LevelTrials, KeepTheirRulesAndSpreadTheAnswerEvenly) {
       ASSERT_EQ(manager.trials.size(), size_t{TRIALS_PER_LEVEL});
       for (const Trial& trial : manager.trials) {
         const TrialKind kind = kind_of(trial);
+        EXPECT_EQ(kind_name(trial.kind), kind_name(kind))
+            << "the kind recorded is the kind asked: " << trial.prompt;
         ASSERT_NE(std::find(config.kinds.begin(), config.kinds.end(), kind), config.kinds.end())
             << kind_name(kind) << ": " << trial.prompt;
         seen.insert(kind);

@@ -10,78 +10,115 @@ namespace {
 
 using State = GameState;
 
-TEST(Layout, FourOptionsInOneColumn) {
+// The layout of four options: this game's single column on the largest and the
+// smallest screen, and the engine's default of two columns.
+TEST(Layout, FourOptions) {
   struct Case {
+    const char* name;
     int width, height;
+    bool engine_default;  // ChoiceGame's two columns instead of Game's one
     Rect board, prompt;
-    std::vector<int> tops;
-    int button_width, button_height;
+    std::vector<Rect> options;
   } cases[] = {
-      {1440, 900, {160, 130, 1120, 172}, {188, 150, 1064, 132}, {328, 467, 606, 745}, 1120, 115},
-      {1100, 740, {40, 130, 1020, 172}, {68, 150, 964, 132}, {328, 427, 526, 625}, 1020, 75},
+      {"one column, 1440 x 900",
+       1440,
+       900,
+       false,
+       {160, 130, 1120, 172},
+       {188, 150, 1064, 132},
+       {{160, 328, 1120, 115}, {160, 467, 1120, 115}, {160, 606, 1120, 115}, {160, 745, 1120, 115}}},
+      {"one column, 1100 x 740",
+       1100,
+       740,
+       false,
+       {40, 130, 1020, 172},
+       {68, 150, 964, 132},
+       {{40, 328, 1020, 75}, {40, 427, 1020, 75}, {40, 526, 1020, 75}, {40, 625, 1020, 75}}},
+      // Two rows of buttons at their largest height (126); the board takes the rest up to its limit (380).
+      {"two columns, 1440 x 900",
+       1440,
+       900,
+       true,
+       {160, 130, 1120, 380},
+       {188, 150, 1064, 340},
+       {{160, 536, 548, 126}, {732, 536, 548, 126}, {160, 686, 548, 126}, {732, 686, 548, 126}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    SCOPED_TRACE(c.name);
     FakeMedia media;
-    Game game(media, make_screen_config(c.width, c.height));
-    game._layout(4);
-    EXPECT_EQ(game.board_rect, c.board);
-    EXPECT_EQ(game.prompt_rect, c.prompt);
-    ASSERT_EQ(game.option_rects.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(game.option_rects[i], (Rect{c.board.x, c.tops[i], c.button_width, c.button_height}));
+    std::unique_ptr<ChoiceGame> game;
+    if (c.engine_default) {
+      game = std::make_unique<ChoiceGame>(media, make_screen_config(c.width, c.height), kDesktopHost);
+    } else {
+      game = std::make_unique<Game>(media, make_screen_config(c.width, c.height), kDesktopHost);
     }
-    EXPECT_EQ(game.option_rects.back().bottom(), c.height - 40);
+    ChoiceGamePeer peer(*game);
+    peer.layout(4);
+    EXPECT_EQ(peer.board_rect(), c.board);
+    EXPECT_EQ(peer.prompt_rect(), c.prompt);
+    EXPECT_EQ(peer.option_rects(), c.options);
   }
 }
 
 TEST(Layout, EveryPossibleHeightFillsTheScreen) {
   FakeMedia media;
   for (int h = 740; h <= 900; ++h) {
-    Game game(media, make_screen_config(1440, h));
-    game._layout(4);
-    EXPECT_EQ(game.option_rects[0].height, (h - 438) / 4) << h;
-    EXPECT_EQ(game.board_rect.height, 170 + (h - 438) % 4) << h;
-    EXPECT_EQ(game.option_rects[3].bottom(), h - 40) << h;
+    Game game(media, make_screen_config(1440, h), kDesktopHost);
+    ChoiceGamePeer peer(game);
+    peer.layout(4);
+    EXPECT_EQ(peer.option_rects()[0].height, (h - 438) / 4) << h;
+    EXPECT_EQ(peer.board_rect().height, 170 + (h - 438) % 4) << h;
+    EXPECT_EQ(peer.option_rects()[3].bottom(), h - 40) << h;
   }
 }
 
-TEST(Layout, TwoColumnEngineDefaultFillsRowsLeftToRight) {
-  FakeMedia media;
-  ChoiceGame engine(media, make_screen_config(1440, 900));
-  EXPECT_EQ(media.window_caption, "인지 훈련");
-  engine._layout(4);
-  ASSERT_EQ(engine.option_rects.size(), 4u);
-  EXPECT_EQ(engine.option_rects[0], (Rect{160, engine.option_rects[0].y, 548, engine.option_rects[0].height}));
-  EXPECT_EQ(engine.option_rects[1].x, 160 + 548 + 24);
-  EXPECT_EQ(engine.option_rects[2].y, engine.option_rects[0].bottom() + 24);
-}
-
-TEST(Construction, GameOpensResizableWindowWithItsCaptionAndNoSession) {
-  FakeMedia media;
-  Game game(media, make_screen_config(1440, 900));
-  EXPECT_EQ(media.window_caption, "보랄미");
-  EXPECT_TRUE(media.window_resizable);
-  EXPECT_EQ(game.state, State::kMenu);
-  EXPECT_FALSE(game.session_active);
-  EXPECT_EQ(game.session_logger.game_key, "halvek_66_price_compare");
-  FakeMedia browser(true, "emscripten");
-  Game web(browser, make_screen_config(1440, 900));
-  EXPECT_FALSE(browser.window_resizable);
+// What the entry point sets: the desktop window is resizable and the feedback
+// lasts 72 frames; the browser's canvas is not, and its feedback lasts 60.
+TEST(Construction, WindowCaptionResizabilityAndNoSessionYet) {
+  EXPECT_EQ(kDesktopHost.feedback_frames, 72);
+  EXPECT_EQ(kBrowserHost.feedback_frames, 60);
+  struct Case {
+    const char* name;
+    HostSettings host;
+    bool engine_default;
+    const char* caption;
+    bool resizable;
+  } cases[] = {
+      {"desktop game", kDesktopHost, false, "보랄미", true},
+      {"browser game", kBrowserHost, false, "보랄미", false},
+      {"engine default", kDesktopHost, true, "인지 훈련", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMedia media;
+    std::unique_ptr<ChoiceGame> game;
+    if (c.engine_default) {
+      game = std::make_unique<ChoiceGame>(media, make_screen_config(1440, 900), c.host);
+    } else {
+      game = std::make_unique<Game>(media, make_screen_config(1440, 900), c.host);
+    }
+    EXPECT_EQ(media.init_calls, 1);
+    EXPECT_EQ(media.window_caption, c.caption);
+    EXPECT_EQ(media.window_resizable, c.resizable);
+    EXPECT_EQ(game->current_state(), State::kMenu);
+    EXPECT_FALSE(game->session_running());
+    EXPECT_EQ(ChoiceGamePeer(*game).session_logger().game_key,
+              c.engine_default ? "choice_game" : "halvek_66_price_compare");
+  }
 }
 
 TEST_F(SdlGameTest, SpaceStartsLevelOneWithFreshTotalsAndSession) {
   push_key(SDLK_SPACE);
   frame();
-  EXPECT_EQ(game_->state, State::kPlaying);
-  EXPECT_TRUE(game_->session_active);
-  EXPECT_EQ(game_->total_score, 0);
-  EXPECT_EQ(game_->total_trials, 0);
-  const LevelInfo info = game_->level_manager.get_level_info();
+  EXPECT_EQ(game_->current_state(), State::kPlaying);
+  EXPECT_TRUE(game_->session_running());
+  EXPECT_EQ(peer().total_score(), 0);
+  EXPECT_EQ(peer().total_trials(), 0);
+  const LevelInfo info = peer().level_manager().get_level_info();
   EXPECT_EQ(info.level, 1);
   EXPECT_EQ(info.question, 1);
   EXPECT_EQ(info.score, 0);
-  EXPECT_EQ(game_->keyboard_focus_index, 0);
+  EXPECT_EQ(peer().keyboard_focus_index(), 0);
 }
 
 // Which keys act in which state: each row starts from a state, presses one key
@@ -94,14 +131,25 @@ TEST_F(SdlGameTest, KeyTransitions) {
     State expected;
   };
   auto menu = [](SdlGameTest&) {};
-  auto playing = [](SdlGameTest& t) { push_key(SDLK_SPACE); t.frame(); };
-  auto feedback = [](SdlGameTest& t) { push_key(SDLK_SPACE); t.frame(); push_key(SDLK_RETURN); t.frame(); };
+  auto playing = [](SdlGameTest& t) {
+    push_key(SDLK_SPACE);
+    t.frame();
+  };
+  auto feedback = [](SdlGameTest& t) {
+    push_key(SDLK_SPACE);
+    t.frame();
+    push_key(SDLK_RETURN);
+    t.frame();
+  };
   auto level_complete = [](SdlGameTest& t) {
     push_key(SDLK_SPACE);
     t.frame();
     for (int i = 0; i < TRIALS_PER_LEVEL; ++i) t.answer_and_wait();
   };
-  auto license = [](SdlGameTest& t) { push_key(SDLK_i); t.frame(); };
+  auto license = [](SdlGameTest& t) {
+    push_key(SDLK_i);
+    t.frame();
+  };
   const Case cases[] = {
       {"menu I", menu, SDLK_i, State::kLicense},
       {"menu Return", menu, SDLK_RETURN, State::kPlaying},
@@ -127,7 +175,7 @@ TEST_F(SdlGameTest, KeyTransitions) {
     c.reach(*this);
     push_key(c.key);
     frame();
-    EXPECT_EQ(game_->state, c.expected);
+    EXPECT_EQ(game_->current_state(), c.expected);
   }
 }
 
@@ -138,36 +186,37 @@ TEST_F(SdlGameTest, HeldKeyActsOnce) {
   push_key(SDLK_DOWN, true);
   push_key(SDLK_DOWN, true);
   frame();
-  EXPECT_EQ(game_->keyboard_focus_index, 1);
+  EXPECT_EQ(peer().keyboard_focus_index(), 1);
   push_key(SDLK_RETURN, true);
   frame();
-  EXPECT_EQ(game_->state, State::kPlaying);
+  EXPECT_EQ(game_->current_state(), State::kPlaying);
 }
 
 TEST_F(SdlGameTest, ArrowsMoveFocusInOneColumnAndStopAtEnds) {
   push_key(SDLK_SPACE);
   frame();
-  const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
+  const SDL_Keycode keys[] = {SDLK_UP,    SDLK_DOWN, SDLK_DOWN, SDLK_LEFT,
+                              SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
   const int expected[] = {0, 1, 2, 2, 2, 3, 3, 2};
   for (size_t i = 0; i < std::size(keys); ++i) {
     push_key(keys[i]);
     frame();
-    EXPECT_EQ(game_->keyboard_focus_index, expected[i]) << "after key " << i;
+    EXPECT_EQ(peer().keyboard_focus_index(), expected[i]) << "after key " << i;
   }
 }
 
 TEST_F(SdlGameTest, ReturnAnswersFocusedOptionAndCountsIt) {
   push_key(SDLK_SPACE);
   frame();
-  const int right = game_->level_manager.get_current_trial()->correct_index;
+  const int right = peer().level_manager().get_current_trial()->correct_index;
   for (int i = 0; i < right; ++i) push_key(SDLK_DOWN);
   push_key(SDLK_RETURN);
   frame();
-  EXPECT_EQ(game_->state, State::kFeedback);
-  EXPECT_EQ(game_->feedback_text, "맞았습니다.");
-  EXPECT_EQ(game_->feedback_color, colors::SUCCESS);
-  EXPECT_EQ(game_->total_score, 1);
-  EXPECT_EQ(game_->total_trials, 1);
+  EXPECT_EQ(game_->current_state(), State::kFeedback);
+  EXPECT_EQ(peer().feedback_text(), "맞았습니다.");
+  EXPECT_EQ(peer().feedback_color(), colors::SUCCESS);
+  EXPECT_EQ(peer().total_score(), 1);
+  EXPECT_EQ(peer().total_trials(), 1);
   EXPECT_EQ(metric("correct_actions"), 1);
   EXPECT_EQ(metric("score"), 1);
 }
@@ -175,13 +224,13 @@ TEST_F(SdlGameTest, ReturnAnswersFocusedOptionAndCountsIt) {
 TEST_F(SdlGameTest, WrongAnswerShowsErrorMessage) {
   push_key(SDLK_SPACE);
   frame();
-  const int wrong = (game_->level_manager.get_current_trial()->correct_index + 1) % 4;
+  const int wrong = (peer().level_manager().get_current_trial()->correct_index + 1) % 4;
   for (int i = 0; i < wrong; ++i) push_key(SDLK_DOWN);
   push_key(SDLK_SPACE);
   frame();
-  EXPECT_EQ(game_->feedback_text, "값을 다시 견주어 보세요.");
-  EXPECT_EQ(game_->feedback_color, colors::ERROR);
-  EXPECT_EQ(game_->total_score, 0);
+  EXPECT_EQ(peer().feedback_text(), "값을 다시 견주어 보세요.");
+  EXPECT_EQ(peer().feedback_color(), colors::ERROR);
+  EXPECT_EQ(peer().total_score(), 0);
   EXPECT_EQ(metric("wrong_actions"), 1);
 }
 
@@ -191,82 +240,128 @@ TEST_F(SdlGameTest, FeedbackLasts72FramesThenNextTrialWithFocusOnFirst) {
   push_key(SDLK_DOWN);
   push_key(SDLK_RETURN);
   frame();  // the frame of the answer makes the first decrement
-  EXPECT_EQ(game_->feedback_timer, FEEDBACK_DURATION - 1);
-  frames(FEEDBACK_DURATION - 2);
-  EXPECT_EQ(game_->state, State::kFeedback);
-  EXPECT_EQ(game_->feedback_timer, 1);
-  frame();
-  EXPECT_EQ(game_->state, State::kPlaying);
-  EXPECT_EQ(game_->level_manager.get_level_info().question, 2);
-  EXPECT_EQ(game_->keyboard_focus_index, 0);
+  EXPECT_EQ(peer().feedback_timer(), 71);
+  frames(70);
+  EXPECT_EQ(game_->current_state(), State::kFeedback);
+  EXPECT_EQ(peer().feedback_timer(), 1);
+  frame();  // the 72nd update since the answer
+  EXPECT_EQ(game_->current_state(), State::kPlaying);
+  EXPECT_EQ(peer().level_manager().get_level_info().question, 2);
+  EXPECT_EQ(peer().keyboard_focus_index(), 0);
 }
 
-TEST_F(SdlGameTest, PointerAnswersOptionUnderItAndIgnoresGapsAndOtherButtons) {
-  push_click(5, 5);  // anywhere in the menu starts
-  frame();
-  ASSERT_EQ(game_->state, State::kPlaying);
-  push_click(720, 460);  // the gap between the first two options
-  push_click(720, 620, SDL_BUTTON_RIGHT);
-  frame();
-  EXPECT_EQ(game_->state, State::kPlaying);
-  push_click(720, 620);  // option 2
-  frame();
-  EXPECT_EQ(game_->state, State::kFeedback);
-  EXPECT_EQ(game_->keyboard_focus_index, 0);  // the pointer does not move the focus
-  EXPECT_EQ(game_->level_manager.score, game_->level_manager.trials[0].correct_index == 2 ? 1 : 0);
-  push_click(720, 400);  // ignored during the feedback
-  frame();
-  EXPECT_EQ(game_->total_trials, 1);
+// Presses on the question screen, each row in a fresh game on its first
+// question whose right answer is first set to the option the row expects to be
+// answered: a right answer counted proves that option, and no other, was answered.
+TEST_F(SdlGameTest, PressesAnswerTheOptionUnderThem) {
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.state = SDL_PRESSED;
+  auto at = [](SDL_Event e, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    e.button.x = x;
+    e.button.y = y;
+    e.button.button = button;
+    return e;
+  };
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  auto touch = [&finger](float y) {
+    SDL_Event e = finger;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = y / 900.0f;
+    return e;
+  };
+  constexpr int kNone = -1;
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;  // all in one frame
+    int answered;
+  } cases[] = {
+      {"click on option 0", {at(click, 720, 385)}, 0},
+      {"click on option 1", {at(click, 720, 524)}, 1},
+      {"click on option 2", {at(click, 720, 620)}, 2},
+      {"click on option 3", {at(click, 720, 802)}, 3},
+      {"click on option 0's top-left pixel", {at(click, 160, 328)}, 0},
+      {"click on option 0's bottom-right pixel", {at(click, 1279, 442)}, 0},
+      {"click just below option 0", {at(click, 720, 443)}, kNone},
+      {"click in the gap between options 0 and 1", {at(click, 720, 460)}, kNone},
+      {"click on the board", {at(click, 720, 200)}, kNone},
+      {"right button on option 2", {at(click, 720, 620, SDL_BUTTON_RIGHT)}, kNone},
+      {"touch on option 0", {touch(400)}, 0},
+      {"touch on option 3", {touch(760)}, 3},
+      {"touch in a gap", {touch(455)}, kNone},
+      {"the second press of a frame falls in the feedback", {at(click, 720, 524), at(click, 720, 620)}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_game(1440, 900);
+    push_key(SDLK_SPACE);
+    frame();
+    ASSERT_EQ(game_->current_state(), State::kPlaying);
+    peer().set_right_answer(c.answered == kNone ? 0 : c.answered);
+    for (SDL_Event e : c.events) SDL_PushEvent(&e);
+    frame();
+    if (c.answered == kNone) {
+      EXPECT_EQ(game_->current_state(), State::kPlaying);
+      EXPECT_EQ(peer().total_trials(), 0);
+    } else {
+      EXPECT_EQ(game_->current_state(), State::kFeedback);
+      EXPECT_EQ(peer().total_trials(), 1);
+      EXPECT_EQ(peer().total_score(), 1);
+      EXPECT_EQ(peer().feedback_text(), "맞았습니다.");
+      EXPECT_EQ(peer().keyboard_focus_index(), 0);  // the pointer does not move the focus
+    }
+  }
 }
 
-TEST_F(SdlGameTest, TouchAnswersWithNormalisedPosition) {
-  push_finger(0.5f, 0.5f);
+// A press in the menu followed by a second in the same frame acts twice: the
+// game starts, then the second press answers the option under it.
+TEST_F(SdlGameTest, TwoPressesInOneFrameFromTheMenuStartAndAnswer) {
+  // The seeded game's first question, seen once, tells where its right answer lies.
+  push_key(SDLK_SPACE);
   frame();
-  ASSERT_EQ(game_->state, State::kPlaying);
-  push_finger(0.5f, 760.0f / 900.0f);  // option 3
+  const int right = peer().current_trial().correct_index;
+  const Rect option = peer().option_rects().at(static_cast<size_t>(right));
+  open_game(1440, 900);
+  push_click(option.centerx(), option.centery());
+  push_click(option.centerx(), option.centery());
   frame();
-  EXPECT_EQ(game_->state, State::kFeedback);
-  EXPECT_EQ(game_->total_trials, 1);
-}
-
-TEST_F(SdlGameTest, TwoPressesInOneFrameActInOrder) {
-  push_click(720, 385);
-  push_click(720, 385);
-  frame();
-  EXPECT_EQ(game_->state, State::kFeedback);
-  EXPECT_EQ(game_->total_trials, 1);
+  EXPECT_EQ(game_->current_state(), State::kFeedback);
+  EXPECT_EQ(peer().total_trials(), 1);
+  EXPECT_EQ(peer().total_score(), 1);
 }
 
 TEST_F(SdlGameTest, WheelScrollsGuideOnlyAndNeverBelowZero) {
   push_wheel(-3);  // ignored in the menu
   frame();
-  EXPECT_EQ(game_->license_scroll_offset, 0);
+  EXPECT_EQ(peer().license_scroll_offset(), 0);
   push_key(SDLK_i);
   push_wheel(-3);
   push_wheel(1);
   frame();
-  EXPECT_EQ(game_->license_scroll_offset, 2);
+  EXPECT_EQ(peer().license_scroll_offset(), 2);
   push_wheel(5);
   frame();
-  EXPECT_EQ(game_->license_scroll_offset, 0);
+  EXPECT_EQ(peer().license_scroll_offset(), 0);
   push_wheel(-500);
   frame();
-  EXPECT_EQ(game_->license_scroll_offset, 500);
+  EXPECT_EQ(peer().license_scroll_offset(), 500);
   push_wheel(std::numeric_limits<int>::min());  // no overflow, however far it turns
   push_wheel(std::numeric_limits<int>::min());
   frame();
-  EXPECT_GT(game_->license_scroll_offset, 500);
+  EXPECT_GT(peer().license_scroll_offset(), 500);
   push_wheel(std::numeric_limits<int>::max());
   frame();
-  EXPECT_EQ(game_->license_scroll_offset, 0);
+  EXPECT_EQ(peer().license_scroll_offset(), 0);
   push_wheel(-500);
   frame();
   push_click(10, 10);  // a press leaves the guide; the offset stays
   frame();
-  EXPECT_EQ(game_->state, State::kMenu);
+  EXPECT_EQ(game_->current_state(), State::kMenu);
   push_key(SDLK_i);
   frame();
-  EXPECT_EQ(game_->license_scroll_offset, 500);
+  EXPECT_EQ(peer().license_scroll_offset(), 500);
 }
 
 TEST_F(SdlGameTest, WholeGameWritesOneCompletedRow) {
@@ -275,29 +370,29 @@ TEST_F(SdlGameTest, WholeGameWritesOneCompletedRow) {
   int expected_correct = 0;
   for (int level = 0; level < TOTAL_LEVELS; ++level) {
     for (int t = 0; t < TRIALS_PER_LEVEL; ++t) {
-      ASSERT_EQ(game_->state, State::kPlaying) << level << "/" << t;
+      ASSERT_EQ(game_->current_state(), State::kPlaying) << level << "/" << t;
       // Right on even trials, option 0 otherwise.
       int choice = 0;
-      if (t % 2 == 0) choice = game_->level_manager.get_current_trial()->correct_index;
-      if (choice == game_->level_manager.get_current_trial()->correct_index) {
+      if (t % 2 == 0) choice = peer().level_manager().get_current_trial()->correct_index;
+      if (choice == peer().level_manager().get_current_trial()->correct_index) {
         ++expected_correct;
       }
       for (int i = 0; i < choice; ++i) push_key(SDLK_DOWN);
       answer_and_wait();
     }
     if (level < TOTAL_LEVELS - 1) {
-      ASSERT_EQ(game_->state, State::kLevelComplete);
-      EXPECT_EQ(game_->summary_lines.size(), 1u);
-      EXPECT_EQ(game_->summary_lines[0].rfind("이번 단계 점수 ", 0), 0u);
+      ASSERT_EQ(game_->current_state(), State::kLevelComplete);
+      EXPECT_EQ(peer().summary_lines().size(), 1u);
+      EXPECT_EQ(peer().summary_lines()[0].rfind("이번 단계 점수 ", 0), 0u);
       EXPECT_TRUE(rows().empty());
       push_key(SDLK_SPACE);
       frame();
     }
   }
-  ASSERT_EQ(game_->state, State::kGameComplete);
-  EXPECT_FALSE(game_->session_active);
-  EXPECT_EQ(game_->total_trials, 100);
-  EXPECT_EQ(game_->total_score, expected_correct);
+  ASSERT_EQ(game_->current_state(), State::kGameComplete);
+  EXPECT_FALSE(game_->session_running());
+  EXPECT_EQ(peer().total_trials(), 100);
+  EXPECT_EQ(peer().total_score(), expected_correct);
   auto data = rows();
   ASSERT_EQ(data.size(), 1u);
   const CsvRecord& row = data[0];
@@ -314,10 +409,10 @@ TEST_F(SdlGameTest, WholeGameWritesOneCompletedRow) {
   // Back to the menu; quitting there writes nothing more; the next game is a new session.
   push_key(SDLK_RETURN);
   frame();
-  EXPECT_EQ(game_->state, State::kMenu);
+  EXPECT_EQ(game_->current_state(), State::kMenu);
   push_key(SDLK_SPACE);
   frame();
-  EXPECT_EQ(game_->total_trials, 0);
+  EXPECT_EQ(peer().total_trials(), 0);
   push_quit();
   EXPECT_FALSE(frame());
   EXPECT_EQ(rows().size(), 2u);
@@ -333,9 +428,26 @@ TEST_F(SdlGameTest, QuitPerState) {
   };
   const Case cases[] = {
       {"menu", [](SdlGameTest&) {}, 0},
-      {"license", [](SdlGameTest& t) { push_key(SDLK_i); t.frame(); }, 0},
-      {"playing", [](SdlGameTest& t) { push_key(SDLK_SPACE); t.frame(); }, 1},
-      {"feedback", [](SdlGameTest& t) { push_key(SDLK_SPACE); t.frame(); push_key(SDLK_RETURN); t.frame(); }, 1},
+      {"license",
+       [](SdlGameTest& t) {
+         push_key(SDLK_i);
+         t.frame();
+       },
+       0},
+      {"playing",
+       [](SdlGameTest& t) {
+         push_key(SDLK_SPACE);
+         t.frame();
+       },
+       1},
+      {"feedback",
+       [](SdlGameTest& t) {
+         push_key(SDLK_SPACE);
+         t.frame();
+         push_key(SDLK_RETURN);
+         t.frame();
+       },
+       1},
       {"level complete",
        [](SdlGameTest& t) {
          push_key(SDLK_SPACE);
@@ -369,7 +481,7 @@ TEST_F(SdlGameTest, EscapeDuringPlayWritesStoppedRowWithCounters) {
   answer_and_wait();
   push_key(SDLK_ESCAPE);
   frame();
-  EXPECT_EQ(game_->state, State::kMenu);
+  EXPECT_EQ(game_->current_state(), State::kMenu);
   auto data = rows();
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0][1], "stopped");
@@ -384,22 +496,22 @@ TEST_F(SdlGameTest, NewGameAfterEscapeDuringFeedbackShowsNoOldMessage) {
   push_key(SDLK_ESCAPE);
   push_key(SDLK_SPACE);
   frame();
-  EXPECT_EQ(game_->state, State::kPlaying);
-  EXPECT_EQ(game_->feedback_timer, 0);
-  EXPECT_EQ(game_->feedback_text, "");
+  EXPECT_EQ(game_->current_state(), State::kPlaying);
+  EXPECT_EQ(peer().feedback_timer(), 0);
+  EXPECT_EQ(peer().feedback_text(), "");
   EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST(BrowserBuild, FeedbackLasts60Frames) {
   FakeMedia media(true, "emscripten");
-  Game game(media, make_screen_config(1440, 900));
+  Game game(media, make_screen_config(1440, 900), kBrowserHost);
   media.events = {InputEvent::key_down(Key::kSpace), InputEvent::key_down(Key::kReturn)};
   game.handle_events();
-  EXPECT_EQ(game.feedback_timer, 60);
+  EXPECT_EQ(ChoiceGamePeer(game).feedback_timer(), 60);
   for (int i = 0; i < 59; ++i) game.update();
-  EXPECT_EQ(game.state, GameState::kFeedback);
+  EXPECT_EQ(game.current_state(), GameState::kFeedback);
   game.update();
-  EXPECT_EQ(game.state, GameState::kPlaying);
+  EXPECT_EQ(game.current_state(), GameState::kPlaying);
 }
 
 }  // namespace

@@ -4,16 +4,17 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 #include "core/game.h"
 #include "platform/sdl/sdl_media.h"
 #include "shared/csv.h"
+#include "support/choice_game_peer.h"
 #include "support/read_file.h"
 
 namespace boralmi {
@@ -24,8 +25,8 @@ inline std::filesystem::path fresh_temp_dir(const std::string& tag) {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  auto dir = std::filesystem::temp_directory_path() / ("boralmi-" + tag + "-" + name + "-" +
-                                                        std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("boralmi-" + tag + "-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -53,8 +54,11 @@ class SdlGameTest : public ::testing::Test {
     log.log_dir = dir_ / "session_logs";
     log.fallback_dir = [] { return std::nullopt; };
     services.log = std::move(log);
-    game_ = std::make_unique<Game>(media_, make_screen_config(width, height), std::move(services));
+    game_ =
+        std::make_unique<Game>(media_, make_screen_config(width, height), kDesktopHost, std::move(services));
   }
+
+  ChoiceGamePeer peer() { return ChoiceGamePeer(*game_); }
 
   static void push_key(SDL_Keycode code, bool repeat = false) {
     SDL_Event e{};
@@ -106,11 +110,11 @@ class SdlGameTest : public ::testing::Test {
   // Answers the current trial with the focused option and waits the feedback out.
   void answer_and_wait() {
     push_key(SDLK_RETURN);
-    frames(FEEDBACK_DURATION);
+    frames(peer().feedback_frames());
   }
 
   int metric(std::string_view key) {
-    for (const auto& [name, value] : game_->session_logger.metrics) {
+    for (const auto& [name, value] : peer().session_logger().metrics) {
       if (name == key) return value;
     }
     ADD_FAILURE() << "no counter " << key;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/game_fixture.h"
 #include "support/fake_media.h"
@@ -32,9 +35,8 @@ class RunDesktop : public ::testing::Test {
 TEST_F(RunDesktop, NormalEndPrintsOnlyTheBannerAndReturnsZero) {
   media_.events = {InputEvent::key_down(Key::kSpace), InputEvent::quit()};
   EXPECT_EQ(run_desktop(media_, out_, err_, services()), 0);
-  EXPECT_EQ(out_.str(),
-            std::string(60, '=') + "\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 보세요.\n" + std::string(60, '=') +
-                "\n현재 플랫폼: Linux\n");
+  EXPECT_EQ(out_.str(), std::string(60, '=') + "\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 보세요.\n" +
+                            std::string(60, '=') + "\n현재 플랫폼: Linux\n");
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(media_.screen->width(), 1440);  // from the 1920 x 1080 desktop
   EXPECT_EQ(media_.screen->height(), 900);
@@ -58,17 +60,41 @@ TEST_F(RunDesktop, EscapedFailureStopsSessionNamesItAndReturnsOne) {
 TEST_F(RunDesktop, FailureBeforeTheGameExistsStillShutsDown) {
   media_.fail_init = true;
   EXPECT_EQ(run_desktop(media_, out_, err_, services()), 1);
-  EXPECT_EQ(err_.str(), "boralmi: no video device\n");
+  EXPECT_EQ(err_.str(),
+            "boralmi: cannot read the desktop size (no video device); the screen is 1440 x 900\n"
+            "boralmi: no video device\n");
   EXPECT_GE(media_.shutdown_calls, 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "session_logs"));
 }
 
-TEST_F(RunDesktop, UnknownDesktopSizeGivesTheFixedSize) {
+TEST_F(RunDesktop, UnknownDesktopSizeGivesTheFixedSizeWithOneLine) {
   media_.desktop = std::nullopt;
   media_.events = {InputEvent::quit()};
   EXPECT_EQ(run_desktop(media_, out_, err_, services()), 0);
   EXPECT_EQ(media_.screen->width(), 1440);
   EXPECT_EQ(media_.screen->height(), 900);
+  EXPECT_EQ(err_.str(),
+            "boralmi: cannot read the desktop size (the desktop reports no display mode); "
+            "the screen is 1440 x 900\n");
+}
+
+// Neither the log folder nor a fallback takes the row: the game plays on, and
+// at the end the lost row is named and the program ends with status 1.
+TEST_F(RunDesktop, RowsStillUnwrittenAtTheEndGiveStatusOne) {
+  std::ofstream(dir_ / "blocked") << "a file where the log folder's parent should be";
+  std::vector<std::string> log_lines;
+  GameServices s = services();
+  SessionLogger::Options log;
+  log.log_dir = dir_ / "blocked" / "session_logs";
+  log.fallback_dir = [] { return std::nullopt; };
+  log.on_error = [&log_lines](const std::string& line) { log_lines.push_back(line); };
+  s.log = std::move(log);
+  media_.events = {InputEvent::key_down(Key::kSpace), InputEvent::key_down(Key::kEscape), InputEvent::quit()};
+  EXPECT_EQ(run_desktop(media_, out_, err_, std::move(s)), 1);
+  EXPECT_EQ(err_.str(), "");
+  ASSERT_GE(log_lines.size(), 2u);
+  EXPECT_EQ(log_lines[log_lines.size() - 2], "session log: 1 unwritten row(s) lost:");
+  EXPECT_EQ(log_lines.back().rfind("halvek_66_price_compare,stopped,", 0), 0u) << log_lines.back();
 }
 
 }  // namespace

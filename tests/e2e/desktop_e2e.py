@@ -24,10 +24,10 @@ import zlib
 
 BACKGROUND = (250, 250, 245)
 WHITE = (255, 255, 255)
-PANEL_BORDER = (186, 186, 150)
-ACCENT = (250, 191, 96)
-SUCCESS = (73, 171, 112)
-ERROR = (215, 95, 95)
+PANEL_BORDER = (148, 148, 98)
+ACCENT = (204, 128, 6)
+SUCCESS = (55, 129, 85)
+ERROR = (209, 69, 69)
 RESULT_OVERLAY = (254, 254, 253)  # white at alpha 215 over the background
 
 # The logical screen on a 1920 x 1080 desktop is 1440 x 900 (logical pixels).

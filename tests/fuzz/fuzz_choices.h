@@ -28,7 +28,8 @@ inline void require_none(const std::string& what, const char* where) {
 // Plays the input's steps (quits included) on one folder per process, then
 // checks the log; `browser` adds page actions through the overlay.
 inline void play_input(const uint8_t* data, size_t size, bool browser) {
-  static const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+  static const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
       ((browser ? "boralmi-fuzz-page-" : "boralmi-fuzz-game-") + std::to_string(::getpid()));
   FuzzedDataProvider in(data, size);
   FuzzChoices choices(in);

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         field = in.ConsumeRandomLengthString(64);
         const std::string written = boralmi::csv_field(field);
         const bool needs_quotes = field.find_first_of(",\"\r\n") != std::string::npos;
-        require(needs_quotes == (written != field), "a field is quoted when it need not be, or not when it must");
+        require(needs_quotes == (written != field),
+                "a field is quoted when it need not be, or not when it must");
       }
     }
     const std::string text = write_all(records);

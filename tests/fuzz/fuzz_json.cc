@@ -26,18 +26,21 @@ using Kind = boralmi::json::Value::Kind;
 }
 
 boralmi::json::Value parsed_ascii(const std::string& text) {
-  if (const std::string bad = boralmi::json::ascii_violation(text); !bad.empty()) fail("not plain ASCII: " + bad, text);
+  if (const std::string bad = boralmi::json::ascii_violation(text); !bad.empty())
+    fail("not plain ASCII: " + bad, text);
   auto v = boralmi::json::parse(text);
   if (!v) fail("does not parse", text);
   return *v;
 }
 
 void expect_string(const Value& v, const std::string& input, const std::string& text) {
-  if (v.kind != Kind::kString || v.text != boralmi::json::utf8_repaired(input)) fail("a string reads back changed", text);
+  if (v.kind != Kind::kString || v.text != boralmi::json::utf8_repaired(input))
+    fail("a string reads back changed", text);
 }
 
 void expect_strings(const Value& v, const std::vector<std::string>& inputs, const std::string& text) {
-  if (v.kind != Kind::kArray || v.items.size() != inputs.size()) fail("a string list reads back changed", text);
+  if (v.kind != Kind::kArray || v.items.size() != inputs.size())
+    fail("a string list reads back changed", text);
   for (size_t i = 0; i < inputs.size(); ++i) expect_string(v.items[i], inputs[i], text);
 }
 
@@ -68,7 +71,8 @@ void check_writer(FuzzedDataProvider& in) {
     const std::string hex = text.substr(at + 1, 4);
     if (hex.find_first_of("ABCDEF") != std::string::npos) fail("an uppercase \\u escape", text);
     const unsigned code = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
-    if (code == '\n' || code == '\r' || code == '\t' || code == '\b' || code == '\f' || code == '"' || code == '\\') {
+    if (code == '\n' || code == '\r' || code == '\t' || code == '\b' || code == '\f' || code == '"' ||
+        code == '\\') {
       fail("a \\u escape where a short one applies", text);
     }
   }
@@ -90,10 +94,11 @@ void check_payload(FuzzedDataProvider& in) {
     b.w = in.ConsumeIntegral<int>();
     b.h = in.ConsumeIntegral<int>();
     b.text = in.ConsumeRandomLengthString(60);
-    b.style = {{"fontSize", in.ConsumeIntegral<int>()}, {"lineHeight", in.ConsumeFloatingPoint<double>()},
+    b.style = {{"fontSize", in.ConsumeIntegral<int>()},
+               {"lineHeight", in.ConsumeFloatingPoint<double>()},
                {"color", boralmi::_css_color(std::vector<int>{in.ConsumeIntegralInRange(0, 255),
-                                                               in.ConsumeIntegralInRange(0, 255),
-                                                               in.ConsumeIntegralInRange(0, 255)})}};
+                                                              in.ConsumeIntegralInRange(0, 255),
+                                                              in.ConsumeIntegralInRange(0, 255)})}};
   }
   std::string* texts[] = {&p.toastText,     &p.modalKicker,  &p.modalTitle,      &p.modalBody,
                           &p.primaryAction, &p.primaryLabel, &p.secondaryAction, &p.secondaryLabel};
@@ -102,13 +107,15 @@ void check_payload(FuzzedDataProvider& in) {
 
   const std::string text = boralmi::encode_payload(p);
   const Value v = parsed_ascii(text);
-  static const char* kNames[] = {"menuVisible", "hudVisible",  "modalVisible", "blockPointer",  "leftLines",
-                                 "rightLines",  "centerLine",  "contentBlocks", "toastText",    "modalKicker",
-                                 "modalTitle",  "modalBody",   "modalLines",   "primaryAction", "primaryLabel",
-                                 "secondaryAction", "secondaryLabel"};
-  if (v.kind != Kind::kObject || v.names.size() != std::size(kNames)) fail("the payload has other members", text);
+  static const char* kNames[] = {
+      "menuVisible", "hudVisible",    "modalVisible", "blockPointer",    "leftLines",     "rightLines",
+      "centerLine",  "contentBlocks", "toastText",    "modalKicker",     "modalTitle",    "modalBody",
+      "modalLines",  "primaryAction", "primaryLabel", "secondaryAction", "secondaryLabel"};
+  if (v.kind != Kind::kObject || v.names.size() != std::size(kNames))
+    fail("the payload has other members", text);
   for (size_t i = 0; i < std::size(kNames); ++i) {
-    if (v.names[i] != kNames[i]) fail(std::string("member ") + std::to_string(i) + " is not " + kNames[i], text);
+    if (v.names[i] != kNames[i])
+      fail(std::string("member ") + std::to_string(i) + " is not " + kNames[i], text);
   }
   const auto& m = v.items;
   const bool flags[] = {p.menuVisible, p.hudVisible, p.modalVisible, p.blockPointer};
@@ -119,7 +126,8 @@ void check_payload(FuzzedDataProvider& in) {
   expect_strings(m[5], p.rightLines, text);
   expect_string(m[6], p.centerLine, text);
   const Value& blocks = m[7];
-  if (blocks.kind != Kind::kArray || blocks.items.size() != p.contentBlocks.size()) fail("blocks changed", text);
+  if (blocks.kind != Kind::kArray || blocks.items.size() != p.contentBlocks.size())
+    fail("blocks changed", text);
   for (size_t i = 0; i < p.contentBlocks.size(); ++i) {
     const auto& b = p.contentBlocks[i];
     const auto& got = blocks.items[i].items;

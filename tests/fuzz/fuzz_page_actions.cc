@@ -17,11 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.ConsumeIntegralInRange(0, 3) == 0) {
       // An action of any kind: undefined/null, a boolean, a number, any text.
       switch (in.ConsumeIntegralInRange(0, 4)) {
-        case 0: games.page_action(std::monostate{}); break;
-        case 1: games.page_action(in.ConsumeBool()); break;
-        case 2: games.page_action(in.ConsumeFloatingPoint<double>()); break;
-        case 3: games.page_action(std::string(in.PickValueInArray({"start", "next", "menu"}))); break;
-        default: games.page_action(in.ConsumeRandomLengthString(24)); break;
+        case 0:
+          games.page_action(std::monostate{});
+          break;
+        case 1:
+          games.page_action(in.ConsumeBool());
+          break;
+        case 2:
+          games.page_action(in.ConsumeFloatingPoint<double>());
+          break;
+        case 3:
+          games.page_action(std::string(in.PickValueInArray({"start", "next", "menu"})));
+          break;
+        default:
+          games.page_action(in.ConsumeRandomLengthString(24));
+          break;
       }
       games.frames(1);
     } else {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/platform_utils.h"
+#include "platform/pointer.h"
 #include "support/fake_media.h"
 
 namespace {
@@ -24,8 +24,9 @@ using boralmi::InputEvent;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kSpecial[] = {kNaN, -kNaN, kInf, -kInf, 0.0, -0.0, 1e308, -1e308, 5e-324, -5e-324, 0.5,
-                               1.0, -1.0, 1440.0, 900.0, 1e-9, 2147483648.0, -2147483649.0};
+constexpr double kSpecial[] = {kNaN,  -kNaN,  kInf,   -kInf,   0.0,          -0.0,
+                               1e308, -1e308, 5e-324, -5e-324, 0.5,          1.0,
+                               -1.0,  1440.0, 900.0,  1e-9,    2147483648.0, -2147483649.0};
 
 double number(FuzzedDataProvider& in) {
   if (in.ConsumeBool()) return in.PickValueInArray(kSpecial);

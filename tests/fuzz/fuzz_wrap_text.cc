@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t start = 0;
   while (true) {
     const size_t newline = text.find('\n', start);
-    const std::string paragraph = text.substr(start, newline == std::string::npos ? newline : newline - start);
+    const std::string paragraph =
+        text.substr(start, newline == std::string::npos ? newline : newline - start);
     const std::vector<std::string> part = wrap_text(paragraph, font, max_width);
     for (size_t i = 0; i + 1 < part.size(); ++i) {
       const std::string next_word = words_of(part[i + 1]).front();

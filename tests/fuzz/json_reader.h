@@ -17,8 +17,8 @@ struct Value {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
   bool boolean = false;
   double number = 0;
-  std::string text;                                 // kString, UTF-8
-  std::vector<Value> items;       // kArray; kObject: the member values, in order
+  std::string text;                // kString, UTF-8
+  std::vector<Value> items;        // kArray; kObject: the member values, in order
   std::vector<std::string> names;  // kObject: the member names, in order
 };
 
@@ -40,13 +40,20 @@ inline size_t utf8_sequence(std::string_view s, size_t i) {
   if (in(b, 0xc2, 0xdf)) return in(at(1), 0x80, 0xbf) ? 2 : 0;
   unsigned lo = 0x80, hi = 0xbf;
   size_t n = 0;
-  if (b == 0xe0) lo = 0xa0, n = 3;
-  else if (in(b, 0xe1, 0xec) || in(b, 0xee, 0xef)) n = 3;
-  else if (b == 0xed) hi = 0x9f, n = 3;
-  else if (b == 0xf0) lo = 0x90, n = 4;
-  else if (in(b, 0xf1, 0xf3)) n = 4;
-  else if (b == 0xf4) hi = 0x8f, n = 4;
-  else return 0;
+  if (b == 0xe0)
+    lo = 0xa0, n = 3;
+  else if (in(b, 0xe1, 0xec) || in(b, 0xee, 0xef))
+    n = 3;
+  else if (b == 0xed)
+    hi = 0x9f, n = 3;
+  else if (b == 0xf0)
+    lo = 0x90, n = 4;
+  else if (in(b, 0xf1, 0xf3))
+    n = 4;
+  else if (b == 0xf4)
+    hi = 0x8f, n = 4;
+  else
+    return 0;
   if (!in(at(1), lo, hi)) return 0;
   for (size_t k = 2; k < n; ++k) {
     if (!in(at(k), 0x80, 0xbf)) return 0;
@@ -82,7 +89,8 @@ class Reader {
 
  private:
   void skip_space() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+      ++pos_;
   }
   bool eat(char c) {
     skip_space();
@@ -176,10 +184,14 @@ class Reader {
     for (int k = 0; k < 4; ++k) {
       const char h = s_[pos_++];
       v <<= 4;
-      if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
-      else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
-      else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
-      else return std::nullopt;
+      if (h >= '0' && h <= '9')
+        v |= static_cast<unsigned>(h - '0');
+      else if (h >= 'a' && h <= 'f')
+        v |= static_cast<unsigned>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F')
+        v |= static_cast<unsigned>(h - 'A' + 10);
+      else
+        return std::nullopt;
     }
     return v;
   }
@@ -218,14 +230,30 @@ class Reader {
       }
       if (pos_ >= s_.size()) return std::nullopt;
       switch (s_[pos_++]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           auto cp = hex4();
           if (!cp || (*cp >= 0xdc00 && *cp <= 0xdfff)) return std::nullopt;

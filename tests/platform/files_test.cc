@@ -126,18 +126,20 @@ TEST_F(FilesTest, RecordAfterAnUnfinishedLineStartsALineOfItsOwn) {
   struct Case {
     const char* name;
     const char* before;
+    const char* record;
     const char* after;
   };
   const Case cases[] = {
-      {"cut inside a field", "h\r\n1,ab", "h\r\n1,ab\r\n2\r\n"},
-      {"cut between CR and LF", "h\r\n1\r", "h\r\n1\r\n2\r\n"},
-      {"whole lines", "h\r\n1\r\n", "h\r\n1\r\n2\r\n"},
+      {"cut inside a field", "h\r\n1,ab", "2\r\n", "h\r\n1,ab\r\n2\r\n"},
+      {"cut between CR and LF", "h\r\n1\r", "2\r\n", "h\r\n1\r\n2\r\n"},
+      {"whole lines", "h\r\n1\r\n", "2\r\n", "h\r\n1\r\n2\r\n"},
+      {"an empty record changes nothing", "{\"a\": 1}", "", "{\"a\": 1}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = root_ / "log.csv";
     write(file, c.before);
-    ASSERT_TRUE(append_record(file, "h\r\n", "2\r\n").ok());
+    ASSERT_TRUE(append_record(file, "h\r\n", c.record).ok());
     EXPECT_EQ(read(file), c.after);
   }
 }

@@ -2,12 +2,15 @@
 // real controller: pixels of a 1440 x 900 frame and the font chain.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "content/language.h"
 #include "content/levels.h"
 #include "core/game_fixture.h"
+#include "platform/pointer.h"
+#include "platform/sdl/sdl_environment.h"
 #include "platform/sdl/sdl_media.h"
 
 namespace boralmi {
@@ -63,7 +66,7 @@ TEST_F(SdlFrame, ResultScreenLaysTranslucentWhiteOverTheBackground) {
   push_key(SDLK_SPACE);
   frame();
   for (int i = 0; i < TRIALS_PER_LEVEL; ++i) answer_and_wait();
-  ASSERT_EQ(game_->state, GameState::kLevelComplete);
+  ASSERT_EQ(game_->current_state(), GameState::kLevelComplete);
   // 250 + (255 - 250) * 215 / 255, and likewise for each channel.
   const Color c = at(5, 5);
   EXPECT_NEAR(c.r, 254, 1);
@@ -72,20 +75,23 @@ TEST_F(SdlFrame, ResultScreenLaysTranslucentWhiteOverTheBackground) {
 }
 
 TEST_F(SdlFrame, ShippedFaceFitsQuestionsAboveTheFirstOption) {
-  game_->_layout(4);
+  ChoiceGamePeer peer(*game_);
+  peer.layout(4);
   struct Case {
     const char* prompt;
     int size;
   } cases[] = {
       {"휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?", 33},
-      {"두부 을(를) 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원 씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?", 29},
+      {"두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 "
+       "쌀까요?",
+       29},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prompt);
-    EXPECT_EQ(game_->fitted_font_size(game_->prompt_rect, c.prompt), c.size);
+    EXPECT_EQ(peer.fitted_font_size(peer.prompt_rect(), c.prompt), c.size);
     screen().fill(colors::BACKGROUND);
-    game_->_draw_fitted_text(game_->prompt_rect, c.prompt);
-    const Rect first = game_->option_rects[0];
+    peer.draw_fitted_text(peer.prompt_rect(), c.prompt);
+    const Rect first = peer.option_rects()[0];
     int touched = 0;
     for (int y = first.y; y < first.bottom(); ++y) {
       for (int x = first.x; x < first.right(); ++x) touched += at(x, y) == colors::BACKGROUND ? 0 : 1;
@@ -93,7 +99,7 @@ TEST_F(SdlFrame, ShippedFaceFitsQuestionsAboveTheFirstOption) {
     EXPECT_EQ(touched, 0);
     // The last line was drawn: dark pixels between the board's last line slot and the first option.
     int dark = 0;
-    for (int y = game_->prompt_rect.bottom() - 45; y < first.y; ++y) {
+    for (int y = peer.prompt_rect().bottom() - 45; y < first.y; ++y) {
       for (int x = 500; x < 940; ++x) dark += at(x, y).r < 150 ? 1 : 0;
     }
     EXPECT_GT(dark, 50);
@@ -107,12 +113,16 @@ class FontChainOnDisk : public ::testing::Test {
     fs::create_directories(base_ / "assets" / "fonts");
   }
   void TearDown() override { fs::remove_all(base_); }
-  std::unique_ptr<Font> load(int size) {
-    return load_ui_font(FontChain{source_, base_.string(), "notosanscjkkr"}, size);
+  // The chain's one line about the default face, when it comes to that, is kept in `told_`.
+  std::unique_ptr<Font> load(int size, const std::string& family = "notosanscjkkr") {
+    FontChain chain{source_, base_.string(), family,
+                    [this](const std::string& line) { told_.push_back(line); }};
+    return load_ui_font(chain, size);
   }
   static const fs::path kNanum;
   fs::path base_;
   sdl::SdlFontSource source_;
+  std::vector<std::string> told_;
 };
 const fs::path FontChainOnDisk::kNanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
@@ -126,28 +136,46 @@ TEST_F(FontChainOnDisk, DamagedFileOrFolderFallsBackToNotoSansCjkKr) {
     SCOPED_TRACE(folder ? "folder" : "damaged file");
     const fs::path candidate = base_ / "assets" / "fonts" / "malgun.ttf";
     fs::remove_all(candidate);
-    if (folder) fs::create_directory(candidate);
-    else std::ofstream(candidate) << "not a font at all";
+    if (folder)
+      fs::create_directory(candidate);
+    else
+      std::ofstream(candidate) << "not a font at all";
     fs::copy_file(kNanum, base_ / "malgun.ttf", fs::copy_options::overwrite_existing);
     EXPECT_EQ(load(29)->line_size(), 42);  // Noto Sans CJK: 1.45 em; the later file is not tried
   }
 }
 
-TEST_F(FontChainOnDisk, MissingFamilyGivesDefaultFaceWithKoreanGlyphs) {
+// Without a font file, a family this system lacks ends the chain at fontconfig's
+// best face for Korean, and the chain says so once.
+TEST_F(FontChainOnDisk, MissingFamilyGivesDefaultFaceWithKoreanGlyphsAndOneLine) {
   for (const char* family : {"malgungothic", "applegothic"}) {
-    auto font = source_.open_family(family, 30);
-    ASSERT_NE(font, nullptr) << family;
-    EXPECT_TRUE(dynamic_cast<sdl::SdlFont&>(*font).has_glyphs("보랄미 가나다")) << family;
+    SCOPED_TRACE(family);
+    told_.clear();
+    EXPECT_EQ(source_.open_family(family, 30), nullptr);
+    auto font = load(30, family);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(dynamic_cast<sdl::SdlFont&>(*font).has_glyphs("보랄미 가나다"));
+    EXPECT_EQ(told_, std::vector<std::string>{"boralmi: no font file in " + base_.string() +
+                                              " and no system family " + family +
+                                              " could be opened; the system's default face is used"});
   }
+  told_.clear();
+  load(30);  // Noto Sans CJK KR is there: nothing to say
+  EXPECT_TRUE(told_.empty());
 }
 
 TEST_F(FontChainOnDisk, ShippedFaceHasEveryGlyphTheGameShows) {
   fs::copy_file(kNanum, base_ / "assets" / "fonts" / "malgun.ttf");
   auto font = load(34);
   const auto& face = dynamic_cast<sdl::SdlFont&>(*font);
-  std::vector<std::string> texts = {std::string(GAME_TITLE), std::string(GAME_SUBTITLE),
-                                    std::string(LICENSE_TEXT), "이번 단계 점수 4 / 5", "전체 점수 87 / 100",
-                                    "두 쪽 값이 같다", "알 수 없다", "낱개로 4개 사기 (1,600원 씩)"};
+  std::vector<std::string> texts = {std::string(GAME_TITLE),
+                                    std::string(GAME_SUBTITLE),
+                                    std::string(LICENSE_TEXT),
+                                    "이번 단계 점수 4 / 5",
+                                    "전체 점수 87 / 100",
+                                    "두 쪽 값이 같다",
+                                    "알 수 없다",
+                                    "낱개로 4개 사기 (1,600원씩)"};
   for (const auto& t : TRANSLATIONS) texts.emplace_back(t.text);
   for (const auto& g : GOODS) texts.push_back(g);
   for (const auto& t : texts) EXPECT_TRUE(face.has_glyphs(t)) << t;
@@ -222,6 +250,56 @@ TEST_F(SdlFrame, RetainedFramesShowTheSamePixelsAsFreshOnes) {
   push_key(SDLK_SPACE);
   frame();
   EXPECT_EQ(screen().pixels(), question);
+}
+
+}  // namespace
+}  // namespace boralmi
+
+namespace boralmi {
+namespace {
+
+// SDL_AUDIODRIVER as the SDL backend leaves it before SDL starts.
+class AudioDriverEnv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* v = std::getenv("SDL_AUDIODRIVER")) saved_ = v;
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
+    } else {
+      unsetenv("SDL_AUDIODRIVER");
+    }
+  }
+  static std::optional<std::string> driver() {
+    const char* v = std::getenv("SDL_AUDIODRIVER");
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(AudioDriverEnv, LinuxDefaultsToPulseaudioAndKeepsAnyValueEvenEmpty) {
+  sdl::setup_media_environment("linux");
+  EXPECT_EQ(driver(), "pulseaudio");
+  setenv("SDL_AUDIODRIVER", "", 1);
+  sdl::setup_media_environment("linux");
+  EXPECT_EQ(driver(), "");
+}
+
+TEST_F(AudioDriverEnv, WindowsAndMacosSetNothing) {
+  for (const char* id : {"win32", "darwin"}) {
+    sdl::setup_media_environment(id);
+    EXPECT_EQ(driver(), std::nullopt) << id;
+  }
+}
+
+// The backend prepares the process when it starts: the variable is there by the time SDL runs.
+TEST_F(AudioDriverEnv, TheBackendsStartUpSetsIt) {
+  sdl::SdlMedia media;
+  media.init();
+  EXPECT_EQ(driver(), "pulseaudio");
+  media.shutdown();
 }
 
 }  // namespace

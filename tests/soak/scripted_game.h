@@ -19,6 +19,7 @@
 
 #include "core/game.h"
 #include "shared/csv.h"
+#include "support/choice_game_peer.h"
 #include "support/fake_media.h"
 #include "support/fake_page.h"
 #include "support/read_file.h"
@@ -59,7 +60,9 @@ class ScriptedGames {
   int games_opened() const { return games_opened_; }
   const std::vector<Session>& sessions() const { return sessions_; }
   const std::vector<std::string>& log_errors() const { return errors_; }
-  std::filesystem::path log_path() const { return dir_ / "session_logs" / "halvek_66_price_compare_sessions.csv"; }
+  std::filesystem::path log_path() const {
+    return dir_ / "session_logs" / "halvek_66_price_compare_sessions.csv";
+  }
 
   // One event as the frame loop handles it.
   void event(const InputEvent& e) {
@@ -83,10 +86,10 @@ class ScriptedGames {
       }
       observe();
     }
-    if (game_->state != drawn_state_ || ++undrawn_ >= 8) draw();
+    if (game_->current_state() != drawn_state_ || ++undrawn_ >= 8) draw();
   }
   void draw() {
-    drawn_state_ = game_->state;
+    drawn_state_ = game_->current_state();
     undrawn_ = 0;
     if (overlay_) {
       overlay_->wrapped_draw();
@@ -108,27 +111,32 @@ class ScriptedGames {
 
   // The controller's rules that hold between any two events; "" when all hold.
   std::string violation() const {
-    const ChoiceGame& g = *game_;
-    const bool in_game = g.state == GameState::kPlaying || g.state == GameState::kFeedback ||
-                         g.state == GameState::kLevelComplete;
+    ChoiceGamePeer g(*game_);
+    const bool in_game = g.state() == GameState::kPlaying || g.state() == GameState::kFeedback ||
+                         g.state() == GameState::kLevelComplete;
     std::ostringstream why;
-    if (g.session_active != g.session_logger.active) why << "controller and logger disagree on the session; ";
-    if (g.session_active != in_game) why << "a session runs outside play, or play runs without one; ";
-    if (g.total_score < 0 || g.total_score > g.total_trials) why << "total_score outside [0, total_trials]; ";
-    if (g.total_trials > TOTAL_LEVELS * TRIALS_PER_LEVEL) why << "more answers than the game has trials; ";
-    if (g.license_scroll_offset < 0) why << "license_scroll_offset < 0; ";
-    if (g.feedback_timer < 0 || g.feedback_timer > g.feedback_duration()) why << "feedback_timer out of range; ";
-    if (!g.option_rects.empty() &&
-        (g.keyboard_focus_index < 0 || g.keyboard_focus_index >= static_cast<int>(g.option_rects.size()))) {
-      why << "keyboard_focus_index " << g.keyboard_focus_index << " outside " << g.option_rects.size()
+    if (g.session_active() != g.session_logger().active)
+      why << "controller and logger disagree on the session; ";
+    if (g.session_active() != in_game) why << "a session runs outside play, or play runs without one; ";
+    if (g.total_score() < 0 || g.total_score() > g.total_trials())
+      why << "total_score outside [0, total_trials]; ";
+    if (g.total_trials() > TOTAL_LEVELS * TRIALS_PER_LEVEL) why << "more answers than the game has trials; ";
+    if (g.license_scroll_offset() < 0) why << "license_scroll_offset < 0; ";
+    if (g.feedback_timer() < 0 || g.feedback_timer() > g.feedback_frames())
+      why << "feedback_timer out of range; ";
+    if (!g.option_rects().empty() &&
+        (g.keyboard_focus_index() < 0 ||
+         g.keyboard_focus_index() >= static_cast<int>(g.option_rects().size()))) {
+      why << "keyboard_focus_index " << g.keyboard_focus_index() << " outside " << g.option_rects().size()
           << " options; ";
     }
-    if ((g.state == GameState::kPlaying || g.state == GameState::kFeedback) && g.option_rects.size() != 4) {
+    if ((g.state() == GameState::kPlaying || g.state() == GameState::kFeedback) &&
+        g.option_rects().size() != 4) {
       why << "a question without four options; ";
     }
-    if (g.session_active) {
-      if (metric("correct_actions") != g.total_score) why << "correct_actions differs from total_score; ";
-      if (metric("correct_actions") + metric("wrong_actions") != g.total_trials) {
+    if (g.session_active()) {
+      if (metric("correct_actions") != g.total_score()) why << "correct_actions differs from total_score; ";
+      if (metric("correct_actions") + metric("wrong_actions") != g.total_trials()) {
         why << "correct + wrong differs from total_trials; ";
       }
     }
@@ -144,14 +152,17 @@ class ScriptedGames {
     if (std::filesystem::exists(log_path())) {
       const auto records = parse_csv(read_file(log_path()));
       if (!records) return why.str() + "the log is not valid CSV";
-      if (records->empty() || (*records)[0] != header()) return why.str() + "the log does not start with the header";
+      if (records->empty() || (*records)[0] != header())
+        return why.str() + "the log does not start with the header";
       rows.assign(records->begin() + 1, records->end());
     }
     if (rows.size() != starts_) why << rows.size() << " rows for " << starts_ << " started sessions; ";
-    if (rows.size() != sessions_.size()) why << rows.size() << " rows for " << sessions_.size() << " ended sessions; ";
+    if (rows.size() != sessions_.size())
+      why << rows.size() << " rows for " << sessions_.size() << " ended sessions; ";
     for (size_t i = 0; i < rows.size() && i < sessions_.size(); ++i) {
       const CsvRecord& r = rows[i];
-      if (r.size() != 12) return why.str() + "row " + std::to_string(i) + " has " + std::to_string(r.size()) + " fields";
+      if (r.size() != 12)
+        return why.str() + "row " + std::to_string(i) + " has " + std::to_string(r.size()) + " fields";
       const int correct = std::stoi(r[7]), wrong = std::stoi(r[8]);
       const bool completed = r[1] == "completed";
       if (r[0] != "halvek_66_price_compare" || (!completed && r[1] != "stopped") || r[5] != "ko") {
@@ -159,10 +170,12 @@ class ScriptedGames {
       }
       if (r[6] != "0" || r[9] != "0" || r[10] != "0") why << "row " << i << " has a nonzero unused counter; ";
       if (correct != sessions_[i].correct || correct + wrong != sessions_[i].answers || r[11] != r[7]) {
-        why << "row " << i << " counters " << r[7] << "/" << r[8] << "/" << r[11] << " but the controller counted "
-            << sessions_[i].correct << " of " << sessions_[i].answers << "; ";
+        why << "row " << i << " counters " << r[7] << "/" << r[8] << "/" << r[11]
+            << " but the controller counted " << sessions_[i].correct << " of " << sessions_[i].answers
+            << "; ";
       }
-      if (completed && correct + wrong != TOTAL_LEVELS * TRIALS_PER_LEVEL) why << "row " << i << " completed early; ";
+      if (completed && correct + wrong != TOTAL_LEVELS * TRIALS_PER_LEVEL)
+        why << "row " << i << " completed early; ";
       if (r[2] >= r[3]) why << "row " << i << " does not end after it starts; ";
     }
     return why.str();
@@ -170,24 +183,26 @@ class ScriptedGames {
 
   // The option the current question accepts, or -1 outside a question.
   int correct_option() const {
-    const Trial* trial = game_->level_manager.get_current_trial();
-    return trial != nullptr && game_->state == GameState::kPlaying ? trial->correct_index : -1;
+    const Trial* trial = ChoiceGamePeer(*game_).level_manager().get_current_trial();
+    return trial != nullptr && game_->current_state() == GameState::kPlaying ? trial->correct_index : -1;
   }
 
   // One random event or action of the scripted player: mostly sensible moves
   // (answers, clicks on options, continuing), mixed with any key, any press,
   // touches of any numbers, wheel turns and, rarely, Escape and quits.
   void random_step(Choices& c, int quit_percent_x10 = 2) {
-    const ChoiceGame& g = *game_;
+    ChoiceGamePeer g(*game_);
     const int roll = c.between(0, 999);
     if (roll < quit_percent_x10) return event(InputEvent::quit());
     // A player mostly waits for the feedback to end.
-    if (g.state == GameState::kFeedback && c.chance(60)) return frames(c.chance(50) ? g.feedback_timer : c.between(1, 80));
+    if (g.state() == GameState::kFeedback && c.chance(60))
+      return frames(c.chance(50) ? g.feedback_timer() : c.between(1, 80));
     switch (c.between(0, 11)) {
       case 0:
       case 1:
       case 2: {  // the sensible key of the state
-        const Key k = g.state == GameState::kLicense ? Key::kEscape : (c.chance(50) ? Key::kReturn : Key::kSpace);
+        const Key k =
+            g.state() == GameState::kLicense ? Key::kEscape : (c.chance(50) ? Key::kReturn : Key::kSpace);
         return event(InputEvent::key_down(k));
       }
       case 3: {  // a focus key
@@ -201,9 +216,10 @@ class ScriptedGames {
       }
       case 5:
       case 6: {  // a click on an option, or anywhere
-        Point p{c.between(-20, g.config.width + 20), c.between(-20, g.config.height + 20)};
-        if (!g.option_rects.empty() && c.chance(80)) {
-          const Rect& r = g.option_rects[static_cast<size_t>(c.between(0, static_cast<int>(g.option_rects.size()) - 1))];
+        Point p{c.between(-20, g.config().width + 20), c.between(-20, g.config().height + 20)};
+        if (!g.option_rects().empty() && c.chance(80)) {
+          const Rect& r = g.option_rects()[static_cast<size_t>(
+              c.between(0, static_cast<int>(g.option_rects().size()) - 1))];
           p = {r.x + c.between(0, r.width - 1), r.y + c.between(0, r.height - 1)};
         }
         return event(InputEvent::mouse_down(p, c.chance(90) ? 1 : c.between(2, 3)));
@@ -220,13 +236,19 @@ class ScriptedGames {
         return event(InputEvent::wheel(c.between(-120, 120)));
       case 9:
         if (browser()) {
-          static const PageValue kActions[] = {std::string("start"), std::string("next"), std::string("menu"),
-                                               std::string("Start"), std::monostate{}, true, 1.0, std::string("")};
+          static const PageValue kActions[] = {std::string("start"),
+                                               std::string("next"),
+                                               std::string("menu"),
+                                               std::string("Start"),
+                                               std::monostate{},
+                                               true,
+                                               1.0,
+                                               std::string("")};
           page_action(kActions[c.between(0, 7)]);
         }
         return frames(1);
       default:  // time passes: often enough for the feedback to end
-        return frames(c.chance(50) ? FEEDBACK_DURATION : c.between(1, 30));
+        return frames(c.chance(50) ? g.feedback_frames() : c.between(1, 30));
     }
   }
 
@@ -234,7 +256,7 @@ class ScriptedGames {
 
  private:
   int metric(std::string_view key) const {
-    for (const auto& [name, value] : game_->session_logger.metrics) {
+    for (const auto& [name, value] : ChoiceGamePeer(*game_).session_logger().metrics) {
       if (name == key) return value;
     }
     return 0;
@@ -253,19 +275,20 @@ class ScriptedGames {
     };
     log.on_error = [this](const std::string& line) { errors_.push_back(line); };
     services.log = std::move(log);
-    game_ = std::make_unique<Game>(media_, make_screen_config(1440, 900), std::move(services));
-    overlay_ = apply_web_dom_overlay(*game_, page_);
+    game_ = std::make_unique<Game>(media_, make_screen_config(1440, 900),
+                                   browser() ? kBrowserHost : kDesktopHost, std::move(services));
+    if (browser()) overlay_ = apply_web_dom_overlay(*game_, page_);
     was_active_ = false;
     ++games_opened_;
   }
 
   // Notes sessions that started or ended since the last look.
   void observe() {
-    const ChoiceGame& g = *game_;
-    if (g.session_logger.started_at != last_started_ && g.session_logger.started_at) ++starts_;
-    last_started_ = g.session_logger.started_at;
-    if (was_active_ && !g.session_active) sessions_.push_back({g.total_score, g.total_trials});
-    was_active_ = g.session_active;
+    ChoiceGamePeer g(*game_);
+    if (g.session_logger().started_at != last_started_ && g.session_logger().started_at) ++starts_;
+    last_started_ = g.session_logger().started_at;
+    if (was_active_ && !g.session_active()) sessions_.push_back({g.total_score(), g.total_trials()});
+    was_active_ = g.session_active();
   }
 
   std::filesystem::path dir_;

@@ -25,7 +25,11 @@ class SeededChoices final : public Choices {
   double any_double() override {
     static constexpr double kOdd[] = {std::numeric_limits<double>::quiet_NaN(),
                                       std::numeric_limits<double>::infinity(),
-                                      -std::numeric_limits<double>::infinity(), -1e300, 1e300, -0.0, 2.5};
+                                      -std::numeric_limits<double>::infinity(),
+                                      -1e300,
+                                      1e300,
+                                      -0.0,
+                                      2.5};
     if (between(0, 1) == 0) return kOdd[between(0, 6)];
     uint64_t bits = rng_();
     bits = bits << 32 | rng_();
@@ -44,7 +48,8 @@ uint32_t env_number(const char* name, uint32_t fallback) {
 }
 
 std::filesystem::path soak_dir(const char* tag) {
-  return std::filesystem::temp_directory_path() / ("boralmi-soak-" + std::string(tag) + "-" + std::to_string(::getpid()));
+  return std::filesystem::temp_directory_path() /
+         ("boralmi-soak-" + std::string(tag) + "-" + std::to_string(::getpid()));
 }
 
 struct Totals {
@@ -62,7 +67,7 @@ Totals soak(ScriptedGames& games, SeededChoices& choices, int count) {
     const bool quit_early = choices.chance(30);
     const long long quit_at = quit_early ? choices.between(0, 1500) : -1;
     for (long long step = 0; games.games_opened() == opened; ++step, ++totals.steps) {
-      if (step == quit_at || games.game().state == GameState::kGameComplete || step > 200'000) {
+      if (step == quit_at || games.game().current_state() == GameState::kGameComplete || step > 200'000) {
         games.event(InputEvent::quit());
       } else {
         games.random_step(choices, 0);

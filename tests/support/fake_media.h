@@ -24,7 +24,6 @@ class FakeMedia final : public Media {
   std::string platform_identifier() const override { return identifier_; }
   std::string resource_base_dir() const override { return base_dir; }
   std::optional<std::string> user_data_dir() override { return data_dir; }
-  void declare_dpi_aware() override { ++dpi_calls; }
   void init() override {
     ++init_calls;
     if (fail_init) throw std::runtime_error("no video device");
@@ -64,7 +63,7 @@ class FakeMedia final : public Media {
   std::unique_ptr<RecordingScreen> screen;
   std::string window_caption;
   bool window_resizable = false;
-  int init_calls = 0, dpi_calls = 0, frames = 0, metrics_reads = 0, shutdown_calls = 0;
+  int init_calls = 0, frames = 0, metrics_reads = 0, shutdown_calls = 0;
 
  private:
   bool browser_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "web/page.h"
+#include "platform/page.h"
 
 namespace boralmi {
 

@@ -333,10 +333,35 @@ TEST_F(UIRendererTest, GuideShowsLinesInsideTheVisibleBand) {
   EXPECT_EQ(guide_lines(screen).front().text, " ");
 }
 
+// Without hooks the question is wrapped and centred in its area in the font it
+// is given, and an option is a white button with its label in the medium font.
+TEST_F(UIRendererTest, QuestionAndOptionDrawnOnTheScreen) {
+  const auto ui = make(make_screen_config(1440, 900));
+  const RecordingFont font(20, 40, 40);
+  ui->draw_question({188, 150, 1064, 132}, "첫 줄\n둘째 줄", font, 40, 800);
+  EXPECT_THAT(shown(screen, {}),
+              ElementsAre(Shown{"첫 줄", colors::BLACK, 40, Anchor::kCenter, {720, 192}},
+                          Shown{"둘째 줄", colors::BLACK, 40, Anchor::kCenter, {720, 240}}));
+  screen.clear();
+  const Rect option{160, 328, 1120, 115};
+  ui->draw_option(0, option, "300원");
+  EXPECT_EQ(screen.all<RoundedRectOp>(), (std::vector<RoundedRectOp>{{option, colors::WHITE, 18}}));
+  EXPECT_EQ(screen.all<OutlineOp>(), (std::vector<OutlineOp>{{option, colors::PANEL_BORDER, 18, 3}}));
+  EXPECT_THAT(shown(screen, {}), ElementsAre(Shown{"300원", colors::BLACK, 49, Anchor::kCenter, {720, 385}}));
+}
+
 // Records the calls it receives, one text per call.
 class RecordingHooks final : public RendererHooks {
  public:
   explicit RecordingHooks(std::vector<std::string>& calls) : calls_(calls) {}
+  void draw_question(const Rect& r, std::string_view text, int font_size, int weight) override {
+    calls_.push_back("question " + where(r) + " " + std::string(text) + " " + std::to_string(font_size) +
+                     " " + std::to_string(weight));
+  }
+  void draw_option(int index, const Rect& r, std::string_view text, int font_size) override {
+    calls_.push_back("option " + std::to_string(index) + " " + where(r) + " " + std::string(text) + " " +
+                     std::to_string(font_size));
+  }
   void draw_menu() override { calls_.push_back("menu"); }
   void draw_top_bar(const std::vector<std::string>& left, const std::optional<std::string>& center,
                     const std::optional<std::vector<std::string>>& right) override {
@@ -361,6 +386,10 @@ class RecordingHooks final : public RendererHooks {
   }
 
  private:
+  static std::string where(const Rect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+           std::to_string(r.height);
+  }
   std::vector<std::string>& calls_;
 };
 
@@ -375,10 +404,21 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_level_complete({"x", "y"});
   ui->draw_game_complete({"total"});
   ui->draw_license(3);
+  ui->draw_question({188, 150, 1064, 132}, "라면 값은?", *ui->font_medium, 45, 800);
   EXPECT_THAT(calls,
               ElementsAre("menu", "top_bar L:a L:b C:c R:d", "top_bar C:none R:none",
-                          "feedback 맞았습니다. 73", "level_complete 2", "game_complete total", "license 3"));
+                          "feedback 맞았습니다. " + std::to_string(colors::SUCCESS.r), "level_complete 2",
+                          "game_complete total", "license 3", "question 188,150,1064,132 라면 값은? 45 800"));
   EXPECT_THAT(screen.ops(), IsEmpty());
+
+  // An option keeps its frame on the screen; only its label goes to the hooks.
+  const Rect option{160, 606, 1120, 115};
+  ui->draw_option(2, option, "300원");
+  EXPECT_EQ(calls.back(), "option 2 160,606,1120,115 300원 49");
+  EXPECT_EQ(screen.all<RoundedRectOp>(), (std::vector<RoundedRectOp>{{option, colors::WHITE, 18}}));
+  EXPECT_EQ(screen.all<OutlineOp>(), (std::vector<OutlineOp>{{option, colors::PANEL_BORDER, 18, 3}}));
+  for (const ImageOp& image : screen.texts()) EXPECT_EQ(image.text, "");
+  screen.clear();
 
   ui->set_hooks(nullptr);
   ui->draw_menu();

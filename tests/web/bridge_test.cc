@@ -89,17 +89,24 @@ TEST(BridgeSync, HandsOverOnlyChangedTexts) {
   EXPECT_EQ(bridge._cache, encode_payload(a));
 }
 
-TEST(BridgeSync, FailedSetStateCountsAsHandedOver) {
+// A failed setState leaves the page behind the game: the same text is offered
+// again at the next sync (one a frame) until it is handed over.
+TEST(BridgeSync, FailedSetStateIsOfferedAgainAtTheNextSync) {
   FakePage page;
   BrowserOverlayBridge bridge(page);
   const Payload a = payload_with_toast("a");
   const Payload b = payload_with_toast("b");
-  page.set_state_failures = 1;
+  page.set_state_failures = 2;
   bridge.sync(a);  // throws in the page
+  EXPECT_EQ(bridge._cache, std::nullopt);
+  bridge.sync(a);  // throws again
+  bridge.sync(a);  // handed over
   bridge.sync(a);
-  EXPECT_EQ(page.states.size(), 1u);
+  EXPECT_EQ(page.states, std::vector<std::string>(3, encode_payload(a)));
+  EXPECT_EQ(bridge._cache, encode_payload(a));
   bridge.sync(b);
-  EXPECT_EQ(page.states, (std::vector<std::string>{encode_payload(a), encode_payload(b)}));
+  EXPECT_EQ(page.states.back(), encode_payload(b));
+  EXPECT_EQ(page.states.size(), 4u);
 }
 
 TEST(BridgeSync, MissingObjectCachesNothingSoItsFirstAppearanceGetsTheCurrentPayload) {

@@ -9,6 +9,7 @@
 
 #include "core/game.h"
 #include "shared/csv.h"
+#include "support/choice_game_peer.h"
 #include "support/fake_media.h"
 #include "support/fake_page.h"
 #include "support/read_file.h"
@@ -26,11 +27,11 @@ const std::string kStartMenuText =
     R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
     R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})";
 
-// One game of the browser build (or the desktop build) with its page, frame by
-// frame as the browser loop runs it.
+// One game of the browser build with its page, frame by frame as the browser
+// loop runs it.
 class BrowserGame {
  public:
-  explicit BrowserGame(bool browser = true) : media(browser, browser ? "emscripten" : "linux") {
+  BrowserGame() : media(true, "emscripten") {
     static int serial = 0;
     dir = fs::temp_directory_path() /
           ("boralmi-web-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
@@ -42,9 +43,11 @@ class BrowserGame {
     log.fallback_dir = [] { return std::nullopt; };
     log.on_error = [this](const std::string& line) { log_errors.push_back(line); };
     services.log = std::move(log);
-    game = std::make_unique<Game>(media, make_screen_config(1440, 900), std::move(services));
+    game = std::make_unique<Game>(media, make_screen_config(1440, 900), kBrowserHost, std::move(services));
     overlay = apply_web_dom_overlay(*game, page);
   }
+
+  ChoiceGamePeer peer() { return ChoiceGamePeer(*game); }
   ~BrowserGame() {
     overlay.reset();
     game.reset();
@@ -69,13 +72,13 @@ class BrowserGame {
   }
   // Moves the focus to the right option (or the one after it) and presses Return.
   void answer(bool right) {
-    const int target = (game->level_manager.get_current_trial()->correct_index + (right ? 0 : 1)) % 4;
+    const int target = (peer().current_trial().correct_index + (right ? 0 : 1)) % 4;
     for (int i = 0; i < target; ++i) media.events.push_back(InputEvent::key_down(Key::kDown));
     key(Key::kReturn);
   }
   void wait_feedback() {
-    for (int i = 0; i < 100 && game->state == State::kFeedback; ++i) frame();
-    ASSERT_NE(game->state, State::kFeedback);
+    for (int i = 0; i < 100 && game->current_state() == State::kFeedback; ++i) frame();
+    ASSERT_NE(game->current_state(), State::kFeedback);
   }
   // Plays the five trials of the current level; `wrong` of them answered wrong.
   void play_level(int wrong = 0) {
@@ -104,14 +107,14 @@ class BrowserGame {
         break;
       case State::kGameComplete:
         act("start");
-        game->start_level(TOTAL_LEVELS - 1);
+        peer().start_level(TOTAL_LEVELS - 1);
         play_level();
         break;
       case State::kLicense:
         key(Key::kI);
         break;
     }
-    ASSERT_EQ(game->state, state);
+    ASSERT_EQ(game->current_state(), state);
   }
 
   Payload payload() const { return _build_payload(*game, overlay->capture); }
@@ -153,11 +156,11 @@ TEST(OverlayPayload, StartMenuIsHandedOverOnceByteForByte) {
 TEST(OverlayPayload, PlayingOnLevel3Question2) {
   BrowserGame run;
   run.act("start");
-  run.game->start_level(2);
+  run.peer().start_level(2);
   run.answer(true);
   run.wait_feedback();
   // A trial of known texts in place of the drawn one.
-  Trial& trial = run.game->level_manager.trials.at(1);
+  Trial& trial = run.peer().current_trial();
   trial.prompt = "라면 1봉지 1,200원\n과자 1봉지 900원";
   trial.options = {"300원", "200원", "400원", "100원"};
   run.frame();
@@ -230,6 +233,26 @@ TEST(OverlayPayload, AnswerChangesOnlyToastAndScoreAndEachChangeIsSentOnce) {
   }
 }
 
+// The guide's 16 lines as the page receives them, blank ones included.
+const std::vector<std::string> kGuideLines{
+    "보랄미 안내",
+    "",
+    "연구 힌트",
+    "- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다.",
+    "- 정확히 셈하는 과제와 달리, 이 게임은 값을 견주는 과제입니다.",
+    "- 뒤 단계에서는 개수가 다른 묶음의 개당 값까지 견주게 됩니다.",
+    "",
+    "조작 방법",
+    "- 두 물건의 값이 나옵니다. 물음에 맞는 것을 골라 누르세요.",
+    "- 앞 단계는 싼 쪽을 고르고, 그다음은 값의 차이를 고릅니다.",
+    "- 뒤 단계에서는 개수가 다른 묶음 가운데 한 개 값이 싼 쪽을 고릅니다.",
+    "- 시간 제한이 없습니다.",
+    "",
+    "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.",
+    "특정 기관의 검사나 프로그램과는 관련이 없습니다.",
+    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md에 적어 두었습니다.",
+};
+
 TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
   const std::string menu = "메인으로";
   struct Case {
@@ -244,7 +267,8 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
         "next",
         "다음 단계",
         "menu",
-        menu}},
+        menu,
+        {}}},
       {State::kGameComplete,
        {"COMPLETE",
         "모든 단계를 마쳤습니다",
@@ -253,7 +277,8 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
         "menu",
         menu,
         "",
-        ""}},
+        "",
+        {}}},
       {State::kLicense,
        {"GUIDE",
         "게임 안내",
@@ -262,7 +287,8 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
         "menu",
         menu,
         "",
-        ""}},
+        "",
+        kGuideLines}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(state_name(c.state));
@@ -280,17 +306,22 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
     expected.primaryLabel = m.primaryLabel;
     expected.secondaryAction = m.secondaryAction;
     expected.secondaryLabel = m.secondaryLabel;
+    expected.guideLines = m.guideLines;
     EXPECT_EQ(run.payload(), expected);
     ASSERT_FALSE(run.page.states.empty());
     EXPECT_EQ(run.page.states.back(), encode_payload(expected));
+    // Only the guide's dialog carries the guide's lines, as an 18th member.
+    EXPECT_EQ(run.page.states.back().find(R"("guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", )") !=
+                  std::string::npos,
+              c.state == State::kLicense);
   }
 }
 
 TEST(OverlayPayload, OutsidePlayAToastAndBlocksAreNotSentButACapturedHudIs) {
   BrowserGame run;
   run.frame();
-  run.game->_web_content_blocks.push_back({1, 2, 3, 4, "left over", {}});
-  const CaptureRecord capture{HudRecord{{"L"}, "C", {"R"}}, "toast", std::nullopt};
+  const CaptureRecord capture{
+      HudRecord{{"L"}, "C", {"R"}}, "toast", std::nullopt, {{1, 2, 3, 4, "left over", {}}}};
   const Payload p = _build_payload(*run.game, capture);
   EXPECT_EQ(p.toastText, "");
   EXPECT_TRUE(p.contentBlocks.empty());
@@ -306,7 +337,7 @@ TEST(OverlayPayload, PageObjectSetLateGetsTheCurrentPayloadAtTheNextFrame) {
   run.frames(3);
   run.page.actions.push_back(std::string("start"));  // waits in the page: no object, no action
   run.frames(2);
-  EXPECT_EQ(run.game->state, State::kMenu);
+  EXPECT_EQ(run.game->current_state(), State::kMenu);
   EXPECT_TRUE(run.page.states.empty());
 
   run.page.present = true;
@@ -314,6 +345,16 @@ TEST(OverlayPayload, PageObjectSetLateGetsTheCurrentPayloadAtTheNextFrame) {
   run.frame();
   run.frame();
   EXPECT_EQ(run.page.states, std::vector<std::string>{kStartMenuText});
+}
+
+// A failed setState in the menu would otherwise leave the page stale for as long as the menu shows.
+TEST(OverlayPayload, AFailedSetStateIsOfferedAgainAtTheNextFrameOnly) {
+  BrowserGame run;
+  run.page.set_state_failures = 1;
+  run.frame();
+  EXPECT_EQ(run.page.states.size(), 1u);
+  run.frames(5);
+  EXPECT_EQ(run.page.states, std::vector<std::string>(2, kStartMenuText));
 }
 
 // --- the canvas -----------------------------------------------------------------
@@ -338,15 +379,6 @@ TEST(OverlayCanvas, ShowsNoTextAndNoLayerInAnyState) {
       EXPECT_EQ(screen.ops().size(), 1u);  // the background alone
     }
   }
-}
-
-TEST(OverlayInstall, DesktopBuildInstallsNothing) {
-  BrowserGame run(false);
-  EXPECT_EQ(run.overlay, nullptr);
-  EXPECT_EQ(run.game->ui_renderer.hooks(), nullptr);
-  run.game->draw();
-  EXPECT_FALSE(run.media.screen->text_strings().empty());  // the start menu drawn by the renderer
-  EXPECT_EQ(run.page.lookups, 0);
 }
 
 // --- page actions -----------------------------------------------------------------
@@ -380,7 +412,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
       const int focus_before = run.page.focus_calls;
       run.act(action);
       EXPECT_TRUE(run.page.actions.empty());
-      EXPECT_EQ(run.game->state, after);
+      EXPECT_EQ(run.game->current_state(), after);
       EXPECT_EQ(run.page.focus_calls, focus_before + (accepted ? 1 : 0));
     }
   }
@@ -393,18 +425,18 @@ TEST(OverlayActions, StartBeginsANewGameFromNothingOfTheLastOne) {
   run.key(Key::kI);
   run.media.events.push_back(InputEvent::wheel(-3));
   run.frame();
-  EXPECT_EQ(run.game->license_scroll_offset, 3);
+  EXPECT_EQ(run.peer().license_scroll_offset(), 3);
   run.act("menu");
   run.act("start");
 
-  EXPECT_EQ(run.game->state, State::kPlaying);
-  EXPECT_EQ(run.game->total_score, 0);
-  EXPECT_EQ(run.game->total_trials, 0);
-  EXPECT_EQ(run.game->license_scroll_offset, 0);
-  EXPECT_TRUE(run.game->summary_lines.empty());
-  EXPECT_EQ(run.game->level_manager.get_level_info().level, 1);
-  EXPECT_EQ(run.game->level_manager.get_level_info().question, 1);
-  EXPECT_TRUE(run.game->session_active);
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
+  EXPECT_EQ(run.peer().total_score(), 0);
+  EXPECT_EQ(run.peer().total_trials(), 0);
+  EXPECT_EQ(run.peer().license_scroll_offset(), 0);
+  EXPECT_TRUE(run.peer().summary_lines().empty());
+  EXPECT_EQ(run.peer().level_manager().get_level_info().level, 1);
+  EXPECT_EQ(run.peer().level_manager().get_level_info().question, 1);
+  EXPECT_TRUE(run.game->session_running());
   EXPECT_EQ(run.row_statuses(), std::vector<std::string>{"completed"});  // the guide wrote none
   EXPECT_EQ(run.page.focus_calls, 4);
 }
@@ -423,9 +455,9 @@ TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResult) {
     BrowserGame run;
     run.reach(c.from);
     run.act("menu");
-    EXPECT_EQ(run.game->state, State::kMenu);
-    EXPECT_FALSE(run.game->session_active);
-    EXPECT_TRUE(run.game->summary_lines.empty());
+    EXPECT_EQ(run.game->current_state(), State::kMenu);
+    EXPECT_FALSE(run.game->session_running());
+    EXPECT_TRUE(run.peer().summary_lines().empty());
     EXPECT_EQ(run.row_statuses(), c.rows);
     EXPECT_EQ(run.page.states.back(), kStartMenuText);
     EXPECT_TRUE(run.log_errors.empty());
@@ -435,20 +467,20 @@ TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResult) {
 TEST(OverlayActions, NextGoesOnInTheSameSessionAndASecondNextIsIgnored) {
   BrowserGame run;
   run.act("start");
-  run.game->start_level(2);
+  run.peer().start_level(2);
   run.play_level();
-  ASSERT_EQ(run.game->state, State::kLevelComplete);
+  ASSERT_EQ(run.game->current_state(), State::kLevelComplete);
   run.page.actions = {std::string("next"), std::string("next")};
   run.frame();
-  EXPECT_EQ(run.game->state, State::kPlaying);
-  EXPECT_EQ(run.game->level_manager.current_level, 3);
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
+  EXPECT_EQ(run.peer().level_manager().current_level, 3);
   EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"단계 4", "문항 1 / 5"}));
   const int focus = run.page.focus_calls;
   run.frame();
   EXPECT_TRUE(run.page.actions.empty());
-  EXPECT_EQ(run.game->level_manager.current_level, 3);
+  EXPECT_EQ(run.peer().level_manager().current_level, 3);
   EXPECT_EQ(run.page.focus_calls, focus);
-  EXPECT_TRUE(run.game->session_active);
+  EXPECT_TRUE(run.game->session_running());
   EXPECT_TRUE(run.row_statuses().empty());
 }
 
@@ -456,10 +488,10 @@ TEST(OverlayActions, EscapeDuringFeedbackThenStartShowsNoOldToast) {
   BrowserGame run;
   run.reach(State::kFeedback);
   run.key(Key::kEscape);
-  ASSERT_EQ(run.game->state, State::kMenu);
-  ASSERT_GT(run.game->feedback_timer, 0);
+  ASSERT_EQ(run.game->current_state(), State::kMenu);
+  ASSERT_GT(run.peer().feedback_timer(), 0);
   run.act("start");
-  EXPECT_EQ(run.game->state, State::kPlaying);
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
   EXPECT_EQ(run.overlay->capture.toast, "");
   EXPECT_EQ(run.payload().toastText, "");
   EXPECT_EQ(run.row_statuses(), std::vector<std::string>{"stopped"});
@@ -470,14 +502,14 @@ TEST(OverlayActions, FailingPageCallsLeaveTheGameRunning) {
   run.page.focus_failures = 1;
   run.page.set_state_failures = 1;
   run.act("start");
-  EXPECT_EQ(run.game->state, State::kPlaying);
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
   run.page.consume_failures = 1;
   run.page.actions.push_back(std::string("menu"));
   run.frame();  // consumeAction throws: the action stays in the page
   EXPECT_EQ(run.page.actions.size(), 1u);
   run.frame();
   EXPECT_TRUE(run.page.actions.empty());
-  EXPECT_EQ(run.game->state, State::kPlaying);
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
 }
 
 }  // namespace

@@ -64,5 +64,40 @@ TEST(EncodePayload, InvalidUtf8InAnyTextStaysAscii) {
   EXPECT_NE(text.find(R"("modalTitle": "\ufffd")"), std::string::npos);
 }
 
+// The guide's lines follow the seventeen members, and only in the guide's dialog.
+TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
+  Payload guide;
+  guide.modalVisible = true;
+  guide.guideLines = {"보랄미 안내", "", "- a \"b\""};
+  const std::string text = encode_payload(guide);
+  EXPECT_TRUE(text.ends_with(
+      R"("secondaryLabel": "", "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""]})"))
+      << text;
+  guide.guideLines.clear();
+  EXPECT_TRUE(encode_payload(guide).ends_with(R"("secondaryLabel": ""})"));
+}
+
+TEST(ContentBlocks, ColoursInPageFormAndEmptyTextsLeftOut) {
+  EXPECT_EQ(_css_color(std::vector<int>{250, 191, 96}), StyleValue(std::string("#fabf60")));
+  EXPECT_EQ(_css_color(std::vector<int>{48, 50, 62, 128}), StyleValue(std::string("#30323e")));
+  EXPECT_EQ(_css_color(std::string("red")), StyleValue(std::string("red")));
+  EXPECT_EQ(_css_color(std::vector<int>{1, 2}), StyleValue(std::vector<int>{1, 2}));
+  EXPECT_EQ(_css_color(7), StyleValue(7));
+
+  std::vector<ContentBlock> blocks;
+  _add_web_content_block(blocks, {1, 2, 3, 4}, "", {{"fontSize", 9}});
+  _add_web_content_block(
+      blocks, {1, 2, 3, 4}, "a",
+      {{"bgColor", std::vector<int>{0, 0, 255}}, {"fontSize", 9}, {"color", std::vector<int>{1, 2, 3}}});
+  const std::vector<ContentBlock> expected{
+      {1,
+       2,
+       3,
+       4,
+       "a",
+       {{"bgColor", std::string("#0000ff")}, {"fontSize", 9}, {"color", std::string("#010203")}}}};
+  EXPECT_EQ(blocks, expected);
+}
+
 }  // namespace
 }  // namespace boralmi

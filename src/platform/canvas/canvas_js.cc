@@ -97,8 +97,14 @@ EM_JS(int, tavun_read_canvas_metrics, (double* out), {
   }
 });
 
+// null and undefined count as missing, as for the canvas metrics.
 EM_JS(int, tavun_has_game_ui, (), {
-  try { return "__tavunGameUi" in window ? 1 : 0; } catch (e) { return 0; }
+  try {
+    var ui = window.__tavunGameUi;
+    return ui !== undefined && ui !== null ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
 });
 
 // Calls one operation of window.__tavunGameUi (0 focusCanvas, 1 consumeAction, 2 setState).
@@ -269,7 +275,9 @@ void draw_text(const std::string& text, int x, int y, int pixel_size, Color c) {
   tavun_draw_text(text.c_str(), x, y, pixel_size, c.r, c.g, c.b);
 }
 
-double measure_text(const std::string& text, int pixel_size) { return tavun_measure_text(text.c_str(), pixel_size); }
+double measure_text(const std::string& text, int pixel_size) {
+  return tavun_measure_text(text.c_str(), pixel_size);
+}
 
 bool fonts_ready() { return tavun_fonts_ready() != 0; }
 
@@ -300,10 +308,14 @@ PageValue game_ui_consume_action() {
   double number = 0;
   std::string text;
   switch (call_game_ui(1, {}, number, text)) {
-    case 1: return number != 0.0;
-    case 2: return number;
-    case 3: return text;
-    default: return std::monostate{};
+    case 1:
+      return number != 0.0;
+    case 2:
+      return number;
+    case 3:
+      return text;
+    default:
+      return std::monostate{};
   }
 }
 
@@ -319,9 +331,12 @@ void storage_mount(const std::string& dir, const std::string& log_file) {
 
 StorageState storage_state() {
   switch (tavun_storage_state()) {
-    case 0: return StorageState::kLoading;
-    case 1: return StorageState::kReady;
-    default: return StorageState::kUnavailable;
+    case 0:
+      return StorageState::kLoading;
+    case 1:
+      return StorageState::kReady;
+    default:
+      return StorageState::kUnavailable;
   }
 }
 

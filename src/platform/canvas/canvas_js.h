@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/media.h"
-#include "web/page.h"
+#include "platform/page.h"
 
 namespace boralmi::canvas::js {
 
@@ -35,7 +35,7 @@ bool fonts_ready();
 
 // window.__tavunCanvasMetrics, or nothing when it is missing or unreadable.
 std::optional<CanvasMetrics> read_canvas_metrics();
-// window.__tavunGameUi: whether the property exists, and its three operations.
+// window.__tavunGameUi: whether it is set (null and undefined count as missing), and its three operations.
 // The operations throw PageError when the object or operation is missing or the call throws.
 bool has_game_ui();
 void game_ui_focus_canvas();

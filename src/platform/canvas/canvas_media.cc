@@ -24,9 +24,9 @@ Key key_from_code(const char* code) {
     Key key;
   };
   static constexpr Entry kKeys[] = {
-      {"KeyI", Key::kI},         {"Escape", Key::kEscape},       {"ArrowLeft", Key::kLeft},
-      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp},        {"ArrowDown", Key::kDown},
-      {"Space", Key::kSpace},    {"Enter", Key::kReturn},        {"NumpadEnter", Key::kKeypadEnter},
+      {"KeyI", Key::kI},           {"Escape", Key::kEscape}, {"ArrowLeft", Key::kLeft},
+      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp},    {"ArrowDown", Key::kDown},
+      {"Space", Key::kSpace},      {"Enter", Key::kReturn},  {"NumpadEnter", Key::kKeypadEnter},
   };
   for (const Entry& e : kKeys) {
     if (std::strcmp(code, e.code) == 0) return e.key;
@@ -111,11 +111,11 @@ int CanvasFont::measure(std::string_view text) const {
 
 std::unique_ptr<Font> CanvasFontSource::open_file(const std::string&, int size) { return open_default(size); }
 
-std::unique_ptr<Font> CanvasFontSource::open_family(const std::string&, int size) { return open_default(size); }
-
-std::unique_ptr<Font> CanvasFontSource::open_default(int size) {
-  return std::make_unique<CanvasFont>(size);
+std::unique_ptr<Font> CanvasFontSource::open_family(const std::string&, int size) {
+  return open_default(size);
 }
+
+std::unique_ptr<Font> CanvasFontSource::open_default(int size) { return std::make_unique<CanvasFont>(size); }
 
 // --- screen -----------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/media.h"
-#include "web/page.h"
+#include "platform/page.h"
 
 namespace boralmi::canvas {
 

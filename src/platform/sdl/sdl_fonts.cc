@@ -105,8 +105,10 @@ std::optional<FaceLocation> find_system_face(const std::string& family) {
   FaceLocation face{reinterpret_cast<const char*>(file), 0, ""};
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &face.index);
   if (!family.empty()) {
-    if (!matched_family(match.get(), family)) face.family.clear();
-    else face.family = family;
+    if (!matched_family(match.get(), family))
+      face.family.clear();
+    else
+      face.family = family;
   } else {
     FcChar8* name = nullptr;
     if (FcPatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch) {
@@ -134,9 +136,8 @@ std::unique_ptr<Font> SdlFontSource::open_family(const std::string& family, int 
   auto face = find_system_face(fontconfig_family(family));
   if (!face) return nullptr;
   // fontconfig always answers with some face; only the family asked for counts.
-  if (face->family.empty()) return open_default(size);
-  if (auto font = open_face(*face, size)) return font;
-  return open_default(size);
+  if (face->family.empty()) return nullptr;
+  return open_face(*face, size);
 }
 
 std::unique_ptr<Font> SdlFontSource::open_default(int size) {

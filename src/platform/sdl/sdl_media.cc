@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/sdl/sdl_environment.h"
+
 namespace boralmi::sdl {
 namespace {
 
@@ -33,8 +35,8 @@ SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
     throw std::runtime_error("cannot create the drawing surface");
   }
   cairo_.reset(cairo_create(cairo_surface_.get()));
-  texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   width, height));
+  texture_.reset(
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
   if (!texture_) throw sdl_failure("cannot create the frame texture");
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
 }
@@ -179,8 +181,8 @@ std::vector<uint32_t> SdlScreen::pixels() {
   rasterize();
   std::vector<uint32_t> out(static_cast<size_t>(width_) * static_cast<size_t>(height_));
   for (int y = 0; y < height_; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame_->pixels) +
-                                                         y * frame_->pitch);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame_->pixels) + y * frame_->pitch);
     std::copy(row, row + width_, out.begin() + static_cast<ptrdiff_t>(y) * width_);
   }
   return out;
@@ -222,6 +224,7 @@ std::optional<std::string> SdlMedia::user_data_dir() {
 
 void SdlMedia::init() {
   if (initialised_) return;
+  setup_media_environment(platform_identifier());
   // The game needs video and events only; no sound is played.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The frame is drawn in memory and presented only when it changes, so SDL's
@@ -250,8 +253,8 @@ Screen& SdlMedia::open_window(int width, int height, std::string_view caption, b
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (resizable) flags |= SDL_WINDOW_RESIZABLE;
   const std::string title(caption);
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 width, height, flags));
+  window_.reset(
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
   if (!window_) throw sdl_failure("cannot open the window");
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
@@ -266,16 +269,26 @@ Screen& SdlMedia::open_window(int width, int height, std::string_view caption, b
 
 Key key_from_sdl(SDL_Keycode code) {
   switch (code) {
-    case SDLK_i: return Key::kI;
-    case SDLK_ESCAPE: return Key::kEscape;
-    case SDLK_LEFT: return Key::kLeft;
-    case SDLK_RIGHT: return Key::kRight;
-    case SDLK_UP: return Key::kUp;
-    case SDLK_DOWN: return Key::kDown;
-    case SDLK_SPACE: return Key::kSpace;
-    case SDLK_RETURN: return Key::kReturn;
-    case SDLK_KP_ENTER: return Key::kKeypadEnter;
-    default: return Key::kOther;
+    case SDLK_i:
+      return Key::kI;
+    case SDLK_ESCAPE:
+      return Key::kEscape;
+    case SDLK_LEFT:
+      return Key::kLeft;
+    case SDLK_RIGHT:
+      return Key::kRight;
+    case SDLK_UP:
+      return Key::kUp;
+    case SDLK_DOWN:
+      return Key::kDown;
+    case SDLK_SPACE:
+      return Key::kSpace;
+    case SDLK_RETURN:
+      return Key::kReturn;
+    case SDLK_KP_ENTER:
+      return Key::kKeypadEnter;
+    default:
+      return Key::kOther;
   }
 }
 

@@ -1,6 +1,6 @@
 // The host page's window object as far as the game uses it: the game-UI object
-// `__tavunGameUi` and its three operations. The browser backend implements this
-// with calls into JavaScript; tests use a fake.
+// `__tavunGameUi` and its three operations. A host service like Media: the
+// browser backend implements it with calls into JavaScript; tests use a fake.
 #pragma once
 
 #include <stdexcept>
@@ -24,7 +24,8 @@ class PageError : public std::runtime_error {
 class PageWindow {
  public:
   virtual ~PageWindow() = default;
-  // Whether the window has a `__tavunGameUi` property (any value).
+  // Whether the window has a `__tavunGameUi` object: a missing property, null
+  // and undefined all mean that the page has none.
   virtual bool has_game_ui() = 0;
   // `__tavunGameUi.focusCanvas()`; the result is ignored.
   virtual void focus_canvas() = 0;

@@ -1,10 +1,14 @@
-// A text box that the host page draws over the canvas in the browser build.
+// A text box that the host page draws over the canvas in the browser build: the
+// question and each option's label, built from the renderer's hooks.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/geometry.h"
 
 namespace boralmi {
 
@@ -27,5 +31,10 @@ struct ContentBlock {
 // and the first three as two lowercase hex digits each; any other value is
 // returned unchanged.
 StyleValue _css_color(const StyleValue& value);
+
+// Appends a block of `rect` and `text` to `blocks`, its colours ("color",
+// "bgColor", "borderColor") in page form; an empty text adds nothing.
+void _add_web_content_block(std::vector<ContentBlock>& blocks, const Rect& rect, std::string_view text,
+                            std::vector<StyleField> style);
 
 }  // namespace boralmi

@@ -1,0 +1,112 @@
+#include "content/korean.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "content/levels.h"
+
+namespace boralmi {
+namespace {
+
+// The forms of 은/는, 이/가, 을/를, 과/와 and 으로/로, in that order.
+using Forms = std::array<std::string_view, 5>;
+constexpr Forms kAfterVowel{"는", "가", "를", "와", "로"};
+constexpr Forms kAfterConsonant{"은", "이", "을", "과", "으로"};
+constexpr Forms kAfterRieul{"은", "이", "을", "과", "로"};
+constexpr Forms kUnknown{"은(는)", "이(가)", "을(를)", "과(와)", "(으)로"};
+constexpr std::array<const Particle*, 5> kParticles{&particle::TOPIC, &particle::SUBJECT, &particle::OBJECT,
+                                                    &particle::WITH, &particle::TOWARD};
+
+struct Case {
+  std::string_view word;
+  const Forms& forms;
+};
+
+const Case kCases[] = {
+    // Every good the questions name.
+    {"배추", kAfterVowel},
+    {"무", kAfterVowel},
+    {"고구마", kAfterVowel},
+    {"감자", kAfterVowel},
+    {"사과", kAfterVowel},
+    {"배", kAfterVowel},
+    {"귤", kAfterRieul},
+    {"수박", kAfterConsonant},
+    {"두부", kAfterVowel},
+    {"달걀", kAfterRieul},
+    {"김치", kAfterVowel},
+    {"된장", kAfterConsonant},
+    {"고추장", kAfterConsonant},
+    {"미역", kAfterConsonant},
+    {"멸치", kAfterVowel},
+    {"김", kAfterConsonant},
+    {"쌀", kAfterRieul},
+    {"국수", kAfterVowel},
+    {"라면", kAfterConsonant},
+    {"식용유", kAfterVowel},
+    {"설탕", kAfterConsonant},
+    {"소금", kAfterConsonant},
+    {"휴지", kAfterVowel},
+    {"비누", kAfterVowel},
+    {"치약", kAfterConsonant},
+    {"수건", kAfterConsonant},
+    {"양말", kAfterRieul},
+    {"장갑", kAfterConsonant},
+    {"우산", kAfterConsonant},
+    {"슬리퍼", kAfterVowel},
+    // Numbers, by how their last digit is read: 영 일 이 삼 사 오 육 칠 팔 구.
+    {"0", kAfterConsonant},
+    {"1", kAfterRieul},
+    {"2", kAfterVowel},
+    {"3", kAfterConsonant},
+    {"4", kAfterVowel},
+    {"5", kAfterVowel},
+    {"6", kAfterConsonant},
+    {"7", kAfterRieul},
+    {"8", kAfterRieul},
+    {"9", kAfterVowel},
+    {"15", kAfterVowel},
+    {"21", kAfterRieul},
+    {"1,003", kAfterConsonant},
+    // Ending in zeros: read by the last place word, 십 백 천 만 억 조.
+    {"10", kAfterConsonant},
+    {"100", kAfterConsonant},
+    {"1,000", kAfterConsonant},
+    {"20,000", kAfterConsonant},
+    {"300,000", kAfterConsonant},
+    {"100,000,000", kAfterConsonant},
+    {"1,000,000,000,000", kAfterVowel},
+    // Amounts and counts end in the words 원 and 개.
+    {"3,000원", kAfterConsonant},
+    {"1,600원", kAfterConsonant},
+    {"4개", kAfterVowel},
+    {"낱개", kAfterVowel},
+    // Nothing to tell the sound by: both forms.
+    {"", kUnknown},
+    {"RESEARCH_BASIS.md", kUnknown},
+    {"(1,600원)", kUnknown},
+};
+
+TEST(Particles, FollowTheLastSound) {
+  for (const Case& c : kCases) {
+    for (size_t i = 0; i < kParticles.size(); ++i) {
+      EXPECT_EQ(attach(c.word, *kParticles[i]), std::string(c.word) + std::string(c.forms[i]))
+          << c.word << " + " << kParticles[i]->both;
+    }
+  }
+}
+
+TEST(Particles, TableCoversEveryGood) {
+  for (const std::string& good : GOODS) {
+    const bool listed =
+        std::any_of(std::begin(kCases), std::end(kCases), [&good](const Case& c) { return c.word == good; });
+    EXPECT_TRUE(listed) << good;
+  }
+}
+
+}  // namespace
+}  // namespace boralmi
