@@ -5,7 +5,7 @@ const { openGame, lastState, startGame, canvasPixel, frames } = require('./helpe
 
 const WHITE = [255, 255, 255];
 const BACKGROUND = [250, 250, 245];
-const RING = [250, 191, 96];
+const RING = [204, 128, 6];
 // The left edge of the focus ring, half-way down the first and the second option.
 const RING_ON_FIRST = [156, 385];
 const RING_ON_SECOND = [156, 524];

@@ -14,7 +14,7 @@ readonly LOG_NAME=halvek_66_price_compare_sessions.csv
 readonly HEADER="game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score"
 readonly SKIPPED_STATUS=77
 # Colours of the logical screen (1440 x 900 on this 1920 x 1080 display, shown 1:1).
-readonly BACKGROUND='#FAFAF5' WHITE='#FFFFFF' SUCCESS='#49AB70' ERROR='#D75F5F'
+readonly BACKGROUND='#FAFAF5' WHITE='#FFFFFF' SUCCESS='#378155' ERROR='#D14545'
 readonly BOARD_INSIDE="175 216 1 1"  # inside the question board, clear of its text
 readonly TOAST_AREA="0 800 1440 100"  # the feedback toast is centred at y 848
 # The game counts time in frames, so on a loaded machine its screens take longer;

@@ -350,12 +350,13 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverDamageAnotherRow) {
   // A writer killed between making its temporary header file and removing it leaves
   // that file behind: hidden, named after the log, holding at most the header, or,
   // when the kill came after linking it into place, a second name of the log itself.
-  // Nothing else may be left.
+  // Nothing else may be left beside the log and its column description.
   const std::string header = csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS));
   int leftovers = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root_)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_directory() || name == "g_sessions.csv") continue;
+    if (entry.is_directory() || name == "g_sessions.csv" || name == "g_sessions.json")
+      continue;  // log, description
     ++leftovers;
     EXPECT_TRUE(name.starts_with(".g_sessions.csv.") && name.ends_with(".tmp")) << entry.path();
     std::error_code no_log;
