@@ -66,4 +66,5 @@ if(BORALMI_PROGRAM_TESTS)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/install_e2e.py ${CMAKE_BINARY_DIR})
   set_tests_properties(desktop_e2e desktop_faults install_e2e
                        PROPERTIES TIMEOUT 300 LABELS "program" RUN_SERIAL TRUE)
+  set_tests_properties(desktop_faults PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -17,10 +17,19 @@ struct FileStatus {
 // Creates `dir` and every missing parent; an existing directory is accepted.
 FileStatus make_directories(const std::filesystem::path& dir);
 
-// Appends `record` to `file` in one write, under an exclusive flock. When this
-// call creates the file, it appears atomically with `header` as its first bytes;
-// a file that already exists, even an empty one, never gets the header.
-// A short write is a failure and is rolled back, so the file never holds part of a record.
-FileStatus append_record(const std::filesystem::path& file, std::string_view header, std::string_view record);
+// How a file that append_record creates gets its header: written to a temporary
+// file and linked into place, or, where the file system has no hard links (FAT,
+// exFAT), written in place under a lock on the folder. Tests choose `in_place`
+// to run that second way on any file system.
+enum class HeaderWrite { linked, in_place };
+
+// Appends `record` to `file` in one write, under an exclusive flock. When this call
+// creates the file, no other writer sees it without `header` as its first bytes, and
+// a header that cannot be written takes the new file with it; a file that already
+// exists, even an empty one, never gets the header. A record after a line left
+// unfinished (by a writer killed mid-write) starts a line of its own. A short write
+// is a failure and is rolled back, so this call never leaves part of a record.
+FileStatus append_record(const std::filesystem::path& file, std::string_view header, std::string_view record,
+                         HeaderWrite header_write = HeaderWrite::linked);
 
 }  // namespace boralmi

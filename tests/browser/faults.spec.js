@@ -5,6 +5,10 @@ const { openGame, lastState, startGame, canvasPixel, frames } = require('./helpe
 
 const WHITE = [255, 255, 255];
 const BACKGROUND = [250, 250, 245];
+const RING = [204, 128, 6];
+// The left edge of the focus ring, half-way down the first and the second option.
+const RING_ON_FIRST = [156, 385];
+const RING_ON_SECOND = [156, 524];
 
 test('a game-UI object that throws from every operation is ignored, and a new one gets the current state',
   async ({ page }) => {
@@ -23,28 +27,30 @@ test('a game-UI object that throws from every operation is ignored, and a new on
       });
       return window.__states.length;
     });
-    // The canvas still takes the player's answer: the ring moves and the answer is taken.
+    // The canvas still takes the player's keys: the ring moves to the second option...
     await page.locator('#canvas').focus();
     await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
     await frames(page, 10);
     expect(await page.evaluate(() => window.__calls)).toBeGreaterThan(5);
-    expect(await canvasPixel(page, 200, 290)).toEqual(WHITE);
+    expect(await canvasPixel(page, ...RING_ON_FIRST)).toEqual(BACKGROUND);
+    expect(await canvasPixel(page, ...RING_ON_SECOND)).toEqual(RING);
+    // ...and Enter answers the first question.
+    await page.keyboard.press('Enter');
+    await frames(page, 3);
     // A working object again: it receives the next state that differs from the last one
-    // offered (at the latest when the toast ends and the next question shows).
+    // offered, and at the latest when the toast ends it shows the second question.
     await page.evaluate(() => {
       const saved = window.__saved;
       Object.defineProperty(window, '__tavunGameUi', { configurable: true, writable: true, value: saved });
     });
     await page.waitForFunction((n) => window.__states.length > n, good, { timeout: 10000 });
-    const state = await lastState(page);
-    expect(state.hudVisible).toBe(true);
-    expect(await page.locator('#hud-left')).toContainText('문항');
+    expect((await lastState(page)).hudVisible).toBe(true);
+    await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
     expect(errors).toEqual([]);
   });
 
 test('thousands of queued actions are taken one a frame and leave the game consistent', async ({ page }) => {
-  // 2,000 frames take 33 s at full speed and longer on a busy machine: room for the 120 s wait below.
+  // One action a frame: 2,000 actions take 2,000 frames, 33 s at 60 frames a second.
   test.setTimeout(180_000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -55,16 +61,25 @@ test('thousands of queued actions are taken one a frame and leave the game consi
     const kinds = ['start', 'next', 'menu', 'Start', ' start', '', 0, false, null, 1, true, 'x'.repeat(500)];
     for (let i = 0; i < 2000; i++) queue.push(kinds[(i * 7 + (i >> 3)) % kinds.length]);
     const ui = window.__tavunGameUi;
+    // Display frames from the first action taken to the last.
+    window.__framesTaking = 0;
+    const count = () => {
+      if (queue.length < 2000) window.__framesTaking++;
+      if (queue.length) requestAnimationFrame(count);
+    };
+    requestAnimationFrame(count);
     ui.consumeAction = () => (queue.length ? queue.shift() : null);
     window.__queue = queue;
   });
-  await page.waitForFunction(() => window.__queue.length === 0, null, { timeout: 120000 });
+  await page.waitForFunction(() => window.__queue.length === 0, null, { timeout: 150_000 });
+  expect(await page.evaluate(() => window.__framesTaking)).toBeGreaterThanOrEqual(1999);
   await frames(page, 3);
+  // The first action, "start", begins a game; every later one arrives while the first
+  // question waits for an answer, where the page's actions do nothing.
   const state = await lastState(page);
-  // Whatever the order, the game is in one of its states and the page shows it.
-  expect(state.menuVisible || state.hudVisible || state.modalVisible).toBe(true);
-  if (state.menuVisible) {
-    expect(await canvasPixel(page, 200, 290)).toEqual(BACKGROUND);
-  }
+  expect([state.menuVisible, state.hudVisible, state.modalVisible]).toEqual([false, true, false]);
+  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  expect(await canvasPixel(page, 170, 292)).toEqual(WHITE);
+  expect(await canvasPixel(page, ...RING_ON_FIRST)).toEqual(RING);
   expect(errors).toEqual([]);
 });

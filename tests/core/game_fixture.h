@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_media.h"
 #include "shared/csv.h"
 #include "support/choice_game_peer.h"
+#include "support/read_file.h"
 
 namespace boralmi {
 
@@ -29,13 +30,6 @@ inline std::filesystem::path fresh_temp_dir(const std::string& tag) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class SdlGameTest : public ::testing::Test {

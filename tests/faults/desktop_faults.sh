@@ -5,12 +5,21 @@
 # Each case runs a fresh copy of the program with its own folder.
 #
 # Usage: desktop_faults.sh <path to the built boralmi with assets/ beside it>
-# Needs Xvfb and xdotool; chattr and mount for two cases, which are skipped
-# (and named) where they are missing. Exit status 0 when every check holds.
+# Needs Xvfb, xdotool and ImageMagick's import; chattr and mount for two cases,
+# which are skipped (and named) where they are missing. Exit status 0 when every
+# check holds, 77 when every check that ran holds but a case was skipped, else 1.
 set -u -o pipefail
 
 readonly LOG_NAME=halvek_66_price_compare_sessions.csv
 readonly HEADER="game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score"
+readonly SKIPPED_STATUS=77
+# Colours of the logical screen (1440 x 900 on this 1920 x 1080 display, shown 1:1).
+readonly BACKGROUND='#FAFAF5' WHITE='#FFFFFF' SUCCESS='#378155' ERROR='#D14545'
+readonly BOARD_INSIDE="175 216 1 1"  # inside the question board, clear of its text
+readonly TOAST_AREA="0 800 1440 100"  # the feedback toast is centred at y 848
+# The game counts time in frames, so on a loaded machine its screens take longer;
+# the waits leave room for that.
+readonly WAIT_SECONDS=20
 
 BINARY="" TMP="" XVFB_PID="" PASSED=0 FAILED=0 SKIPPED=0 STATUS=0
 declare -A PIDS=() WINS=()
@@ -48,17 +57,51 @@ copy_game() {
   cp -r "$(dirname "$BINARY")/assets" "$1/assets"
 }
 
-# launch NAME DIR: starts the copy in DIR with its own user data folder
+# shows NAME COLOURS X Y W H: the window of NAME shows one of COLOURS (#RRGGBB,
+# several joined by |) somewhere in the area; one screenshot
+shows() {
+  import -window "${WINS[$1]}" miff:- 2>/dev/null |
+    convert miff:- -crop "${5}x${6}+${3}+${4}" +repage -depth 8 -format %c histogram:info:- 2>/dev/null |
+    grep -E -i "$2" >/dev/null  # not -q: reading to the end spares convert a SIGPIPE, which pipefail would count
+}
+
+toast_shown() { shows "$1" "$SUCCESS|$ERROR" $TOAST_AREA; }
+toast_gone() { shows "$1" "$WHITE" $BOARD_INSIDE && ! toast_shown "$1"; }  # a screenshot, without the toast
+
+# wait_for WHAT COMMAND...: runs COMMAND until it succeeds; after WAIT_SECONDS
+# counts a failure naming WHAT and returns 1
+wait_for() {
+  local what=$1 deadline=$((SECONDS + WAIT_SECONDS)); shift
+  until "$@"; do
+    if ((SECONDS >= deadline)); then
+      echo "FAIL: $what (waited ${WAIT_SECONDS} s)" >&2
+      FAILED=$((FAILED + 1))
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# menu_window NAME: finds the window of NAME that shows the menu. SDL may replace
+# the first window it maps when it sets up its renderer, so a window counts only
+# once it is drawn.
+menu_window() {
+  local win
+  for win in $(xdotool search --onlyvisible --pid "${PIDS[$1]}" 2>/dev/null); do
+    WINS[$1]=$win
+    shows "$1" "$BACKGROUND" 5 5 1 1 && return 0
+  done
+  return 1
+}
+
+# launch NAME DIR: starts the copy in DIR with its own user data folder and waits for its menu
 launch() {
   local name=$1 dir=$2
   mkdir -p "$TMP/$name-data"
   (cd "$dir" && exec env -u SDL_VIDEODRIVER XDG_DATA_HOME="$TMP/$name-data" ./boralmi \
     >"$TMP/$name.out" 2>"$TMP/$name.err") &
   PIDS[$name]=$!
-  timeout 20 xdotool search --sync --pid "${PIDS[$name]}" >/dev/null 2>&1
-  sleep 1  # the first frames; SDL may replace its first window meanwhile
-  WINS[$name]=$(timeout 5 xdotool search --pid "${PIDS[$name]}" 2>/dev/null | tail -n 1)
-  [[ -n ${WINS[$name]} ]] || { echo "FAIL: $name opens no window" >&2; FAILED=$((FAILED + 1)); return 1; }
+  wait_for "$name shows its menu in a window" menu_window "$name"
 }
 
 key() {  # key NAME KEYS...
@@ -66,10 +109,13 @@ key() {  # key NAME KEYS...
   timeout 5 xdotool windowfocus --sync "${WINS[$name]}" && timeout 5 xdotool key --clearmodifiers "$@"
 }
 
-# start_and_answer NAME: Space starts a game, Return answers the first question
+# start_and_answer NAME: Space starts a game, Return answers the first question;
+# returns once the answer's feedback shows
 start_and_answer() {
-  key "$1" space; sleep 0.7
-  key "$1" Return; sleep 0.3
+  key "$1" space
+  wait_for "$1 shows the first question after Space" shows "$1" "$WHITE" $BOARD_INSIDE || return
+  key "$1" Return
+  wait_for "$1 shows the feedback after Return" toast_shown "$1"
 }
 
 # stop NAME SIGNAL: sends the signal (0: none) and waits up to 10 s for the exit,
@@ -113,7 +159,9 @@ case_signal_during_play() {  # case_signal_during_play SIGNAL WHEN
   copy_game "$TMP/$name"
   launch "$name" "$TMP/$name" || return
   start_and_answer "$name"
-  [[ $2 == question ]] && sleep 1.5  # the feedback ends and the next question shows
+  if [[ $2 == question ]]; then
+    wait_for "the feedback of $name ends" toast_gone "$name"
+  fi
   stop "$name" "$1"
   check "$1 during the $2 ends the program with status 0 (got $STATUS)" test "$STATUS" -eq 0
   check "$1 during the $2 writes one stopped row" rows_are "$TMP/$name/session_logs/$LOG_NAME" stopped
@@ -188,7 +236,7 @@ main() {
   [[ -x $BINARY && -d $(dirname "$BINARY")/assets ]] || { echo "usage: $0 <built boralmi with assets/>" >&2; exit 2; }
   BINARY=$(realpath "$BINARY")
   local tool
-  for tool in Xvfb xdotool timeout; do command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }; done
+  for tool in Xvfb xdotool import timeout; do command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }; done
   TMP=$(mktemp -d "${TMPDIR:-/tmp}/boralmi-faults.XXXXXX")
   trap cleanup EXIT
   start_xvfb
@@ -199,7 +247,8 @@ main() {
   case_full_disk
   case_two_processes
   echo "$PASSED passed, $FAILED failed, $SKIPPED skipped"
-  ((FAILED == 0))
+  ((FAILED == 0)) || exit 1
+  ((SKIPPED == 0)) || exit "$SKIPPED_STATUS"
 }
 
 main "$@"

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,18 +28,14 @@
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/shared_session_logger.h"
+#include "support/read_file.h"
 
 namespace boralmi {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read(const fs::path& path) { return read_file(path); }
 
 bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -85,8 +82,9 @@ class LogFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("boralmi-faults-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests: Name/Case
+    root_ = fs::temp_directory_path() / ("boralmi-faults-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
@@ -127,49 +125,57 @@ class LogFaultsTest : public ::testing::Test {
   std::vector<std::string> errors_;
 };
 
+struct UnusableParent {
+  const char* name;
+  const char* reason;
+  bool by_mount;  // else by chattr
+};
+
+// Names the case in test listings.
+void PrintTo(const UnusableParent& parent, std::ostream* out) { *out << parent.name; }
+
+const UnusableParent UNUSABLE_PARENTS[] = {{"ImmutableParent", "Operation not permitted", false},
+                                           {"ReadOnlyMount", "Read-only file system", true}};
+
+class UnusableParentTest : public LogFaultsTest, public ::testing::WithParamInterface<UnusableParent> {};
+
 // A folder that refuses the log folder: the game goes on, says why in one line,
 // and the row lands in the fallback folder.
-TEST_F(LogFaultsTest, LogFolderThatCannotBeCreatedSendsTheRowToTheFallback) {
-  struct Case {
-    const char* name;
-    const char* reason;
-    bool by_mount;  // else by chattr
-  };
-  for (const Case& c : {Case{"immutable parent", "Operation not permitted", false},
-                        Case{"read-only mount", "Read-only file system", true}}) {
-    SCOPED_TRACE(c.name);
-    errors_.clear();
-    const fs::path parent = root_ / c.name;
-    fs::create_directories(parent);
-    std::optional<Immutable> immutable;
-    std::optional<Tmpfs> mount;
-    if (!c.by_mount) {
-      immutable.emplace(parent);
-      if (!immutable->ok())
-        GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
-    } else {
-      mount.emplace(parent, "size=64k");
-      if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
-      if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
-    }
-    const fs::path fallback = root_ / (std::string(c.name) + " fallback");
-    SessionLogger log = logger(parent / "session_logs", fallback);
-    play(log);
-
-    ASSERT_EQ(errors_.size(), 2u);
-    EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " +
-                              (parent / "session_logs").string() + ": " + c.reason);
-    EXPECT_NE(errors_[1].find("written to " + (fallback / "g_sessions.csv").string() + " instead"),
-              std::string::npos)
-        << errors_[1];
-    EXPECT_FALSE(fs::exists(parent / "session_logs"));
-    const auto rows = records(fallback / "g_sessions.csv");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][1], "stopped");
-    EXPECT_EQ(rows[1][7] + rows[1][8] + rows[1][11], "111");
-    EXPECT_EQ(log.pending_rows(), 0u);
+TEST_P(UnusableParentTest, LogFolderThatCannotBeCreatedSendsTheRowToTheFallback) {
+  const UnusableParent& c = GetParam();
+  const fs::path parent = root_ / "parent";
+  fs::create_directories(parent);
+  std::optional<Immutable> immutable;
+  std::optional<Tmpfs> mount;
+  if (!c.by_mount) {
+    immutable.emplace(parent);
+    if (!immutable->ok())
+      GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+  } else {
+    mount.emplace(parent, "size=64k");
+    if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
+    if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
   }
+  const fs::path fallback = root_ / "fallback";
+  SessionLogger log = logger(parent / "session_logs", fallback);
+  play(log);
+
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " +
+                            (parent / "session_logs").string() + ": " + c.reason);
+  EXPECT_NE(errors_[1].find("written to " + (fallback / "g_sessions.csv").string() + " instead"),
+            std::string::npos)
+      << errors_[1];
+  EXPECT_FALSE(fs::exists(parent / "session_logs"));
+  const auto rows = records(fallback / "g_sessions.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][1], "stopped");
+  EXPECT_EQ(rows[1][7] + rows[1][8] + rows[1][11], "111");
+  EXPECT_EQ(log.pending_rows(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnusableParentTest, ::testing::ValuesIn(UNUSABLE_PARENTS),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // An existing log file that cannot be written keeps its contents; the row goes
 // to the fallback, or, without one, waits until the file can be written again.
@@ -261,14 +267,28 @@ TEST_F(LogFaultsTest, FullDiskLeavesNoHalfRowAndTheRowWaitsForRoom) {
   EXPECT_EQ(rows[5][1], "stopped");
 }
 
+// Whether `record` is a row that the writers below finish: writer w's n-th row has
+// "writer w" and n % 5000 letters x as its language, and n as its score.
+bool whole_writer_row(const CsvRecord& r) {
+  if (r.size() != 12 || r[0] != "g" || r[1] != "stopped" || !r[5].starts_with("writer ") || r[5].size() < 8) {
+    return false;
+  }
+  const std::string& score = r[11];
+  if (score.empty() || score.size() > 9 || score.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  return r[5] == r[5].substr(0, 8) + std::string(static_cast<size_t>(std::stoi(score) % 5000), 'x');
+}
+
 // Writers killed with SIGKILL at random moments, many times over, into a fresh
 // file each round and into one long-lived file: every file stays valid CSV with
-// one header and whole rows only.
-TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
+// one header, and every row a writer finished is whole. A writer killed inside
+// write(2) can leave the start of its own row, on a line of its own.
+TEST_F(LogFaultsTest, SigkilledWritersNeverDamageAnotherRow) {
   constexpr int kRounds = 30;
   constexpr int kWriters = 4;
   std::mt19937 rng(std::random_device{}());
   int rows_seen = 0;
+  int cut_rows = 0;
   for (int round = 0; round < kRounds; ++round) {
     const fs::path dir = root_ / (round % 2 == 0 ? "long-lived" : "round" + std::to_string(round));
     std::vector<pid_t> children;
@@ -293,19 +313,58 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "a writer ended on its own";
     }
     if (!fs::exists(dir / "g_sessions.csv")) continue;  // killed before the first row
-    const auto rows = records(dir / "g_sessions.csv");
-    for (size_t i = 1; i < rows.size(); ++i) {
-      ASSERT_TRUE(rows[i][5].starts_with("writer ")) << "round " << round << ", row " << i;
+    // The last line stays unfinished when its writer was killed inside write(2) and no
+    // other writer came after it.
+    std::string text = read(dir / "g_sessions.csv");
+    std::string last_line_cut;
+    if (!text.ends_with("\r\n")) {
+      const size_t end = text.rfind("\r\n");
+      last_line_cut = end == std::string::npos ? text : text.substr(end + 2);
+      text.resize(text.size() - last_line_cut.size());
     }
-    if (round % 2 == 1) rows_seen += static_cast<int>(rows.size()) - 1;
+    const auto rows = parse_csv(text);
+    ASSERT_TRUE(rows.has_value() && !rows->empty()) << "round " << round << ": not valid CSV";
+    ASSERT_EQ((*rows)[0], CsvRecord(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
+    // A cut row is the start of one row, not continued by another.
+    const auto start_of_a_row = [](const std::string& line) {
+      return (line.starts_with("g,stopped,") || std::string("g,stopped,").starts_with(line)) &&
+             line.find("g,stopped,", 1) == std::string::npos &&
+             std::count(line.begin(), line.end(), ',') <= 11;
+    };
+    int cut_here = last_line_cut.empty() ? 0 : 1;
+    EXPECT_TRUE(start_of_a_row(last_line_cut))
+        << "round " << round << ", last line: " << last_line_cut.substr(0, 200);
+    for (size_t i = 1; i < rows->size(); ++i) {
+      if (whole_writer_row((*rows)[i])) continue;
+      ++cut_here;
+      const std::string line = csv_record((*rows)[i]);
+      EXPECT_TRUE(start_of_a_row(line.substr(0, line.size() - 2)))
+          << "round " << round << ", row " << i << ": " << line.substr(0, 200);
+    }
+    // At most one cut row for each writer killed while writing into this file.
+    EXPECT_LE(cut_here, kWriters * (round % 2 == 1 ? 1 : round / 2 + 1)) << "round " << round;
+    if (round % 2 == 1) rows_seen += static_cast<int>(rows->size()) - 1;
+    if (round % 2 == 1 || round == kRounds - 2) cut_rows += cut_here;
   }
-  std::printf("%d rows in the fresh files; the long-lived file has %zu\n", rows_seen,
-              records(root_ / "long-lived" / "g_sessions.csv").size() - 1);
-  // Temporary header files of writers killed while creating the log stay behind, hidden.
+  std::printf("%d rows in the fresh files; %d row(s) cut short by a kill\n", rows_seen, cut_rows);
+  // A writer killed between making its temporary header file and removing it leaves
+  // that file behind: hidden, named after the log, holding at most the header, or,
+  // when the kill came after linking it into place, a second name of the log itself.
+  // Nothing else may be left beside the log and its column description.
+  const std::string header = csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS));
   int leftovers = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root_))
-    leftovers += entry.path().extension() == ".tmp";
-  std::printf("%d hidden temporary file(s) left by killed writers\n", leftovers);
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() || name == "g_sessions.csv" || name == "g_sessions.json")
+      continue;  // log, description
+    ++leftovers;
+    EXPECT_TRUE(name.starts_with(".g_sessions.csv.") && name.ends_with(".tmp")) << entry.path();
+    std::error_code no_log;
+    const bool log_itself =
+        fs::equivalent(entry.path(), entry.path().parent_path() / "g_sessions.csv", no_log);
+    EXPECT_TRUE(log_itself || header.starts_with(read(entry.path()))) << entry.path();
+  }
+  std::printf("%d hidden temporary header file(s) left by killed writers\n", leftovers);
 }
 
 // The answers log under the same faults: it shares the session log's writing.
@@ -344,45 +403,44 @@ class AnswerLogFaultsTest : public LogFaultsTest {
   }
 };
 
-TEST_F(AnswerLogFaultsTest, FolderThatCannotBeCreatedSendsTheRowsAndTheDescriptionToTheFallback) {
-  struct Case {
-    const char* name;
-    bool by_mount;  // else by chattr
-  };
-  for (const Case& c : {Case{"immutable parent", false}, Case{"read-only mount", true}}) {
-    SCOPED_TRACE(c.name);
-    errors_.clear();
-    const fs::path parent = root_ / c.name;
-    fs::create_directories(parent);
-    std::optional<Immutable> immutable;
-    std::optional<Tmpfs> mount;
-    if (!c.by_mount) {
-      immutable.emplace(parent);
-      if (!immutable->ok())
-        GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
-    } else {
-      mount.emplace(parent, "size=64k");
-      if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
-      if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
-    }
-    const fs::path fallback = root_ / (std::string(c.name) + " fallback");
-    AnswerLogger log = answer_logger(parent / "session_logs", fallback);
-    log.record(answer(1));
-    log.record(answer(2));
+class AnswerLogUnusableParentTest : public AnswerLogFaultsTest,
+                                    public ::testing::WithParamInterface<UnusableParent> {};
 
-    ASSERT_EQ(errors_.size(), 2u);  // one line per row
-    for (const std::string& line : errors_) {
-      EXPECT_TRUE(line.starts_with("answers log: cannot write " +
-                                   (parent / "session_logs" / "g_answers.csv").string()))
-          << line;
-      EXPECT_TRUE(line.ends_with("written to " + (fallback / "g_answers.csv").string() + " instead")) << line;
-    }
-    EXPECT_FALSE(fs::exists(parent / "session_logs"));
-    EXPECT_EQ(answer_numbers(fallback / "g_answers.csv"), (std::vector<std::string>{"1", "2"}));
-    EXPECT_TRUE(json::parse(read(fallback / "g_answers.json")).has_value());
-    EXPECT_EQ(log.pending_rows(), 0u);
+TEST_P(AnswerLogUnusableParentTest, FolderThatCannotBeCreatedSendsTheRowsAndTheDescriptionToTheFallback) {
+  const UnusableParent& c = GetParam();
+  const fs::path parent = root_ / "parent";
+  fs::create_directories(parent);
+  std::optional<Immutable> immutable;
+  std::optional<Tmpfs> mount;
+  if (!c.by_mount) {
+    immutable.emplace(parent);
+    if (!immutable->ok())
+      GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+  } else {
+    mount.emplace(parent, "size=64k");
+    if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
+    if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
   }
+  const fs::path fallback = root_ / "fallback";
+  AnswerLogger log = answer_logger(parent / "session_logs", fallback);
+  log.record(answer(1));
+  log.record(answer(2));
+
+  ASSERT_EQ(errors_.size(), 2u);  // one line per row
+  for (const std::string& line : errors_) {
+    EXPECT_TRUE(
+        line.starts_with("answers log: cannot write " + (parent / "session_logs" / "g_answers.csv").string()))
+        << line;
+    EXPECT_TRUE(line.ends_with("written to " + (fallback / "g_answers.csv").string() + " instead")) << line;
+  }
+  EXPECT_FALSE(fs::exists(parent / "session_logs"));
+  EXPECT_EQ(answer_numbers(fallback / "g_answers.csv"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(json::parse(read(fallback / "g_answers.json")).has_value());
+  EXPECT_EQ(log.pending_rows(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, AnswerLogUnusableParentTest, ::testing::ValuesIn(UNUSABLE_PARENTS),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A full disk: no half row in the file; rows wait, in order, until there is room.
 TEST_F(AnswerLogFaultsTest, FullDiskLeavesNoHalfRowAndTheRowsWaitForRoom) {

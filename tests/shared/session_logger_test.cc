@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,10 +6,12 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <sstream>
+#include <random>
 
 #include "shared/csv.h"
 #include "shared/shared_session_logger.h"
+#include "support/process_race.h"
+#include "support/read_file.h"
 
 namespace boralmi {
 namespace {
@@ -38,12 +39,7 @@ system_clock::time_point local_time(int year, int month, int day, int hour, int 
   return system_clock::from_time_t(std::mktime(&fields)) + std::chrono::milliseconds(millis);
 }
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string read(const fs::path& path) { return read_file(path); }
 
 // Real files in a fresh directory; both clocks are fakes the test moves.
 class SessionLoggerTest : public ::testing::Test {
@@ -315,54 +311,46 @@ TEST_F(SessionLoggerTest, RowsStillUnwrittenAtDestructionAreReported) {
   EXPECT_EQ(errors_[2], "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0");
 }
 
-// Two processes log into one new file at the same time with the real clocks.
-TEST_F(SessionLoggerTest, TwoProcessesAppendWithoutInterleaving) {
-  constexpr int kRows = 200;
-  const fs::path dir = root_ / "shared";
-  int gate[2];
-  ASSERT_EQ(::pipe(gate), 0);
-  std::vector<pid_t> children;
-  for (int process = 0; process < 2; ++process) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(gate[1]);
-      char byte;
-      (void)!::read(gate[0], &byte, 1);  // returns when the parent closes the pipe
-      int failures = 0;
-      SessionLogger logger(
-          "g", SessionLogger::Options{.log_dir = dir, .on_error = [&](const std::string&) { ++failures; }});
-      for (int row = 0; row < kRows; ++row) {
-        logger.start("process " + std::to_string(process) + std::string(300, 'x'));
-        logger.set_metric("score", row);
-        logger.finish("stopped");
-      }
-      ::_exit(failures == 0 && logger.pending_rows() == 0 ? 0 : 1);
+// Copies of the game finish their sessions into one new log at the same moment,
+// round after round, each round in a fresh folder, with the real clocks: the file
+// gets one header, first, and every row whole, each copy's rows in its own order.
+TEST_F(SessionLoggerTest, ProcessesCreatingOneLogTogetherWriteOneHeaderFirst) {
+  constexpr int kRounds = 40;
+  constexpr int kProcesses = 4;
+  constexpr int kRowsEach = 2;
+  const std::string padding(300, 'x');  // long rows, which a torn write would cut
+  const unsigned seed = std::random_device{}();
+  const std::string failure = race_processes(kProcesses, kRounds, 200, seed, [&](int round, int process) {
+    int failures = 0;
+    SessionLogger logger("g", SessionLogger::Options{.log_dir = root_ / std::to_string(round),
+                                                     .on_error = [&](const std::string&) { ++failures; }});
+    for (int row = 0; row < kRowsEach; ++row) {
+      logger.start("process " + std::to_string(process) + padding);
+      logger.set_metric("score", row);
+      logger.finish("stopped");
     }
-    children.push_back(child);
-  }
-  ::close(gate[0]);
-  ::close(gate[1]);
-  for (pid_t child : children) {
-    int wait_status = 0;
-    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-    ASSERT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
-  }
+    return failures == 0 && logger.pending_rows() == 0;
+  });
+  ASSERT_EQ(failure, "") << "seed " << seed;
 
-  const auto records = parse_csv(read(dir / "g_sessions.csv"));
-  ASSERT_TRUE(records.has_value()) << "a record was cut or interleaved";
-  ASSERT_EQ(records->size(), 1u + 2 * kRows);
-  EXPECT_EQ(csv_record((*records)[0]), kHeader);
-  int next_score[2] = {0, 0};
-  for (size_t i = 1; i < records->size(); ++i) {
-    const CsvRecord& record = (*records)[i];
-    ASSERT_EQ(record.size(), 12u) << i;
-    const int process = record[5].starts_with("process 1") ? 1 : 0;
-    EXPECT_EQ(record[5], "process " + std::to_string(process) + std::string(300, 'x'));
-    EXPECT_EQ(record[11], std::to_string(next_score[process]++));  // each process's rows in its own order
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+    const std::string text = read(root_ / std::to_string(round) / "g_sessions.csv");
+    ASSERT_TRUE(text.starts_with(kHeader)) << text;
+    const auto records = parse_csv(text);
+    ASSERT_TRUE(records.has_value()) << "a record was cut or interleaved:\n" << text;
+    ASSERT_EQ(records->size(), 1u + kProcesses * kRowsEach) << text;
+    std::vector<int> next_row(kProcesses, 0);
+    for (size_t i = 1; i < records->size(); ++i) {
+      const CsvRecord& record = (*records)[i];
+      ASSERT_EQ(record.size(), 12u) << text;
+      const int process = record[5][8] - '0';
+      ASSERT_TRUE(process >= 0 && process < kProcesses) << text;
+      EXPECT_EQ(record[5], "process " + std::to_string(process) + padding);
+      EXPECT_EQ(record[11], std::to_string(next_row[process]++));
+    }
+    EXPECT_EQ(next_row, std::vector<int>(kProcesses, kRowsEach));
   }
-  EXPECT_EQ(next_score[0], kRows);
-  EXPECT_EQ(next_score[1], kRows);
 }
 
 }  // namespace

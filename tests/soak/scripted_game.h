@@ -22,6 +22,7 @@
 #include "support/choice_game_peer.h"
 #include "support/fake_media.h"
 #include "support/fake_page.h"
+#include "support/read_file.h"
 #include "web/web_dom_overlay.h"
 
 namespace boralmi {
@@ -149,10 +150,7 @@ class ScriptedGames {
     for (const std::string& e : errors_) why << "log error: " << e << "; ";
     std::vector<CsvRecord> rows;
     if (std::filesystem::exists(log_path())) {
-      std::ifstream in(log_path(), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      const auto records = parse_csv(text.str());
+      const auto records = parse_csv(read_file(log_path()));
       if (!records) return why.str() + "the log is not valid CSV";
       if (records->empty() || (*records)[0] != header())
         return why.str() + "the log does not start with the header";

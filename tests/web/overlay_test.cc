@@ -12,6 +12,7 @@
 #include "support/choice_game_peer.h"
 #include "support/fake_media.h"
 #include "support/fake_page.h"
+#include "support/read_file.h"
 #include "web/web_dom_overlay.h"
 
 namespace boralmi {
@@ -122,10 +123,7 @@ class BrowserGame {
   std::vector<std::string> row_statuses() const {
     const fs::path path = dir / "session_logs" / "halvek_66_price_compare_sessions.csv";
     if (!fs::exists(path)) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto records = parse_csv(text.str());
+    const auto records = parse_csv(read_file(path));
     EXPECT_TRUE(records.has_value());
     std::vector<std::string> statuses;
     for (size_t i = 1; records && i < records->size(); ++i) statuses.push_back((*records)[i].at(1));
