@@ -27,6 +27,7 @@
 #include "fuzz/json_reader.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
+#include "shared/log_columns.h"
 #include "shared/shared_session_logger.h"
 #include "support/read_file.h"
 
@@ -350,7 +351,8 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverDamageAnotherRow) {
   // A writer killed between making its temporary header file and removing it leaves
   // that file behind: hidden, named after the log, holding at most the header, or,
   // when the kill came after linking it into place, a second name of the log itself.
-  // Nothing else may be left beside the log and its column description.
+  // The same holds for the column description's temporary file. Nothing else may
+  // be left beside the log and its column description.
   const std::string header = csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS));
   int leftovers = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root_)) {
@@ -358,11 +360,16 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverDamageAnotherRow) {
     if (entry.is_directory() || name == "g_sessions.csv" || name == "g_sessions.json")
       continue;  // log, description
     ++leftovers;
-    EXPECT_TRUE(name.starts_with(".g_sessions.csv.") && name.ends_with(".tmp")) << entry.path();
-    std::error_code no_log;
-    const bool log_itself =
-        fs::equivalent(entry.path(), entry.path().parent_path() / "g_sessions.csv", no_log);
-    EXPECT_TRUE(log_itself || header.starts_with(read(entry.path()))) << entry.path();
+    // The log's and the description's temporary files alike: each holds at most
+    // the start of what it was made for.
+    const bool for_log = name.starts_with(".g_sessions.csv.");
+    const bool for_description = name.starts_with(".g_sessions.json.");
+    EXPECT_TRUE((for_log || for_description) && name.ends_with(".tmp")) << entry.path();
+    const fs::path made_for = entry.path().parent_path() / (for_log ? "g_sessions.csv" : "g_sessions.json");
+    const std::string meant = for_log ? header : columns_json(session_log_columns("g"));
+    std::error_code no_file;
+    const bool that_file_itself = fs::equivalent(entry.path(), made_for, no_file);
+    EXPECT_TRUE(that_file_itself || meant.starts_with(read(entry.path()))) << entry.path();
   }
   std::printf("%d hidden temporary header file(s) left by killed writers\n", leftovers);
 }
