@@ -323,7 +323,7 @@ TEST(OverlayPayload, OutsidePlayAToastAndBlocksAreNotSentButACapturedHudIs) {
   BrowserGame run;
   run.frame();
   const CaptureRecord capture{
-      HudRecord{{"L"}, "C", {"R"}}, "toast", std::nullopt, {{1, 2, 3, 4, "left over", {}}}};
+      HudRecord{{"L"}, "C", {"R"}}, "toast", std::nullopt, {{1, 2, 3, 4, "left over", {}}}, {{5, 6, 7, 8, "mark", {}}}};
   const Payload p = _build_payload(*run.game, capture);
   EXPECT_EQ(p.toastText, "");
   EXPECT_TRUE(p.contentBlocks.empty());
