@@ -292,9 +292,9 @@ void ChoiceGame::_prepare_trial() {
 // --- layout -----------------------------------------------------------------
 
 void ChoiceGame::_layout(const Trial& trial) {
-  const QuestionLayout layout =
-      lay_out_question(config.width, config.height, settings.option_columns, trial.prompt, trial.options,
-                       config.font_size_medium, [this](int size) -> const Font& { return _sized_font(size); });
+  const QuestionLayout layout = lay_out_question(
+      config.width, config.height, settings.option_columns, trial.prompt, trial.options,
+      config.font_size_medium, [this](int size) -> const Font& { return _sized_font(size); });
   board_rect = layout.board;
   prompt_rect = layout.prompt;
   option_rects = layout.options;

@@ -31,7 +31,8 @@ int block_height(std::string_view text, const Font& font, int width) {
 }  // namespace
 
 QuestionLayout lay_out_question(int width, int height, int columns, std::string_view prompt,
-                                const std::vector<std::string>& options, int text_size, const SizedFont& font) {
+                                const std::vector<std::string>& options, int text_size,
+                                const SizedFont& font) {
   const int board_width = std::min(1120, width - 80);
   const int board_left = (width - board_width) / 2;
   columns = std::max(1, columns);
@@ -43,14 +44,18 @@ QuestionLayout lay_out_question(int width, int height, int columns, std::string_
   const int prompt_width = board_width - kPromptInsetX;
 
   // The usual layout: the buttons take the spare height and the board the rest.
-  const int usual_button = std::clamp((space - kMinBoardHeight - gaps) / rows, kMinButtonHeight, kMaxButtonHeight);
-  const int usual_board = std::max(kMinBoardHeight, std::min(kMaxBoardHeight, space - rows * usual_button - gaps));
+  const int usual_button =
+      std::clamp((space - kMinBoardHeight - gaps) / rows, kMinButtonHeight, kMaxButtonHeight);
+  const int usual_board =
+      std::max(kMinBoardHeight, std::min(kMaxBoardHeight, space - rows * usual_button - gaps));
 
   // The answers' size for a question of `size`: no larger, and small enough
   // for every label to fit its button on one line.
   const auto answer_size = [&](int size) {
     int a = size;
-    const auto too_wide = [&](const std::string& o) { return font(a).measure(o) > button_width - kLabelInset; };
+    const auto too_wide = [&](const std::string& o) {
+      return font(a).measure(o) > button_width - kLabelInset;
+    };
     while (a > kMinQuestionTextSize && std::any_of(options.begin(), options.end(), too_wide)) --a;
     return a;
   };
@@ -85,7 +90,8 @@ QuestionLayout lay_out_question(int width, int height, int columns, std::string_
     const int row = i / columns;
     const int column = i % columns;
     out.options.push_back(Rect{board_left + column * (button_width + kOptionGap),
-                               first_row_top + row * (button_height + kOptionGap), button_width, button_height});
+                               first_row_top + row * (button_height + kOptionGap), button_width,
+                               button_height});
   }
   return out;
 }

@@ -37,6 +37,7 @@ inline constexpr int kMinQuestionTextSize = 24;
 // one would not fit its button on one line. At that smallest size the board
 // holds the whole question whatever the buttons are left.
 QuestionLayout lay_out_question(int width, int height, int columns, std::string_view prompt,
-                                const std::vector<std::string>& options, int text_size, const SizedFont& font);
+                                const std::vector<std::string>& options, int text_size,
+                                const SizedFont& font);
 
 }  // namespace boralmi

@@ -54,7 +54,9 @@ void draw_button(Screen& screen, const Rect& rect, std::string_view label, const
 
 void draw_mark(Screen& screen, MarkShape shape, const Rect& box, Color color) {
   // A point at fractions (in thousandths) of the box.
-  const auto at = [&box](int fx, int fy) { return Point{box.x + box.width * fx / 1000, box.y + box.height * fy / 1000}; };
+  const auto at = [&box](int fx, int fy) {
+    return Point{box.x + box.width * fx / 1000, box.y + box.height * fy / 1000};
+  };
   const int stroke = std::max(3, box.width / 7);
   if (shape == MarkShape::kCheck) {
     screen.stroke_polyline({at(120, 540), at(390, 800), at(880, 220)}, color, stroke);

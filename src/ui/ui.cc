@@ -227,7 +227,9 @@ std::vector<PlacedText> UIRenderer::place_feedback(const Feedback& feedback, con
 }
 
 void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines) {
-  const int right_end = width_ - kSideMargin - (right_lines.empty() ? 0 : widest(right_lines, side_font(right_lines.size())) + kBarGap);
+  const int right_end =
+      width_ - kSideMargin -
+      (right_lines.empty() ? 0 : widest(right_lines, side_font(right_lines.size())) + kBarGap);
   const Rect area{kSideMargin, kBarTop + kBarPadding, right_end - kSideMargin, kBarHeight - 2 * kBarPadding};
   const std::vector<PlacedText> placed = place_feedback(feedback, area);
   if (hooks_) return hooks_->draw_feedback(feedback, right_lines, placed);

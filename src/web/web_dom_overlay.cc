@@ -21,7 +21,8 @@ const std::vector<int> kTextColor = rgb(colors::BLACK);
 
 // A text the renderer placed, as a block of its size, one line height apart.
 void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text) {
-  const double line_height = text.font_size > 0 ? std::round(100.0 * text.line_height / text.font_size) / 100 : 1;
+  const double line_height =
+      text.font_size > 0 ? std::round(100.0 * text.line_height / text.font_size) / 100 : 1;
   _add_web_content_block(blocks, text.rect, text.text,
                          {{"fontSize", text.font_size},
                           {"fontWeight", text.font_weight},
@@ -172,7 +173,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.centerLine = hud.center_line;
   if (active) {
     p.contentBlocks = capture.content_blocks;
-    p.contentBlocks.insert(p.contentBlocks.end(), capture.feedback_blocks.begin(), capture.feedback_blocks.end());
+    p.contentBlocks.insert(p.contentBlocks.end(), capture.feedback_blocks.begin(),
+                           capture.feedback_blocks.end());
     p.toastText = capture.toast;
   }
   p.modalKicker = modal.modalKicker;

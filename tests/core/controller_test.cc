@@ -200,6 +200,70 @@ TEST_F(SdlGameTest, WrongAnswerNamesTheRightOneAndWaitsForAPress) {
   }
 }
 
+// The desktop draws the feedback in the top bar, in place of the progress
+// lines and beside the score, and marks the options: the right one with a
+// check and "정답", a wrong choice with a cross and "고른 답", each in its
+// colour. Only a feedback that waits for a press shows the hint.
+TEST(Feedback, DrawnInTheTopBarWithMarksOnTheOptions) {
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "right" : "wrong");
+    FakeMedia media;
+    Game game(media, make_screen_config(1440, 900), kDesktopHost);
+    ChoiceGamePeer peer(game);
+    media.events = {InputEvent::key_down(Key::kSpace)};
+    game.handle_events();
+    for (int i = 0; i < 30; ++i) game.update();
+    peer.current_trial().options = {"두부", "사과", "1,000원", "배"};
+    peer.set_right_answer(2);
+    media.events.assign(right ? 2 : 3, InputEvent::key_down(Key::kDown));
+    media.events.push_back(InputEvent::key_down(Key::kReturn));
+    game.handle_events();
+    media.screen->clear();
+    game.draw();
+    const RecordingScreen& screen = *media.screen;
+
+    const Rect bar{20, 16, 1400, 96};
+    auto in = [](const ImageOp& image, const Rect& r) {
+      return r.x <= image.x && image.rect().right() <= r.right() && r.y <= image.y &&
+             image.rect().bottom() <= r.bottom();
+    };
+    const auto message =
+        screen.find_text(right ? "맞았습니다." : "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->color, right ? colors::SUCCESS : colors::ERROR);
+    EXPECT_TRUE(in(*message, bar));
+    const auto hint = screen.find_text("화면을 누르면 계속합니다.");
+    EXPECT_EQ(hint.has_value(), !right);
+    if (hint) {
+      EXPECT_TRUE(in(*hint, bar) && hint->y >= message->rect().bottom());
+    }
+    EXPECT_TRUE(screen.find_text("점수 " + std::string(right ? "1" : "0")).has_value());
+    EXPECT_FALSE(screen.find_text("단계 1").has_value());
+    EXPECT_FALSE(screen.find_text("알맞은 것을 골라 주세요.").has_value());
+
+    const std::vector<Rect>& options = peer.option_rects();
+    const auto right_word = screen.find_text("정답");
+    ASSERT_TRUE(right_word.has_value());
+    EXPECT_EQ(right_word->color, colors::SUCCESS);
+    EXPECT_TRUE(in(*right_word, options[2]));
+    const auto chosen_word = screen.find_text("고른 답");
+    EXPECT_EQ(chosen_word.has_value(), !right);
+    if (chosen_word) {
+      EXPECT_EQ(chosen_word->color, colors::ERROR);
+      EXPECT_TRUE(in(*chosen_word, options[3]));
+    }
+    // A check is one stroke, a cross two.
+    EXPECT_EQ(screen.all<PolylineOp>().size(), right ? 1u : 3u);
+    std::vector<OutlineOp> coloured;
+    for (const OutlineOp& o : screen.all<OutlineOp>()) {
+      if (o.color == colors::SUCCESS || o.color == colors::ERROR) coloured.push_back(o);
+    }
+    std::vector<OutlineOp> expected{{options[2], colors::SUCCESS, 18, 4}};
+    if (!right) expected.push_back({options[3], colors::ERROR, 18, 4});
+    EXPECT_EQ(coloured, expected);
+  }
+}
+
 // After a right answer the feedback goes on by itself after 72 frames, or
 // earlier at a press once its first half second is over.
 TEST_F(SdlGameTest, RightAnswerGoesOnBy72FramesOrEarlierAtAPress) {
@@ -430,7 +494,8 @@ TEST(Guide, WheelScrollsBetweenTheTopAndTheLastLine) {
   EXPECT_EQ(peer.license_scroll_offset(), 0);
   feed({InputEvent::wheel(-500)});
   EXPECT_EQ(peer.license_scroll_offset(), last);
-  feed({InputEvent::wheel(std::numeric_limits<int>::min()), InputEvent::wheel(std::numeric_limits<int>::min())});
+  feed({InputEvent::wheel(std::numeric_limits<int>::min()),
+        InputEvent::wheel(std::numeric_limits<int>::min())});
   EXPECT_EQ(peer.license_scroll_offset(), last);
   feed({InputEvent::wheel(1)});
   EXPECT_EQ(peer.license_scroll_offset(), last - 1) << "one turn back shows one line more";

@@ -109,8 +109,8 @@ TEST(QuestionLayout, ALongQuestionGrowsTheBoardAndStaysVisible) {
     for (const std::string* prompt : {&kUnit, &kBundle}) {
       for (const int height : {740, 810, 900}) {
         for (const int width : {1100, 1440}) {
-          SCOPED_TRACE(testing::Message() << width << " x " << height << ", lines " << line_percent
-                                          << "%, " << *prompt);
+          SCOPED_TRACE(testing::Message()
+                       << width << " x " << height << ", lines " << line_percent << "%, " << *prompt);
           Fonts fonts(line_percent);
           const QuestionLayout layout = lay_out(width, height, 1, *prompt, line_percent);
           const Font& question = fonts(layout.prompt_size);
@@ -165,7 +165,8 @@ TEST(QuestionLayout, AQuestionTooLongForAnySizeStopsAtTheSmallestAndStaysWhole) 
   const QuestionLayout layout = lay_out(1440, 740, 1, prompt, 117);
   EXPECT_EQ(layout.prompt_size, kMinQuestionTextSize);
   EXPECT_EQ(layout.option_size, kMinQuestionTextSize);
-  const int lines = static_cast<int>(wrap_text(prompt, fonts(kMinQuestionTextSize), layout.prompt.width).size());
+  const int lines =
+      static_cast<int>(wrap_text(prompt, fonts(kMinQuestionTextSize), layout.prompt.width).size());
   EXPECT_LE(lines * (fonts(kMinQuestionTextSize).line_size() + 8) - 8, layout.prompt.height);
   EXPECT_GE(layout.options[0].y, layout.board.bottom() + 26);
 }

@@ -10,10 +10,10 @@
 #include "content/levels.h"
 #include "core/game_fixture.h"
 #include "core/question_layout.h"
-#include "shared/senior_helpers.h"
 #include "platform/pointer.h"
 #include "platform/sdl/sdl_environment.h"
 #include "platform/sdl/sdl_media.h"
+#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {
@@ -39,8 +39,7 @@ TEST_F(SdlFrame, MenuIsDrawnOnTheBackground) {
 }
 
 TEST_F(SdlFrame, QuestionScreenColoursAtKnownPixels) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   struct Case {
     const char* what;
     int x, y;
@@ -65,8 +64,7 @@ TEST_F(SdlFrame, QuestionScreenColoursAtKnownPixels) {
 }
 
 TEST_F(SdlFrame, ResultScreenLaysTranslucentWhiteOverTheBackground) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   for (int i = 0; i < TRIALS_PER_LEVEL; ++i) answer_and_wait();
   ASSERT_EQ(game_->current_state(), GameState::kLevelComplete);
   // 250 + (255 - 250) * 215 / 255, and likewise for each channel.
@@ -99,10 +97,10 @@ TEST_F(SdlFrame, LongQuestionsStayAboveTheFirstOptionWithEveryFace) {
         return slot ? *slot : peer().sized_font(size);
       };
       for (const std::string& prompt : prompts) {
-        SCOPED_TRACE(testing::Message() << (noto ? "Noto Sans CJK KR" : "Nanum Gothic") << ", " << config.width
-                                        << " x " << height << ": " << prompt);
-        const QuestionLayout layout = lay_out_question(config.width, config.height, 1, prompt, options,
-                                                       config.font_size_medium, font);
+        SCOPED_TRACE(testing::Message() << (noto ? "Noto Sans CJK KR" : "Nanum Gothic") << ", "
+                                        << config.width << " x " << height << ": " << prompt);
+        const QuestionLayout layout =
+            lay_out_question(config.width, config.height, 1, prompt, options, config.font_size_medium, font);
         EXPECT_GE(layout.prompt_size, layout.option_size);
         screen().fill(colors::BACKGROUND);
         draw_wrapped_text(screen(), prompt, font(layout.prompt_size), colors::BLACK, layout.prompt);
@@ -248,8 +246,7 @@ namespace {
 
 // Kept text images and skipped frames must show exactly what drawing afresh shows.
 TEST_F(SdlFrame, RetainedFramesShowTheSamePixelsAsFreshOnes) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   const std::vector<uint32_t> question = screen().pixels();
   const int presented = screen().presented_frames();
   frame();  // nothing changed: not drawn again
@@ -265,8 +262,7 @@ TEST_F(SdlFrame, RetainedFramesShowTheSamePixelsAsFreshOnes) {
   EXPECT_EQ(screen().pixels(), question);
 
   open_game(1440, 900);  // the same seed, fresh fonts and a fresh screen
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   EXPECT_EQ(screen().pixels(), question);
 }
 

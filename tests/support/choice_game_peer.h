@@ -38,7 +38,7 @@ class ChoiceGamePeer {
   Color feedback_color() const { return game_.feedback_color; }
   int answered_index() const { return game_.answered_index; }
   int keyboard_focus_index() const { return game_.keyboard_focus_index; }
-  int license_scroll_offset() const { return game_.license_scroll_offset; }
+  int& license_scroll_offset() { return game_.license_scroll_offset; }
   const Rect& board_rect() const { return game_.board_rect; }
   const Rect& prompt_rect() const { return game_.prompt_rect; }
   const std::vector<Rect>& option_rects() const { return game_.option_rects; }

@@ -144,7 +144,8 @@ void expect_apart_and_inside(const std::vector<ImageOp>& texts, const Rect& box)
 
 TEST_F(UIRendererTest, TopBarOnTheLargestScreen) {
   make(make_screen_config(1440, 900))
-      ->draw_top_bar({"단계 1", "문항 1 / 5"}, "알맞은 것을 골라 주세요.", std::vector<std::string>{"점수 0"});
+      ->draw_top_bar({"단계 1", "문항 1 / 5"}, "알맞은 것을 골라 주세요.",
+                     std::vector<std::string>{"점수 0"});
   const Rect box{20, 16, 1400, 96};
   ASSERT_GE(screen.ops().size(), 2u);
   EXPECT_EQ(screen.ops()[0], DrawOp(RoundedRectOp{box, colors::WHITE, 18}));
@@ -173,9 +174,27 @@ TEST_F(UIRendererTest, TopBarLinesNeverOverlapAndStayInTheBox) {
   };
   const std::vector<std::string> progress{"단계 20", "문항 5 / 5"};
   const Case cases[] = {
-      {"play, 1440 x 900, Nanum Gothic's 1.17 em", 1440, 900, 117, progress, "알맞은 것을 골라 주세요.", {"점수 5"}},
-      {"play, 1100 x 740, Nanum Gothic's 1.17 em", 1100, 740, 117, progress, "알맞은 것을 골라 주세요.", {"점수 5"}},
-      {"play, 1440 x 900, Noto Sans CJK's 1.45 em", 1440, 900, 145, progress, "알맞은 것을 골라 주세요.", {"점수 5"}},
+      {"play, 1440 x 900, Nanum Gothic's 1.17 em",
+       1440,
+       900,
+       117,
+       progress,
+       "알맞은 것을 골라 주세요.",
+       {"점수 5"}},
+      {"play, 1100 x 740, Nanum Gothic's 1.17 em",
+       1100,
+       740,
+       117,
+       progress,
+       "알맞은 것을 골라 주세요.",
+       {"점수 5"}},
+      {"play, 1440 x 900, Noto Sans CJK's 1.45 em",
+       1440,
+       900,
+       145,
+       progress,
+       "알맞은 것을 골라 주세요.",
+       {"점수 5"}},
       {"three left lines and two right ones", 1100, 740, 145, {"x", "y", "z"}, "", {"r1", "r2"}},
       {"a centre line too wide for the middle", 1100, 740, 117, progress, std::string(60, 'w'), {"점수 5"}},
   };
@@ -533,11 +552,13 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_question({188, 150, 1064, 132}, "라면 값은?", *ui->font_medium, 45, 800);
   const std::string success = std::to_string(colors::SUCCESS.r);
   const std::string gray = std::to_string(colors::DARK_GRAY.r);
-  EXPECT_THAT(calls, ElementsAre("menu", "top_bar L:a L:b C:c R:d", "top_bar C:none R:none",
-                                 "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1268,49 size 49 weight 800 "
-                                 "line 49 rgb " + success + " | 계속 at 40,71,1268,34 size 34 weight 400 line 34 rgb " + gray,
-                                 "level_complete 2", "game_complete total", "license 3",
-                                 "question 188,150,1064,132 라면 값은? 45 800"));
+  EXPECT_THAT(calls,
+              ElementsAre("menu", "top_bar L:a L:b C:c R:d", "top_bar C:none R:none",
+                          "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1268,49 size 49 weight 800 "
+                          "line 49 rgb " +
+                              success + " | 계속 at 40,71,1268,34 size 34 weight 400 line 34 rgb " + gray,
+                          "level_complete 2", "game_complete total", "license 3",
+                          "question 188,150,1064,132 라면 값은? 45 800"));
   EXPECT_THAT(screen.ops(), IsEmpty());
 
   // An option keeps its frame on the screen; only its label goes to the hooks.
@@ -553,8 +574,10 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   // hooks where the desktop would draw it (its 48 pixels end 24 before the
   // button's), with 10 pixels of room either side.
   ui->draw_option(3, option, "300원", *ui->font_medium, OptionMark::kRight);
-  EXPECT_EQ(calls.back(), "option 3 160,606,1120,115 300원 49 mark 1 정답 at 1198,639,68,49 size 49 weight "
-                          "800 line 49 rgb " + success);
+  EXPECT_EQ(calls.back(),
+            "option 3 160,606,1120,115 300원 49 mark 1 정답 at 1198,639,68,49 size 49 weight "
+            "800 line 49 rgb " +
+                success);
   EXPECT_EQ(screen.all<OutlineOp>(), (std::vector<OutlineOp>{{option, colors::SUCCESS, 18, 4}}));
   EXPECT_EQ(screen.all<PolylineOp>().size(), 1u);
   EXPECT_TRUE(screen.texts().empty());

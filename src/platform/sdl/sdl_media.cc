@@ -220,7 +220,8 @@ bool SdlScreen::save_bmp(const std::string& path) {
 
 Size window_size_within(int width, int height, int room_width, int room_height) {
   if (width <= room_width && height <= room_height) return {width, height};
-  const double scale = std::min(static_cast<double>(room_width) / width, static_cast<double>(room_height) / height);
+  const double scale =
+      std::min(static_cast<double>(room_width) / width, static_cast<double>(room_height) / height);
   return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
 }
 
@@ -285,7 +286,8 @@ Screen& SdlMedia::open_window(int width, int height, std::string_view caption, b
   // window manager's frame around it is known.
   Size size{width, height};
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = window_size_within(width, height, usable.w, usable.h);
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    size = window_size_within(width, height, usable.w, usable.h);
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                  size.height, flags));
   if (!window_) throw sdl_failure("cannot open the window");
