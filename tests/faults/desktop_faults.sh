@@ -67,8 +67,9 @@ key() {  # key NAME KEYS...
 }
 
 # start_and_answer NAME: Space starts a game, Return answers the first question
+# (once the question's first half second, in which keys do nothing, is over)
 start_and_answer() {
-  key "$1" space; sleep 0.7
+  key "$1" space; sleep 1
   key "$1" Return; sleep 0.3
 }
 
@@ -113,7 +114,8 @@ case_signal_during_play() {  # case_signal_during_play SIGNAL WHEN
   copy_game "$TMP/$name"
   launch "$name" "$TMP/$name" || return
   start_and_answer "$name"
-  [[ $2 == question ]] && sleep 1.5  # the feedback ends and the next question shows
+  # Return goes on from the feedback (a wrong answer's waits for a press) to the next question.
+  [[ $2 == question ]] && { sleep 0.7; key "$name" Return; sleep 0.5; }
   stop "$name" "$1"
   check "$1 during the $2 ends the program with status 0 (got $STATUS)" test "$STATUS" -eq 0
   check "$1 during the $2 writes one stopped row" rows_are "$TMP/$name/session_logs/$LOG_NAME" stopped

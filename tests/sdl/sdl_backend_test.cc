@@ -96,6 +96,7 @@ TEST_F(SdlFrame, LongQuestionsStayAboveTheFirstOptionWithEveryFace) {
         if (!slot) slot = noto ? source.open_family("Noto Sans CJK KR", size) : nullptr;
         return slot ? *slot : peer().sized_font(size);
       };
+      ASSERT_GE(font(40).line_size(), noto ? 56 : 46) << "the face asked for";
       for (const std::string& prompt : prompts) {
         SCOPED_TRACE(testing::Message() << (noto ? "Noto Sans CJK KR" : "Nanum Gothic") << ", "
                                         << config.width << " x " << height << ": " << prompt);
@@ -314,6 +315,49 @@ TEST_F(AudioDriverEnv, TheBackendsStartUpSetsIt) {
   media.init();
   EXPECT_EQ(driver(), "pulseaudio");
   media.shutdown();
+}
+
+}  // namespace
+}  // namespace boralmi
+
+namespace boralmi {
+namespace {
+
+TEST(SdlWindow, SizeWithinARoomKeepsTheAspect) {
+  struct Case {
+    int width, height, room_width, room_height;
+    sdl::Size expected;
+  } cases[] = {
+      {1220, 740, 1920, 1080, {1220, 740}},  // fits: its own size
+      {1220, 740, 1280, 720, {1187, 720}},   // too high
+      {1100, 740, 1024, 768, {1024, 688}},   // too wide
+      {1440, 900, 1440, 900, {1440, 900}},   // exactly
+      {1440, 900, 0, 0, {1, 1}},             // no room at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sdl::window_size_within(c.width, c.height, c.room_width, c.room_height), c.expected)
+        << c.width << " x " << c.height << " in " << c.room_width << " x " << c.room_height;
+  }
+}
+
+// The window opens within the display's usable area (SDL's dummy display is
+// 1024 x 768), aspect kept; the logical screen keeps its size.
+TEST(SdlWindow, OpensWithinTheDisplay) {
+  struct Case {
+    int width, height;
+    sdl::Size window;
+  } cases[] = {{1100, 740, {1024, 688}}, {1440, 900, {1024, 640}}, {800, 600, {800, 600}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    sdl::SdlMedia media;
+    Screen& screen = media.open_window(c.width, c.height, "보랄미", true);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(media.window(), &w, &h);
+    EXPECT_EQ((sdl::Size{w, h}), c.window);
+    EXPECT_EQ(screen.width(), c.width);
+    EXPECT_EQ(screen.height(), c.height);
+    media.shutdown();
+  }
 }
 
 }  // namespace
