@@ -30,8 +30,8 @@ test('a game-UI object that throws from every operation is ignored, and a new on
     await frames(page, 10);
     expect(await page.evaluate(() => window.__calls)).toBeGreaterThan(5);
     expect(await canvasPixel(page, 200, 290)).toEqual(WHITE);
-    // A working object again: it receives the next state that differs from the last one
-    // offered (at the latest when the toast ends and the next question shows).
+    // A working object again: it receives the game's state at the next frame, since a
+    // failed setState is offered again (here the feedback after the answer, or the next question).
     await page.evaluate(() => {
       const saved = window.__saved;
       Object.defineProperty(window, '__tavunGameUi', { configurable: true, writable: true, value: saved });
@@ -39,7 +39,7 @@ test('a game-UI object that throws from every operation is ignored, and a new on
     await page.waitForFunction((n) => window.__states.length > n, good, { timeout: 10000 });
     const state = await lastState(page);
     expect(state.hudVisible).toBe(true);
-    expect(await page.locator('#hud-left')).toContainText('문항');
+    await expect(page.locator('#hud-right')).toContainText('점수');
     expect(errors).toEqual([]);
   });
 
