@@ -2,11 +2,13 @@
 #   make run    installs what is missing, builds and starts the game
 #   make test   installs what is missing, builds everything and runs every test
 #   make web    builds the browser build into build-web/ and serves it at http://127.0.0.1:8000/
+#   make package  builds the Debian package build-package/boralmi_<version>_<arch>.deb
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PACKAGE_DIR ?= build-package
 
-.PHONY: all build run test deps deps-desktop web web-build bench clean
+.PHONY: all build run test deps deps-desktop web web-build package bench clean
 
 all: build
 
@@ -37,6 +39,11 @@ web-build:
 web:
 	@scripts/build-web --serve 8000
 
+# The program alone, without the tests, packed by CPack.
+package: deps-desktop
+	cmake -S . -B $(PACKAGE_DIR) $(CMAKE_FLAGS) -DBORALMI_TESTS=OFF
+	cmake --build $(PACKAGE_DIR) --target package -j $(JOBS)
+
 # Benchmarks and whole-process figures (not part of make test); see docs/PERFORMANCE.md.
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBORALMI_BENCH=ON -DBORALMI_BROWSER_TESTS=OFF
@@ -47,4 +54,4 @@ bench: deps
 	scripts/measure-web
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-bench
+	rm -rf $(BUILD_DIR) $(PACKAGE_DIR) build-web build-bench

@@ -61,5 +61,9 @@ if(BORALMI_PROGRAM_TESTS)
   add_test(NAME desktop_e2e
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>)
   add_test(NAME desktop_faults COMMAND ${CMAKE_SOURCE_DIR}/tests/faults/desktop_faults.sh $<TARGET_FILE:boralmi>)
-  set_tests_properties(desktop_e2e desktop_faults PROPERTIES TIMEOUT 300 LABELS "program" RUN_SERIAL TRUE)
+  # The staged install, its menu entry metadata, the installed program's run and the .deb.
+  add_test(NAME install_e2e
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/install_e2e.py ${CMAKE_BINARY_DIR})
+  set_tests_properties(desktop_e2e desktop_faults install_e2e
+                       PROPERTIES TIMEOUT 300 LABELS "program" RUN_SERIAL TRUE)
 endif()

@@ -45,17 +45,19 @@ std::string_view state_value(GameState state) {
 }
 
 std::string_view kind_name(TrialKind kind) {
-  switch (kind) {
-    case TrialKind::kCheaper:
-      return "cheaper";
-    case TrialKind::kGap:
-      return "gap";
-    case TrialKind::kUnit:
-      return "unit";
-    case TrialKind::kBundle:
-      return "bundle";
+  for (const TrialKindText& row : TRIAL_KINDS) {
+    if (row.kind == kind) return row.name;
   }
   return {};
+}
+
+std::vector<ColumnLevel> trial_kind_levels() {
+  std::vector<ColumnLevel> levels;
+  for (const TrialKindText& row : TRIAL_KINDS) {
+    levels.push_back({std::string(row.name),
+                      std::string(row.description) + " (on screen: " + std::string(row.label) + ")"});
+  }
+  return levels;
 }
 
 LevelConfig get_level_config(int level_index) {

@@ -18,7 +18,7 @@ Screen& open_screen(Media& media, const ScreenConfig& config, const HostSettings
 
 SessionLogger::Options default_log_options(Media& media) {
   SessionLogger::Options options;
-  options.log_dir = std::filesystem::path(media.resource_base_dir()) / "session_logs";
+  options.log_dir = media.log_dir(SESSION_LOG_DIR_NAME);
   options.fallback_dir = [&media]() -> std::optional<std::filesystem::path> {
     if (auto dir = media.user_data_dir()) return std::filesystem::path(*dir);
     return std::nullopt;

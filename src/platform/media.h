@@ -137,6 +137,10 @@ class Media {
   virtual std::string resource_base_dir() const = 0;
   // A per-user directory where the program may write, or nothing.
   virtual std::optional<std::string> user_data_dir() { return std::nullopt; }
+  // The folder for the program's log files: the folder `name` beside its own
+  // files, or the per-user directory where those files are not the player's to
+  // write (an installed program). Ends without a separator.
+  virtual std::string log_dir(std::string_view name) { return resource_base_dir() + "/" + std::string(name); }
   // Prepares the process (environment, DPI awareness) and initialises every
   // subsystem; calling it again changes nothing. Throws on failure.
   virtual void init() = 0;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <iostream>
 
 #include "platform/files.h"
 #include "shared/csv.h"
+#include "shared/log_columns.h"
 
 namespace boralmi {
 namespace {
@@ -16,19 +16,7 @@ namespace fs = std::filesystem;
 using std::chrono::steady_clock;
 using std::chrono::system_clock;
 
-SessionLogger::Options with_defaults(SessionLogger::Options options) {
-  if (!options.wall) options.wall = [] { return system_clock::now(); };
-  if (!options.steady) options.steady = [] { return steady_clock::now(); };
-  if (!options.on_error) options.on_error = [](const std::string& line) { std::cerr << line << '\n'; };
-  return options;
-}
-
 std::string header_record() { return csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS)); }
-
-FileStatus append_in(const fs::path& dir, const std::string& file_name, const std::string& row) {
-  FileStatus status = make_directories(dir);
-  return status.ok() ? append_record(dir / file_name, header_record(), row) : status;
-}
 
 }  // namespace
 
@@ -46,29 +34,20 @@ SessionLogger::SessionLogger(std::string key, fs::path dir)
     : SessionLogger(std::move(key), Options{.log_dir = std::move(dir)}) {}
 
 SessionLogger::SessionLogger(std::string key, Options options)
-    : game_key(std::move(key)), log_dir(options.log_dir), options_(with_defaults(std::move(options))) {}
+    : game_key(std::move(key)),
+      log_dir(options.log_dir),
+      options_(with_defaults(std::move(options))),
+      file_({.label = "session log",
+             .file_name = game_key + "_sessions.csv",
+             .header = header_record(),
+             .sidecar = columns_json(session_log_columns(game_key))},
+            options_) {}
 
-SessionLogger::~SessionLogger() {
-  try {
-    close();
-  } catch (...) {
-    // Nothing more can be done for the rows at this point.
-  }
+fs::path SessionLogger::log_path() const { return file_.path(); }
+
+std::string SessionLogger::started_at_text() const {
+  return active && started_at ? format_local_time(*started_at) : std::string();
 }
-
-size_t SessionLogger::close() {
-  if (pending_.empty()) return 0;
-  flush_pending();
-  const size_t lost = pending_.size();
-  if (lost > 0) {
-    options_.on_error("session log: " + std::to_string(lost) + " unwritten row(s) lost:");
-    for (const std::string& row : pending_) options_.on_error(row.substr(0, row.size() - 2));
-    pending_.clear();
-  }
-  return lost;
-}
-
-fs::path SessionLogger::log_path() const { return log_dir / (game_key + "_sessions.csv"); }
 
 void SessionLogger::start(std::string_view language) {
   try {
@@ -127,47 +106,21 @@ std::string SessionLogger::make_row(std::string_view status) {
 
 void SessionLogger::finish(std::string_view status) {
   if (!active || !started_at) return;
+  std::optional<std::string> row;
   try {
-    pending_.push_back(make_row(status));
+    row = make_row(status);
   } catch (const std::exception& e) {
-    options_.on_error(std::string("session log: ") + e.what());
+    file_.report(e.what());
   }
   active = false;
   started_at.reset();
   started_steady_.reset();
   metrics.clear();
   metadata.clear();
-  flush_pending();
-}
-
-bool SessionLogger::write_row(const std::string& row) {
-  const std::string file_name = log_path().filename().string();
-  const FileStatus status = append_in(log_dir, file_name, row);
-  if (status.ok()) return true;
-  // One line per failed row: why the log directory refused it, and where the row went.
-  std::string line = "session log: cannot write " + log_path().string() + ": " + status.error;
-  const std::optional<fs::path> fallback = options_.fallback_dir ? options_.fallback_dir() : std::nullopt;
-  if (fallback && *fallback != log_dir) {
-    const FileStatus second = append_in(*fallback, file_name, row);
-    if (second.ok()) {
-      options_.on_error(line + "; written to " + (*fallback / file_name).string() + " instead");
-      return true;
-    }
-    line += "; fallback " + second.error;
-  }
-  options_.on_error(line + "; " + std::to_string(pending_.size()) +
-                    " row(s) kept in memory for a later attempt");
-  return false;
-}
-
-void SessionLogger::flush_pending() {
-  try {
-    while (!pending_.empty()) {
-      if (!write_row(pending_.front())) return;
-      pending_.erase(pending_.begin());
-    }
-  } catch (const std::exception& e) {
-    options_.on_error(std::string("session log: ") + e.what());
+  if (row) {
+    file_.append(std::move(*row));
+  } else {
+    file_.flush_pending();
   }
 }
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "shared/log_file.h"
+
 namespace boralmi {
 
 // Name of the log directory under the resource base directory.
@@ -39,19 +41,10 @@ class SessionLogger {
   using WallClock = std::function<std::chrono::system_clock::time_point()>;  // local wall clock source
   using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
   using ErrorSink = std::function<void(const std::string& line)>;  // default: one line to std::cerr
-  struct Options {
-    std::filesystem::path log_dir{};
-    // Second place for rows the log directory refuses (the per-user data directory).
-    std::function<std::optional<std::filesystem::path>()> fallback_dir{};
-    WallClock wall{};      // default: std::chrono::system_clock::now
-    SteadyClock steady{};  // default: std::chrono::steady_clock::now
-    ErrorSink on_error{};  // default: std::cerr
-  };
+  using Options = LogOptions;
 
   SessionLogger(std::string game_key, std::filesystem::path log_dir);
   SessionLogger(std::string game_key, Options options);
-  // Calls close().
-  ~SessionLogger();
   SessionLogger(const SessionLogger&) = delete;
   SessionLogger& operator=(const SessionLogger&) = delete;
 
@@ -63,11 +56,15 @@ class SessionLogger {
   // Appends the running session's row with `status` and goes idle; ignored while idle.
   void finish(std::string_view status);
   // Retries rows kept after failed writes, oldest first: log directory, then fallback.
-  void flush_pending();
-  size_t pending_rows() const { return pending_.size(); }
+  void flush_pending() { file_.flush_pending(); }
+  size_t pending_rows() const { return file_.pending_rows(); }
   // The last attempt at kept rows: those it cannot write are named on the error
   // sink as lost and dropped. Returns how many were lost.
-  size_t close();
+  size_t close() { return file_.close(); }
+
+  // The running session's `started_at` as its row writes it (the answers log's
+  // join key); empty while idle.
+  std::string started_at_text() const;
 
   // log_dir / (game_key + "_sessions.csv")
   std::filesystem::path log_path() const;
@@ -82,11 +79,12 @@ class SessionLogger {
  private:
   int* find_metric(std::string_view key);
   std::string make_row(std::string_view status);
-  bool write_row(const std::string& row);
 
   Options options_;
   std::optional<std::chrono::steady_clock::time_point> started_steady_;
-  std::vector<std::string> pending_;  // formatted records not yet written anywhere
+  // Fixed at construction to log_dir; at destruction it makes a last attempt at
+  // kept rows and reports any it cannot write.
+  LogFile file_;
 };
 
 }  // namespace boralmi

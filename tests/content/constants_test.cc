@@ -84,6 +84,24 @@ TEST(Tables, KeysAndValuesAreDistinct) {
   EXPECT_EQ(state_values.size(), GAME_STATES.size());
   EXPECT_EQ(state_value(GameState::kLicense), "license");
   EXPECT_EQ(kind_name(TrialKind::kBundle), "bundle");
+
+  // Every kind once, with its own name and label; the log's column description names them all.
+  std::set<std::string_view> kind_names, kind_labels;
+  const std::vector<ColumnLevel> levels = trial_kind_levels();
+  ASSERT_EQ(levels.size(), TRIAL_KINDS.size());
+  for (size_t i = 0; i < TRIAL_KINDS.size(); ++i) {
+    const TrialKindText& row = TRIAL_KINDS[i];
+    EXPECT_EQ(static_cast<size_t>(row.kind), i) << row.name;
+    EXPECT_EQ(kind_name(row.kind), row.name);
+    EXPECT_EQ(TRIAL_KIND_NAMES[i], row.name);
+    EXPECT_EQ(levels[i].value, row.name);
+    EXPECT_NE(levels[i].description.find(row.label), std::string::npos) << levels[i].description;
+    kind_names.insert(row.name);
+    kind_labels.insert(row.label);
+  }
+  EXPECT_EQ(kind_names.size(), TRIAL_KINDS.size());
+  EXPECT_EQ(kind_labels.size(), TRIAL_KINDS.size());
+  EXPECT_EQ(TRIAL_KINDS[1].label, "값 차이");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ MESSAGE_AREA = (24, 20, 1250, 88)  # the top bar left of the score, where the me
 GUIDE_FIRST_LINE = (42, 110, 600, 24)
 GUIDE_BAND = (42, 100, 1356, 740)  # between the title and the bottom hint
 GUIDE_TEXT_LINES = 13  # the guide's 16 lines less its 3 empty ones
+MENU_TITLE_AREA = (520, 80, 400, 80)
 
 LOG_NAME = "halvek_66_price_compare_sessions.csv"
 LOG_HEADER = ("game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
@@ -248,7 +249,7 @@ class Harness:
         self.passed = self.failed = 0
         self.started = time.monotonic()
         self.tmp = tempfile.mkdtemp(prefix="boralmi-e2e.")
-        self.xvfb = self.game = self.game_dir = self.display = None
+        self.xvfb = self.game = self.game_dir = self.log_dir = self.display = None
         self.x = self.window = self.shot = None
         self.kept = {}
         self.answers = self.correct_seen = 0
@@ -300,12 +301,18 @@ class Harness:
         os.makedirs(folder)
         shutil.copy2(self.binary, os.path.join(folder, "boralmi"))
         shutil.copytree(os.path.join(os.path.dirname(self.binary), "assets"), os.path.join(folder, "assets"))
+        self.run_program("./boralmi", folder, os.path.join(folder, "session_logs"))
+
+    def run_program(self, program, folder, log_dir, env_changes=None):
+        """Starts the game with `folder` as its working folder and for its stdout.txt and
+        stderr.txt, expecting its session log in `log_dir`; waits for its menu and focuses it."""
         env = dict(os.environ)
         env.pop("SDL_VIDEODRIVER", None)
-        self.game_dir = folder
+        env.update(env_changes or {})
+        self.game_dir, self.log_dir = folder, log_dir
         with open(os.path.join(folder, "stdout.txt"), "wb") as out, \
                 open(os.path.join(folder, "stderr.txt"), "wb") as err:
-            self.game = subprocess.Popen(["./boralmi"], cwd=folder, env=env, stdout=out, stderr=err,
+            self.game = subprocess.Popen([program], cwd=folder, env=env, stdout=out, stderr=err,
                                          start_new_session=True)
         self.require("the game opens its window and shows the menu", self._find_window())
         self.xdotool("windowfocus", "--sync", str(self.window))
@@ -486,7 +493,7 @@ class Harness:
         self.require("the feedback ends", self.wait_for(FEEDBACK_WAIT, lambda s: self.toast(s) is None))
 
     def log_rows(self):
-        path = os.path.join(self.game_dir, "session_logs", LOG_NAME)
+        path = os.path.join(self.log_dir, LOG_NAME)
         self.require(f"the session log {LOG_NAME} exists", os.path.isfile(path))
         with open(path, "rb") as f:
             return f.read()
@@ -530,7 +537,7 @@ class Harness:
         self.keep("menu")
         self.pixel_is("menu background at the centre", 720, 450, BACKGROUND)
         self.pixel_is("menu background in the bottom-right corner", 1435, 895, BACKGROUND)
-        self.has_text("the menu shows its title", (520, 80, 400, 80))
+        self.has_text("the menu shows its title", MENU_TITLE_AREA)
         self.has_text("the menu shows its start hint", (320, 700, 800, 60))
 
     def step_question(self):
@@ -682,14 +689,15 @@ class Harness:
         status = self.wait_exit()
         self.check("SIGTERM in the menu ends the game with status 0", status == 0, status)
 
+    def steps(self):
+        return (self.start_xvfb, lambda: self.launch("main"), self.step_menu, self.step_question,
+                self.step_focus_down, self.step_feedback, self.step_rest_of_level_by_clicks,
+                self.step_next_level_then_escape, self.step_log_after_escape, self.step_guide,
+                self.step_close_window, self.step_resized_run_ended_by_sigterm, self.step_small_display)
+
     def run(self):
         try:
-            self.start_xvfb()
-            self.launch("main")
-            for step in (self.step_menu, self.step_question, self.step_focus_down, self.step_feedback,
-                         self.step_rest_of_level_by_clicks, self.step_next_level_then_escape,
-                         self.step_log_after_escape, self.step_guide, self.step_close_window,
-                         self.step_resized_run_ended_by_sigterm, self.step_small_display):
+            for step in self.steps():
                 step()
         except Abort as stop:
             if not stop.counted:

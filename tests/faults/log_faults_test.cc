@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "fuzz/json_reader.h"
+#include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/shared_session_logger.h"
 
@@ -304,6 +306,161 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverLeaveHalfARow) {
   for (const auto& entry : fs::recursive_directory_iterator(root_))
     leftovers += entry.path().extension() == ".tmp";
   std::printf("%d hidden temporary file(s) left by killed writers\n", leftovers);
+}
+
+// The answers log under the same faults: it shares the session log's writing.
+class AnswerLogFaultsTest : public LogFaultsTest {
+ protected:
+  AnswerLogger answer_logger(const fs::path& dir, std::optional<fs::path> fallback = std::nullopt) {
+    return AnswerLogger("g",
+                        {.log_dir = dir,
+                         .fallback_dir = [fallback] { return fallback; },
+                         .on_error = [this](const std::string& line) { errors_.push_back(line); }},
+                        {{"cheaper", "which is cheaper"}});
+  }
+  static AnswerRecord answer(int number, const std::string& prompt = "어느 쪽이 더 쌉니까?") {
+    return {.session_started_at = "2025-03-14T09:26:53",
+            .answer_number = number,
+            .level = 1,
+            .question = number,
+            .kind = "cheaper",
+            .prompt = {prompt},
+            .options = {"1,000원", "2,000원"},
+            .correct_option = "1,000원",
+            .chosen_option = "2,000원",
+            .response_ms = 1500};
+  }
+  // The answer numbers of the file's rows of 13 fields; the file must be valid CSV with its header first.
+  static std::vector<std::string> answer_numbers(const fs::path& file) {
+    const auto parsed = parse_csv(read(file));
+    EXPECT_TRUE(parsed.has_value()) << file << " is not valid CSV:\n" << read(file);
+    std::vector<std::string> numbers;
+    if (!parsed || parsed->empty()) return numbers;
+    EXPECT_EQ((*parsed)[0], CsvRecord(ANSWER_LOG_COLUMNS.begin(), ANSWER_LOG_COLUMNS.end()));
+    for (size_t i = 1; i < parsed->size(); ++i) {
+      if ((*parsed)[i].size() == ANSWER_LOG_COLUMNS.size()) numbers.push_back((*parsed)[i][1]);
+    }
+    return numbers;
+  }
+};
+
+TEST_F(AnswerLogFaultsTest, FolderThatCannotBeCreatedSendsTheRowsAndTheDescriptionToTheFallback) {
+  struct Case {
+    const char* name;
+    bool by_mount;  // else by chattr
+  };
+  for (const Case& c : {Case{"immutable parent", false}, Case{"read-only mount", true}}) {
+    SCOPED_TRACE(c.name);
+    errors_.clear();
+    const fs::path parent = root_ / c.name;
+    fs::create_directories(parent);
+    std::optional<Immutable> immutable;
+    std::optional<Tmpfs> mount;
+    if (!c.by_mount) {
+      immutable.emplace(parent);
+      if (!immutable->ok())
+        GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+    } else {
+      mount.emplace(parent, "size=64k");
+      if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
+      if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
+    }
+    const fs::path fallback = root_ / (std::string(c.name) + " fallback");
+    AnswerLogger log = answer_logger(parent / "session_logs", fallback);
+    log.record(answer(1));
+    log.record(answer(2));
+
+    ASSERT_EQ(errors_.size(), 2u);  // one line per row
+    for (const std::string& line : errors_) {
+      EXPECT_TRUE(line.starts_with("answers log: cannot write " +
+                                   (parent / "session_logs" / "g_answers.csv").string()))
+          << line;
+      EXPECT_TRUE(line.ends_with("written to " + (fallback / "g_answers.csv").string() + " instead")) << line;
+    }
+    EXPECT_FALSE(fs::exists(parent / "session_logs"));
+    EXPECT_EQ(answer_numbers(fallback / "g_answers.csv"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(json::parse(read(fallback / "g_answers.json")).has_value());
+    EXPECT_EQ(log.pending_rows(), 0u);
+  }
+}
+
+// A full disk: no half row in the file; rows wait, in order, until there is room.
+TEST_F(AnswerLogFaultsTest, FullDiskLeavesNoHalfRowAndTheRowsWaitForRoom) {
+  const fs::path disk = root_ / "disk";
+  Tmpfs tmpfs(disk, "size=256k");
+  if (!tmpfs.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.error();
+  const fs::path dir = disk / "session_logs";
+  AnswerLogger log = answer_logger(dir);
+  log.record(answer(1));
+  EXPECT_TRUE(json::parse(read(dir / "g_answers.json")).has_value());
+  fill_leaving(disk, dir / "g_answers.csv", 10);
+  const std::string before = read(dir / "g_answers.csv");
+
+  log.record(answer(2));
+  EXPECT_EQ(log.pending_rows(), 1u);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("short write (10 of "), std::string::npos) << errors_[0];
+  EXPECT_EQ(read(dir / "g_answers.csv"), before);
+
+  fs::remove(disk / "filler");
+  fill_leaving(disk, dir / "g_answers.csv", 0);
+  log.record(answer(3));
+  EXPECT_EQ(log.pending_rows(), 2u);
+  EXPECT_NE(errors_.back().find("No space left on device; 2 row(s) kept"), std::string::npos)
+      << errors_.back();
+
+  fs::remove(disk / "filler");
+  log.flush_pending();
+  EXPECT_EQ(log.pending_rows(), 0u);
+  EXPECT_EQ(answer_numbers(dir / "g_answers.csv"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// Two copies answer into one new log at the same moment, round after round:
+// one header, first; whole rows, each copy's in its own order; one whole description.
+TEST_F(AnswerLogFaultsTest, TwoWritersAtOnceWriteOneHeaderAndWholeRows) {
+  constexpr int kRounds = 20;
+  constexpr int kRows = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path dir = root_ / std::to_string(round);
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int process = 0; process < 2; ++process) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(gate[1]);
+        char byte;
+        (void)!::read(gate[0], &byte, 1);  // returns when the parent closes the pipe
+        int failures = 0;
+        AnswerLogger log("g", {.log_dir = dir, .on_error = [&](const std::string&) { ++failures; }}, {});
+        for (int n = 1; n <= kRows; ++n)
+          log.record(answer(n, "copy " + std::to_string(process) + std::string(300, 'x')));
+        ::_exit(failures == 0 && log.pending_rows() == 0 ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto rows = parse_csv(read(dir / "g_answers.csv"));
+    ASSERT_TRUE(rows.has_value()) << "a row was cut or interleaved";
+    ASSERT_EQ(rows->size(), 1u + 2 * kRows);
+    EXPECT_EQ((*rows)[0], CsvRecord(ANSWER_LOG_COLUMNS.begin(), ANSWER_LOG_COLUMNS.end()));
+    int next[2] = {1, 1};
+    for (size_t i = 1; i < rows->size(); ++i) {
+      const CsvRecord& row = (*rows)[i];
+      ASSERT_EQ(row.size(), ANSWER_LOG_COLUMNS.size());
+      const int process = row[5].starts_with("copy 1") ? 1 : 0;
+      EXPECT_EQ(row[1], std::to_string(next[process]++));
+    }
+    EXPECT_TRUE(json::parse(read(dir / "g_answers.json")).has_value());
+  }
 }
 
 }  // namespace

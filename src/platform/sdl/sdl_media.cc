@@ -237,18 +237,27 @@ std::string SdlMedia::platform_identifier() const {
 #endif
 }
 
-std::string SdlMedia::resource_base_dir() const {
+SdlMedia::SdlMedia() {
   std::unique_ptr<char, Deleter<void, SDL_free>> base(SDL_GetBasePath());
-  if (!base) return ".";
-  std::string dir(base.get());
+  layout_ = locate_install(base ? base.get() : ".");
+}
+
+std::string SdlMedia::resource_base_dir() const { return layout_.resource_dir.string(); }
+
+std::optional<std::string> SdlMedia::user_data_dir() {
+  // Follows XDG_DATA_HOME (~/.local/share/boralmi/boralmi); SDL creates the folder.
+  std::unique_ptr<char, Deleter<void, SDL_free>> pref(SDL_GetPrefPath("boralmi", "boralmi"));
+  if (!pref) return std::nullopt;
+  std::string dir(pref.get());
   while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   return dir;
 }
 
-std::optional<std::string> SdlMedia::user_data_dir() {
-  std::unique_ptr<char, Deleter<void, SDL_free>> pref(SDL_GetPrefPath("boralmi", "boralmi"));
-  if (!pref) return std::nullopt;
-  return std::string(pref.get());
+std::string SdlMedia::log_dir(std::string_view name) {
+  if (layout_.installed) {
+    if (auto dir = user_data_dir()) return *dir;
+  }
+  return Media::log_dir(name);
 }
 
 void SdlMedia::init() {

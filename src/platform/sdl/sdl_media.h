@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/install_layout.h"
 #include "platform/media.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_handles.h"
@@ -93,7 +94,7 @@ Size window_size_within(int width, int height, int room_width, int room_height);
 
 class SdlMedia final : public Media {
  public:
-  SdlMedia() = default;
+  SdlMedia();
   ~SdlMedia() override { shutdown(); }
   SdlMedia(const SdlMedia&) = delete;
   SdlMedia& operator=(const SdlMedia&) = delete;
@@ -102,6 +103,7 @@ class SdlMedia final : public Media {
   std::string platform_identifier() const override;
   std::string resource_base_dir() const override;
   std::optional<std::string> user_data_dir() override;
+  std::string log_dir(std::string_view name) override;
   void init() override;
   std::optional<std::pair<int, int>> desktop_size() override;
   Screen& open_window(int width, int height, std::string_view caption, bool resizable) override;
@@ -119,6 +121,7 @@ class SdlMedia final : public Media {
   // The logical screen keeps its size; the picture is scaled to the window.
   void fit_window_to_display(int width, int height);
 
+  InstallLayout layout_;  // where the program's files are, found once at construction
   bool initialised_ = false;
   SdlFontSource fonts_;
   WindowPtr window_;

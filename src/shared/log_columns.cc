@@ -1,0 +1,151 @@
+#include "shared/log_columns.h"
+
+#include <cstdio>
+
+namespace boralmi {
+namespace {
+
+constexpr std::string_view kTimeForm =
+    "local date and time as YYYY-MM-DDTHH:MM:SS (no time zone; the fraction of a second cut off)";
+
+// One column's description; the tests hold the names to the header's.
+struct Described {
+  std::string_view name;
+  std::string description;
+  std::string_view units = {};
+  std::vector<ColumnLevel> levels = {};
+};
+
+std::vector<ColumnInfo> to_columns(const std::vector<Described>& described) {
+  std::vector<ColumnInfo> columns;
+  for (const Described& d : described) {
+    columns.push_back({std::string(d.name), d.description, std::string(d.units), d.levels});
+  }
+  return columns;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+          out += escape;
+        } else {
+          out += c;  // UTF-8 passes through unchanged
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::vector<ColumnInfo> session_log_columns(std::string_view game_key) {
+  const std::string time_form(kTimeForm);
+  return to_columns({
+      {"game", "Key of the game that wrote the row; always \"" + std::string(game_key) + "\" in this file."},
+      {"status",
+       "How the game ended.",
+       {},
+       {{"completed", "The player reached the final result after the last level."},
+        {"stopped",
+         "The game ended before that: the window was closed, Escape was pressed during play, "
+         "or the program ended."}}},
+      {"started_at", "When the game started (its first level began): " + time_form +
+                         ". The answers log refers to the game by this value (session_started_at)."},
+      {"ended_at", "When the game ended: " + time_form + "."},
+      {"duration_seconds", "Time from start to end, in whole seconds, measured on a monotonic clock.", "s"},
+      {"language", "Language of the game's texts (ISO 639-1 code).", {}, {{"ko", "Korean"}}},
+      {"levels_cleared", "Levels cleared; 0 where the game does not count them."},
+      {"correct_actions", "Answers given that were right."},
+      {"wrong_actions", "Answers given that were wrong; with correct_actions, the number of answers given."},
+      {"hints_used", "Hints used; 0 where the game offers none."},
+      {"restarts", "Restarts; 0 where the game offers none."},
+      {"score", "Score at the end of the game: the number of right answers."},
+  });
+}
+
+std::vector<ColumnInfo> answer_log_columns(std::span<const ColumnLevel> kinds) {
+  const std::string time_form(kTimeForm);
+  return to_columns({
+      {"session_started_at",
+       "The started_at of the session log's row for the game this answer belongs to (the join key): " +
+           time_form + "."},
+      {"answer_number", "Position of the answer within its game: 1, 2, ..."},
+      {"level", "Level of the question, from 1."},
+      {"question", "Position of the question within its level, from 1."},
+      {"kind", "What the question asks.", {}, {kinds.begin(), kinds.end()}},
+      {"prompt", "Text of the question, its lines joined by \" / \"."},
+      {"options", "Texts of the answer options in the order shown, top to bottom, joined by \" | \"."},
+      {"correct_option", "Text of the right option."},
+      {"chosen_option", "Text of the option the player chose."},
+      {"correct",
+       "Whether the chosen option was the right one.",
+       {},
+       {{"1", "The chosen option was right."}, {"0", "The chosen option was wrong."}}},
+      {"response_ms",
+       "Time from the moment the question was first shown to the answer, on a monotonic clock.", "ms"},
+      {"input",
+       "How the answer was given.",
+       {},
+       {{"keyboard", "Space or Enter on the focused option (the arrow keys move the focus)."},
+        {"mouse", "A click on the option."},
+        {"touch", "A touch on the option."}}},
+      {"answered_at", "When the answer was given: " + time_form + "."},
+  });
+}
+
+std::string columns_json(std::span<const ColumnInfo> columns) {
+  std::string out = "{\n";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const ColumnInfo& column = columns[i];
+    out += "  ";
+    append_json_string(out, column.name);
+    out += ": {\n    \"Description\": ";
+    append_json_string(out, column.description);
+    if (!column.units.empty()) {
+      out += ",\n    \"Units\": ";
+      append_json_string(out, column.units);
+    }
+    if (!column.levels.empty()) {
+      out += ",\n    \"Levels\": {\n";
+      for (size_t k = 0; k < column.levels.size(); ++k) {
+        out += "      ";
+        append_json_string(out, column.levels[k].value);
+        out += ": ";
+        append_json_string(out, column.levels[k].description);
+        out += k + 1 < column.levels.size() ? ",\n" : "\n";
+      }
+      out += "    }";
+    }
+    out += i + 1 < columns.size() ? "\n  },\n" : "\n  }\n";
+  }
+  out += "}\n";
+  return out;
+}
+
+std::string sidecar_name(std::string_view csv_file_name) {
+  std::string name(csv_file_name);
+  if (name.ends_with(".csv")) name.resize(name.size() - 4);
+  return name + ".json";
+}
+
+}  // namespace boralmi

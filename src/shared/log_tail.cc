@@ -1,0 +1,133 @@
+#include "shared/log_tail.h"
+
+#include <algorithm>
+
+namespace boralmi {
+namespace {
+
+constexpr uint64_t kBlockBytes = 64 * 1024;
+// No row of either log comes near this; a piece without a CR LF for longer is
+// taken for the end of what can be read.
+constexpr size_t kMaxRowBytes = 256 * 1024;
+
+bool odd_quotes(const std::string& text) { return std::count(text.begin(), text.end(), '"') % 2 != 0; }
+
+}  // namespace
+
+LogTailReader::LogTailReader(const std::filesystem::path& file, std::span<const std::string_view> columns)
+    : in_(file, std::ios::binary), columns_(columns.begin(), columns.end()) {
+  if (!in_) return;
+  in_.seekg(0, std::ios::end);
+  const std::streamoff size = in_.tellg();
+  if (size <= 0) return;
+  buffer_start_ = static_cast<uint64_t>(size);
+  if (!read_block()) return;
+  if (buffer_.ends_with("\r\n")) {
+    buffer_.resize(buffer_.size() - 2);
+  } else {
+    cut_last_row_ = true;
+  }
+  has_pieces_ = true;
+}
+
+bool LogTailReader::read_block() {
+  const auto length = static_cast<size_t>(std::min(kBlockBytes, buffer_start_));
+  std::string block(length, '\0');
+  in_.seekg(static_cast<std::streamoff>(buffer_start_ - length));
+  in_.read(block.data(), static_cast<std::streamsize>(length));
+  if (!in_) return false;
+  buffer_.insert(0, block);
+  buffer_start_ -= length;
+  bytes_read_ += length;
+  return true;
+}
+
+std::optional<LogTailReader::Piece> LogTailReader::previous_piece() {
+  if (!put_back_.empty()) {
+    Piece piece = std::move(put_back_.back());
+    put_back_.pop_back();
+    return piece;
+  }
+  while (has_pieces_) {
+    const size_t crlf = buffer_.rfind("\r\n");
+    if (crlf != std::string::npos) {
+      Piece piece{buffer_.substr(crlf + 2), buffer_start_ + crlf + 2};
+      buffer_.resize(crlf);
+      return piece;
+    }
+    if (buffer_start_ == 0) {
+      has_pieces_ = false;
+      return Piece{std::move(buffer_), 0};
+    }
+    if (buffer_.size() > kMaxRowBytes || !read_block()) {
+      has_pieces_ = false;
+      ++damaged_;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<CsvRecord> LogTailReader::well_formed(const std::string& text) const {
+  auto records = parse_csv(text + "\r\n");
+  if (!records || records->size() != 1 || (*records)[0].size() != columns_.size()) return std::nullopt;
+  return std::move((*records)[0]);
+}
+
+std::optional<CsvRecord> LogTailReader::previous() {
+  for (;;) {
+    std::optional<Piece> piece = previous_piece();
+    if (!piece) return std::nullopt;
+    if (cut_last_row_) {
+      cut_last_row_ = false;
+      ++damaged_;
+      continue;
+    }
+    std::optional<CsvRecord> record;
+    uint64_t offset = piece->offset;
+    if (!odd_quotes(piece->text)) {
+      record = well_formed(piece->text);
+    } else {
+      // The row ends inside quotes, so a line break inside a quoted field came
+      // before: join the pieces back to the one that opens those quotes.
+      std::vector<Piece> earlier;
+      size_t length = piece->text.size();
+      while (length <= kMaxRowBytes) {
+        std::optional<Piece> before = previous_piece();
+        if (!before) break;
+        length += before->text.size() + 2;
+        earlier.push_back(std::move(*before));
+        if (odd_quotes(earlier.back().text)) {
+          std::string joined;
+          for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) joined += it->text + "\r\n";
+          record = well_formed(joined + piece->text);
+          break;
+        }
+      }
+      if (record) {
+        offset = earlier.back().offset;
+      } else {
+        // Not one row after all: this piece is damaged, the earlier ones are read again.
+        for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) put_back_.push_back(std::move(*it));
+      }
+    }
+    if (offset == 0 && record && std::equal(record->begin(), record->end(), columns_.begin())) continue;
+    if (record) return record;
+    ++damaged_;
+  }
+}
+
+LogTail read_last_rows(const std::filesystem::path& file, std::span<const std::string_view> columns,
+                       size_t count) {
+  LogTailReader reader(file, columns);
+  LogTail tail;
+  while (tail.rows.size() < count) {
+    std::optional<CsvRecord> row = reader.previous();
+    if (!row) break;
+    tail.rows.push_back(std::move(*row));
+  }
+  std::reverse(tail.rows.begin(), tail.rows.end());
+  tail.damaged = reader.damaged();
+  return tail;
+}
+
+}  // namespace boralmi

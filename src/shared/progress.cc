@@ -1,0 +1,206 @@
+#include "shared/progress.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "shared/answer_logger.h"
+#include "shared/log_tail.h"
+#include "shared/shared_session_logger.h"
+
+namespace boralmi {
+namespace {
+
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+constexpr size_t kFigureGames = PROGRESS_RECENT_GAMES + PROGRESS_EARLIER_GAMES;
+// Bounds on the rows read, should the clock have jumped and the dates stop telling when to stop.
+constexpr size_t kMaxSessionRows = 5'000;
+constexpr size_t kMaxAnswerRows = 4 * 100 * kFigureGames;
+
+template <size_t N>
+constexpr size_t column(const std::array<std::string_view, N>& columns, std::string_view name) {
+  return static_cast<size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin());
+}
+
+template <typename Number>
+std::optional<Number> whole_number(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<SessionEntry> session_entry(const CsvRecord& row) {
+  static constexpr auto kStatus = column(SESSION_LOG_COLUMNS, "status");
+  static constexpr auto kStartedAt = column(SESSION_LOG_COLUMNS, "started_at");
+  static constexpr auto kCorrect = column(SESSION_LOG_COLUMNS, "correct_actions");
+  static constexpr auto kWrong = column(SESSION_LOG_COLUMNS, "wrong_actions");
+  static constexpr auto kScore = column(SESSION_LOG_COLUMNS, "score");
+  const auto date = log_date(row[kStartedAt]);
+  const auto correct = whole_number<int>(row[kCorrect]);
+  const auto wrong = whole_number<int>(row[kWrong]);
+  const auto score = whole_number<int>(row[kScore]);
+  const std::string& status = row[kStatus];
+  if (!date || !correct || !wrong || !score || (status != "completed" && status != "stopped"))
+    return std::nullopt;
+  return SessionEntry{row[kStartedAt], *date, status == "completed", *score, *correct + *wrong};
+}
+
+// The entry, and the row's answered_at.
+std::optional<std::pair<AnswerEntry, std::string>> answer_entry(CsvRecord& row) {
+  static constexpr auto kStartedAt = column(ANSWER_LOG_COLUMNS, "session_started_at");
+  static constexpr auto kKind = column(ANSWER_LOG_COLUMNS, "kind");
+  static constexpr auto kCorrect = column(ANSWER_LOG_COLUMNS, "correct");
+  static constexpr auto kResponse = column(ANSWER_LOG_COLUMNS, "response_ms");
+  static constexpr auto kAnsweredAt = column(ANSWER_LOG_COLUMNS, "answered_at");
+  const auto response = whole_number<long long>(row[kResponse]);
+  const std::string& correct = row[kCorrect];
+  if (!log_date(row[kStartedAt]) || !log_date(row[kAnsweredAt]) || !response || *response < 0 ||
+      (correct != "1" && correct != "0")) {
+    return std::nullopt;
+  }
+  return std::pair{AnswerEntry{std::move(row[kStartedAt]), std::move(row[kKind]), correct == "1", *response},
+                   std::move(row[kAnsweredAt])};
+}
+
+std::optional<long long> median(std::vector<long long> values) {
+  if (values.empty()) return std::nullopt;
+  const size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
+  if (values.size() % 2 != 0) return values[middle];
+  const long long below =
+      *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+  return (below + values[middle]) / 2;
+}
+
+}  // namespace
+
+std::optional<year_month_day> log_date(std::string_view text) {
+  // YYYY-MM-DDTHH:MM:SS
+  constexpr std::string_view kForm = "0000-00-00T00:00:00";
+  if (text.size() != kForm.size()) return std::nullopt;
+  for (size_t i = 0; i < kForm.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kForm[i] == '0' ? !digit : text[i] != kForm[i]) return std::nullopt;
+  }
+  const auto number = [&](size_t at, size_t length) { return *whole_number<int>(text.substr(at, length)); };
+  const year_month_day date{std::chrono::year(number(0, 4)),
+                            std::chrono::month(static_cast<unsigned>(number(5, 2))),
+                            std::chrono::day(static_cast<unsigned>(number(8, 2)))};
+  if (!date.ok() || number(11, 2) > 23 || number(14, 2) > 59 || number(17, 2) > 60) return std::nullopt;
+  return date;
+}
+
+year_month_day local_date(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return year_month_day{std::chrono::year(local.tm_year + 1900),
+                        std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                        std::chrono::day(static_cast<unsigned>(local.tm_mday))};
+}
+
+ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
+                                      const std::filesystem::path& answers_csv, year_month_day today) {
+  ProgressHistory history;
+  const sys_days first_day = sys_days(today) - std::chrono::days(PROGRESS_CALENDAR_DAYS - 1);
+
+  LogTailReader session_rows(sessions_csv, SESSION_LOG_COLUMNS);
+  while (history.sessions.size() < kMaxSessionRows) {
+    std::optional<CsvRecord> row = session_rows.previous();
+    if (!row) break;
+    std::optional<SessionEntry> entry = session_entry(*row);
+    if (!entry) {
+      ++history.damaged_rows;
+      continue;
+    }
+    if (history.sessions.size() >= kFigureGames && sys_days(entry->date) < first_day) break;
+    history.sessions.push_back(std::move(*entry));
+  }
+  history.damaged_rows += session_rows.damaged();
+  std::reverse(history.sessions.begin(), history.sessions.end());
+  if (history.sessions.empty()) return history;
+
+  // Every answer of a game comes after its start; rows are appended as answers are given.
+  const size_t first_game = history.sessions.size() - std::min(history.sessions.size(), kFigureGames);
+  std::unordered_set<std::string> wanted;
+  std::string oldest_start = history.sessions[first_game].started_at;
+  for (size_t i = first_game; i < history.sessions.size(); ++i) {
+    wanted.insert(history.sessions[i].started_at);
+    oldest_start = std::min(oldest_start, history.sessions[i].started_at);
+  }
+  LogTailReader answer_rows(answers_csv, ANSWER_LOG_COLUMNS);
+  for (size_t read = 0; read < kMaxAnswerRows; ++read) {
+    std::optional<CsvRecord> row = answer_rows.previous();
+    if (!row) break;
+    auto entry = answer_entry(*row);
+    if (!entry) {
+      ++history.damaged_rows;
+      continue;
+    }
+    if (entry->second < oldest_start) break;
+    if (wanted.contains(entry->first.session_started_at)) history.answers.push_back(std::move(entry->first));
+  }
+  history.damaged_rows += answer_rows.damaged();
+  std::reverse(history.answers.begin(), history.answers.end());
+  return history;
+}
+
+std::optional<int> Tally::percent() const {
+  if (asked <= 0) return std::nullopt;
+  return (correct * 200 + asked) / (2 * asked);
+}
+
+std::span<const GameFigures> Progress::score_games() const {
+  const size_t shown = std::min(games.size(), static_cast<size_t>(PROGRESS_SCORE_GAMES));
+  return std::span<const GameFigures>(games).last(shown);
+}
+
+Progress build_progress(const ProgressHistory& history, year_month_day today,
+                        std::span<const std::string_view> kinds) {
+  Progress progress;
+  progress.damaged_rows = history.damaged_rows;
+
+  const size_t count = std::min(history.sessions.size(), kFigureGames);
+  const auto first = history.sessions.end() - static_cast<std::ptrdiff_t>(count);
+  std::unordered_map<std::string_view, size_t> game_of;  // started_at -> index in games
+  for (auto it = first; it != history.sessions.end(); ++it) {
+    const size_t index = progress.games.size();
+    const bool recent = index + PROGRESS_RECENT_GAMES >= count;
+    progress.games.push_back({it->started_at, it->date, it->completed, recent, it->score, it->answered, {}});
+    game_of[it->started_at] = index;
+  }
+
+  for (std::string_view kind : kinds) progress.kinds.push_back({std::string(kind), {}, {}});
+  std::vector<std::vector<long long>> times(progress.games.size());
+  for (const AnswerEntry& answer : history.answers) {
+    const auto game = game_of.find(answer.session_started_at);
+    if (game == game_of.end()) continue;
+    times[game->second].push_back(answer.response_ms);
+    const auto kind = std::find(kinds.begin(), kinds.end(), answer.kind);
+    if (kind == kinds.end()) continue;
+    KindAccuracy& accuracy = progress.kinds[static_cast<size_t>(kind - kinds.begin())];
+    Tally& tally = progress.games[game->second].recent ? accuracy.recent : accuracy.earlier;
+    ++tally.asked;
+    tally.correct += answer.correct ? 1 : 0;
+  }
+  for (size_t i = 0; i < progress.games.size(); ++i) {
+    progress.games[i].median_response_ms = median(std::move(times[i]));
+  }
+
+  const sys_days first_day = sys_days(today) - std::chrono::days(PROGRESS_CALENDAR_DAYS - 1);
+  for (int i = 0; i < PROGRESS_CALENDAR_DAYS; ++i) {
+    progress.days.push_back({year_month_day(first_day + std::chrono::days(i)), 0});
+  }
+  for (const SessionEntry& session : history.sessions) {
+    const auto day = (sys_days(session.date) - first_day).count();
+    if (day >= 0 && day < PROGRESS_CALENDAR_DAYS) ++progress.days[static_cast<size_t>(day)].games;
+  }
+  return progress;
+}
+
+}  // namespace boralmi
