@@ -71,7 +71,8 @@ class DesktopGame {
   }
 
   // Plays from the menu into `target` with the keys a player would press; the
-  // 72-frame feedback is cut to one frame. False when the state is not reached.
+  // feedback is cut to one frame, and so is the half second after a change of
+  // screen in which keys do nothing. False when the state is not reached.
   bool reach(GameState target) {
     switch (target) {
       case GameState::kMenu:
@@ -83,6 +84,7 @@ class DesktopGame {
       case GameState::kPlaying:
         key(SDLK_SPACE);
         frame();
+        peer().input_guard_frames() = 0;  // the half second in which keys do nothing, cut
         break;
       case GameState::kFeedback:
         reach(GameState::kPlaying);
@@ -111,8 +113,9 @@ class DesktopGame {
     for (int i = 0; i < 5; ++i) {
       key(SDLK_RETURN);
       frame();
-      peer().feedback_timer() = 1;
+      peer().feedback_timer() = 1;  // a wrong answer's feedback, too, ends at the next frame
       frame();
+      peer().input_guard_frames() = 0;
     }
   }
 

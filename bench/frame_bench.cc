@@ -25,9 +25,10 @@ void frame_cost(benchmark::State& st, Size size, GameState state, bool redrawn) 
     st.SkipWithError("the state was not reached");
     return;
   }
-  // FEEDBACK lasts 72 frames; its message is kept on show.
+  // A right answer's feedback lasts 72 frames; its message is kept on show (a
+  // wrong answer's stays by itself).
   auto hold_state = [&] {
-    if (state == GameState::kFeedback && g.peer().feedback_timer() < 2) {
+    if (state == GameState::kFeedback && g.peer().feedback_timer() == 1) {
       g.peer().feedback_timer() = g.peer().feedback_frames();
     }
   };

@@ -1,4 +1,5 @@
-// The fitted-question search on the real fonts, and the making of a level's trials.
+// The question screen's layout (the fitted sizes of the question and the
+// answers) on the real fonts, and the making of a level's trials.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,10 +10,10 @@
 namespace boralmi::bench {
 namespace {
 
-// The seeded game's questions with the fewest and the most lines.
+// The seeded game's trials whose questions have the fewest and the most lines.
 struct Questions {
-  std::string short_text;
-  std::string four_lines;
+  Trial short_text;
+  Trial four_lines;
 };
 
 const Questions& questions() {
@@ -27,11 +28,11 @@ const Questions& questions() {
         const long lines = std::count(trial.prompt.begin(), trial.prompt.end(), '\n') + 1;
         if (lines < fewest) {
           fewest = lines;
-          q.short_text = trial.prompt;
+          q.short_text = trial;
         }
         if (lines > most) {
           most = lines;
-          q.four_lines = trial.prompt;
+          q.four_lines = trial;
         }
       }
     }
@@ -40,23 +41,24 @@ const Questions& questions() {
   return found;
 }
 
-// fresh: the game's font cache emptied before every search, as in a game's
-// first frame of the question; warm: the fonts and what they measured are kept.
-void fitted_size(benchmark::State& st, bool four_lines, bool fresh) {
+// The layout made once per trial. fresh: the game's font cache emptied before
+// every layout, as for the first question a size is needed for; warm: the
+// fonts and what they measured are kept.
+void question_layout(benchmark::State& st, bool four_lines, bool fresh) {
   ChoiceGamePeer game(kept_game(1440, 900, GameState::kPlaying).game());
-  const std::string& text = four_lines ? questions().four_lines : questions().short_text;
-  int size = game.fitted_font_size(game.prompt_rect(), text);
+  const Trial& trial = four_lines ? questions().four_lines : questions().short_text;
+  game.layout(trial);
   for (auto _ : st) {
     if (fresh) {
       st.PauseTiming();
       game.font_cache().clear();
       st.ResumeTiming();
     }
-    size = game.fitted_font_size(game.prompt_rect(), text);
-    benchmark::DoNotOptimize(size);
+    game.layout(trial);
+    benchmark::DoNotOptimize(game.question_font_size());
   }
-  st.counters["size"] = size;
-  st.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n') + 1);
+  st.counters["size"] = game.question_font_size();
+  st.counters["lines"] = static_cast<double>(std::count(trial.prompt.begin(), trial.prompt.end(), '\n') + 1);
 }
 
 void level_trials(benchmark::State& st) {
@@ -73,8 +75,8 @@ const struct Registrar {
     for (const bool four : {false, true}) {
       for (const bool fresh : {true, false}) {
         const std::string label =
-            std::string("fitted_font_size/") + (four ? "four_lines" : "short") + (fresh ? "/fresh" : "/warm");
-        auto* b = benchmark::RegisterBenchmark(label.c_str(), fitted_size, four, fresh);
+            std::string("question_layout/") + (four ? "four_lines" : "short") + (fresh ? "/fresh" : "/warm");
+        auto* b = benchmark::RegisterBenchmark(label.c_str(), question_layout, four, fresh);
         b->Unit(benchmark::kMicrosecond);
         // Each fresh run opens every tried size anew; a few dozen runs suffice.
         if (fresh) b->Iterations(40);

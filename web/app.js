@@ -1,7 +1,9 @@
 // Host page of the browser build: keeps window.__tavunCanvasMetrics current,
-// implements window.__tavunGameUi, and draws the start menu, HUD, toast,
-// dialogs and text blocks that the game describes in its state payload.
-// Payload text is only ever set with textContent.
+// implements window.__tavunGameUi, and draws the start menu, HUD, dialogs and
+// text blocks that the game describes in its state payload. The text blocks
+// are the question, the options and, after an answer, the message, its hint
+// and the words of the marks, each where the game placed it; the toast's text
+// is only announced. Payload text is only ever set with textContent.
 'use strict';
 
 (function () {
@@ -22,6 +24,21 @@
   let scale = 1;
   let state = null;  // the last payload
   const actions = [];  // page actions waiting for the game's next update
+
+  // For half a second after the menu or a dialog appears, its controls do
+  // nothing, as the game's own screen does: the second press of a double
+  // click on "다음 단계" or "메인으로" must not act on what appears next.
+  const REST_MS = 500;
+  let layerShownAt = -Infinity;
+  const resting = () => performance.now() - layerShownAt < REST_MS;
+  // A control's action, unless the screen it is on has only just appeared.
+  const whenSettled = (act) => (e) => {
+    if (resting()) {
+      e.preventDefault();
+      return;
+    }
+    act(e);
+  };
 
   // --- canvas metrics ------------------------------------------------------
 
@@ -144,6 +161,8 @@
   }
 
   let modalShown = false;
+  let menuShown = true;  // the page opens on its menu
+  ui.toast.hidden = false;  // a live region, always there, visually hidden (style.css)
 
   function render(s) {
     ui.menu.hidden = !s.menuVisible;
@@ -152,8 +171,8 @@
     setLines(ui.hudRight, s.rightLines);
     ui.hudCenter.textContent = s.centerLine;
     renderBlocks(s.contentBlocks);
-    ui.toast.hidden = s.toastText === '';
-    ui.toast.textContent = s.toastText;
+    // The message is shown by the blocks; the toast announces it to screen readers.
+    if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
 
     ui.modal.hidden = !s.modalVisible;
     ui.kicker.textContent = s.modalKicker;
@@ -174,25 +193,28 @@
     ui.secondary.hidden = s.secondaryAction === '';
     // A dialog that opens takes the keyboard focus on its main button.
     if (s.modalVisible && !modalShown) ui.primary.focus({preventScroll: true});
+    if ((s.modalVisible && !modalShown) || (s.menuVisible && !menuShown)) layerShownAt = performance.now();
     modalShown = s.modalVisible;
+    menuShown = s.menuVisible;
     canvas.style.pointerEvents = s.blockPointer ? 'none' : '';
   }
 
   // --- controls ------------------------------------------------------------
 
-  ui.start.addEventListener('click', () => send('start'));
-  ui.primary.addEventListener('click', () => state && send(state.primaryAction));
-  ui.secondary.addEventListener('click', () => state && send(state.secondaryAction));
+  ui.start.addEventListener('click', whenSettled(() => send('start')));
+  ui.primary.addEventListener('click', whenSettled(() => state && send(state.primaryAction)));
+  ui.secondary.addEventListener('click', whenSettled(() => state && send(state.secondaryAction)));
 
   // The guide is the game's own screen, opened by the key I on the canvas.
   function openGuide() {
     focusCanvas();
     canvas.dispatchEvent(new KeyboardEvent('keydown', {key: 'i', code: 'KeyI', keyCode: 73, which: 73, bubbles: true}));
   }
-  ui.guide.addEventListener('click', openGuide);
+  ui.guide.addEventListener('click', whenSettled(openGuide));
 
   window.addEventListener('keydown', (e) => {
     if (e.target === canvas || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (resting()) return;  // the buttons' clicks (Enter, Space) rest in whenSettled
     const menuUp = !ui.menu.hidden;
     if (menuUp && e.code === 'KeyI') {
       e.preventDefault();
@@ -220,7 +242,7 @@
   window.addEventListener('tavunsessionlog', showLogStatus);
   showLogStatus();
 
-  ui.download.addEventListener('click', () => {
+  ui.download.addEventListener('click', whenSettled(() => {
     const log = window.__tavunSessionLog;
     const text = log ? log.read() : null;
     if (text === null) {
@@ -235,7 +257,7 @@
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 1000);
-  });
+  }));
 
   // Ask for the Korean pieces of the face early; the game waits for them.
   if (document.fonts && document.fonts.load) {

@@ -11,6 +11,12 @@ std::string LanguageManager::get_text(std::string_view key) const {
   return std::string(key);
 }
 
+std::string LanguageManager::format_text(std::string_view key, std::string_view value) const {
+  std::string text = get_text(key);
+  if (const size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
 std::string LanguageManager::get_current_language() const { return current_language; }
 
 std::string_view LanguageManager::get_title() const { return GAME_TITLE; }

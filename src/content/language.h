@@ -42,7 +42,7 @@ struct Translation {
 // The texts the screens read by key. The browser build's host page shows the
 // results and the guide as dialogs with texts of their own (the keys dialog_*);
 // the titles there end without a full stop.
-inline constexpr std::array<Translation, 31> TRANSLATIONS{{
+inline constexpr std::array<Translation, 35> TRANSLATIONS{{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     {"level", "단계"},
@@ -62,6 +62,13 @@ inline constexpr std::array<Translation, 31> TRANSLATIONS{{
     {"pick_answer", "알맞은 것을 골라 주세요."},
     {"correct", "맞았습니다."},
     {"wrong", "값을 다시 견주어 보세요."},
+    // After a wrong answer, behind the key "wrong"; {} is the right option's text.
+    {"right_answer", "정답은 {}입니다."},
+    // Beside the marks on the options after an answer.
+    {"mark_right", "정답"},
+    {"mark_chosen", "고른 답"},
+    // Under a message that stays until the player presses.
+    {"press_continue", "화면을 누르면 계속합니다."},
     // The one line of each result, followed by " <score> / <count>".
     {"level_score_line", "이번 단계 점수"},
     {"total_score_line", "전체 점수"},
@@ -83,6 +90,8 @@ class LanguageManager {
   // The key's text; a key the table lacks comes back unchanged, so a typo
   // shows on screen as its own name.
   std::string get_text(std::string_view key) const;
+  // The key's text with its "{}" replaced by `value`: "정답은 두부입니다.".
+  std::string format_text(std::string_view key, std::string_view value) const;
   std::string get_current_language() const;
   std::string_view get_title() const;
   std::string_view get_subtitle() const;

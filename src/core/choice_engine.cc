@@ -26,18 +26,9 @@ SessionLogger::Options default_log_options(Media& media) {
   return options;
 }
 
-// Layout constants of the question screen, in logical pixels.
-constexpr int kOptionGap = 24;
-constexpr int kTopMargin = 130;
-constexpr int kBoardGap = 26;
-constexpr int kBottomMargin = 40;
-constexpr int kMinBoardHeight = 170;
-constexpr int kMaxBoardHeight = 380;
-constexpr int kMinButtonHeight = 60;
-constexpr int kMaxButtonHeight = 126;
-
-// Guide lines scrolled at most: every line has long left the screen by then.
-constexpr long long kMaxGuideScroll = 1'000'000;
+// Half a second after the screen changes, presses and keys do nothing: the
+// second press of a double click or tap must not act on the new screen.
+constexpr int kInputGuardFrames = FPS / 2;
 
 bool is_arrow(Key key) {
   return key == Key::kLeft || key == Key::kRight || key == Key::kUp || key == Key::kDown;
@@ -88,6 +79,7 @@ bool ChoiceGame::handle_events() {
 }
 
 void ChoiceGame::update() {
+  if (input_guard_frames > 0) input_guard_frames -= 1;
   if (feedback_timer > 0) {
     feedback_timer -= 1;
     if (feedback_timer == 0 && state == GameState::kFeedback) _advance_after_feedback();
@@ -97,17 +89,19 @@ void ChoiceGame::update() {
 // --- input ------------------------------------------------------------------
 
 bool ChoiceGame::handle_event(const InputEvent& event) {
+  // Closing the window always works; the other presses and keys wait out the guard.
+  const bool resting = input_guard_frames > 0;
   switch (event.type) {
     case InputEvent::Type::kQuit:
       _finish_session("stopped");
       return false;
 
     case InputEvent::Type::kKeyDown:
-      if (event.repeat) break;  // a held key acts once
+      if (event.repeat || resting) break;  // a held key acts once
       switch (state) {
         case GameState::kMenu:
           if (event.key == Key::kI) {
-            state = GameState::kLicense;
+            _show(GameState::kLicense);
           } else if (is_confirm(event.key)) {
             _start_new_game();
           }
@@ -122,7 +116,11 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
           }
           break;
         case GameState::kFeedback:
-          if (event.key == Key::kEscape) _go_menu();
+          if (event.key == Key::kEscape) {
+            _go_menu();
+          } else if (is_confirm(event.key)) {
+            _advance_after_feedback();
+          }
           break;
         case GameState::kLevelComplete:
           if (is_confirm(event.key)) _go_next_level();
@@ -140,15 +138,16 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
       if (event.button != 1) break;
       [[fallthrough]];
     case InputEvent::Type::kFingerDown:
+      if (resting) break;
       if (auto pos = get_touch_pos(event, screen, media)) _pointer_pressed(*pos);
       break;
 
     case InputEvent::Type::kMouseWheel:
       if (state == GameState::kLicense) {
-        // Never below 0. Far past the guide's last line nothing can change any more,
-        // so the offset stops there instead of running into integer overflow.
+        // From the top to the guide's last line at the foot of the screen, no further.
         const long long offset = static_cast<long long>(license_scroll_offset) - event.wheel_y;
-        license_scroll_offset = static_cast<int>(std::clamp<long long>(offset, 0, kMaxGuideScroll));
+        license_scroll_offset =
+            static_cast<int>(std::clamp<long long>(offset, 0, ui_renderer.max_license_scroll()));
       }
       break;
 
@@ -166,10 +165,14 @@ void ChoiceGame::_pointer_pressed(Point position) {
     case GameState::kPlaying:
       for (size_t i = 0; i < option_rects.size(); ++i) {
         if (option_rects[i].contains(position)) {
+          keyboard_focus_index = static_cast<int>(i);  // the ring goes to the answer taken
           _handle_choice(static_cast<int>(i));
           break;
         }
       }
+      break;
+    case GameState::kFeedback:
+      _advance_after_feedback();
       break;
     case GameState::kLevelComplete:
       _go_next_level();
@@ -177,8 +180,6 @@ void ChoiceGame::_pointer_pressed(Point position) {
     case GameState::kGameComplete:
     case GameState::kLicense:
       _go_menu();
-      break;
-    case GameState::kFeedback:
       break;
   }
 }
@@ -203,7 +204,12 @@ void ChoiceGame::_go_next_level() {
 void ChoiceGame::_go_menu(Leftovers leftovers) {
   _finish_session("stopped");
   if (leftovers == Leftovers::kClear) clear_leftovers();
-  state = GameState::kMenu;
+  _show(GameState::kMenu);
+}
+
+void ChoiceGame::_show(GameState next) {
+  state = next;
+  input_guard_frames = kInputGuardFrames;
 }
 
 void ChoiceGame::clear_leftovers() {
@@ -211,6 +217,7 @@ void ChoiceGame::clear_leftovers() {
   summary_lines.clear();
   feedback_text.clear();
   feedback_timer = 0;
+  answered_index = -1;
 }
 
 // --- answers and feedback ---------------------------------------------------
@@ -218,27 +225,36 @@ void ChoiceGame::clear_leftovers() {
 void ChoiceGame::_handle_choice(int option_index) {
   if (state != GameState::kPlaying) return;
   if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
+  answered_index = option_index;
   const bool correct = level_manager.check_answer(option_index);
   total_trials += 1;
   if (correct) {
     total_score += 1;
     session_logger.increment("correct_actions");
-    _set_feedback("correct", colors::SUCCESS);
   } else {
     session_logger.increment("wrong_actions");
-    _set_feedback("wrong", colors::ERROR);
   }
+  _set_feedback(correct);
   session_logger.set_metric("score", total_score);
-  state = GameState::kFeedback;
+  _show(GameState::kFeedback);
 }
 
-void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
-  feedback_text = language_manager.get_text(message_key);
-  feedback_color = color;
-  feedback_timer = host.feedback_frames;
+void ChoiceGame::_set_feedback(bool correct) {
+  if (correct) {
+    feedback_text = language_manager.get_text("correct");
+    feedback_color = colors::SUCCESS;
+    feedback_timer = host.feedback_frames;
+    return;
+  }
+  const Trial* trial = level_manager.get_current_trial();
+  feedback_text = language_manager.get_text("wrong");
+  if (trial != nullptr) feedback_text += " " + language_manager.format_text("right_answer", trial->answer);
+  feedback_color = colors::ERROR;
+  feedback_timer = 0;
 }
 
 void ChoiceGame::_advance_after_feedback() {
+  feedback_timer = 0;  // a press may end the feedback before its time
   if (level_manager.next_trial()) {
     _prepare_trial();
     return;
@@ -246,10 +262,10 @@ void ChoiceGame::_advance_after_feedback() {
   const LevelInfo info = level_manager.get_level_info();
   summary_lines = {score_line("level_score_line", info.score, info.total_questions)};
   if (level_manager.is_last_level()) {
-    state = GameState::kGameComplete;
+    _show(GameState::kGameComplete);
     _finish_session("completed");
   } else {
-    state = GameState::kLevelComplete;
+    _show(GameState::kLevelComplete);
   }
 }
 
@@ -267,35 +283,23 @@ void ChoiceGame::start_level(int level_index) {
 
 void ChoiceGame::_prepare_trial() {
   const Trial* trial = level_manager.get_current_trial();
-  _layout(trial != nullptr ? static_cast<int>(trial->options.size()) : 0);
+  _layout(trial != nullptr ? *trial : Trial{});
   keyboard_focus_index = 0;
-  state = GameState::kPlaying;
+  answered_index = -1;
+  _show(GameState::kPlaying);
 }
 
 // --- layout -----------------------------------------------------------------
 
-void ChoiceGame::_layout(int option_count) {
-  const int board_width = std::min(1120, config.width - 80);
-  const int board_left = (config.width - board_width) / 2;
-  const int columns = std::max(1, settings.option_columns);
-  const int rows = std::max(1, (option_count + columns - 1) / columns);
-  const int space = config.height - kTopMargin - kBoardGap - kBottomMargin;
-  const int button_height = std::clamp((space - kMinBoardHeight - kOptionGap * (rows - 1)) / rows,
-                                       kMinButtonHeight, kMaxButtonHeight);
-  const int buttons_height = rows * button_height + kOptionGap * (rows - 1);
-  const int board_height = std::max(kMinBoardHeight, std::min(kMaxBoardHeight, space - buttons_height));
-  board_rect = Rect{board_left, kTopMargin, board_width, board_height};
-  prompt_rect = board_rect.inflated(-56, -40);
-  const int button_width = (board_width - kOptionGap * (columns - 1)) / columns;
-  const int first_row_top = board_rect.bottom() + kBoardGap;
-  option_rects.clear();
-  for (int i = 0; i < option_count; ++i) {
-    const int row = i / columns;
-    const int column = i % columns;
-    option_rects.push_back(Rect{board_left + column * (button_width + kOptionGap),
-                                first_row_top + row * (button_height + kOptionGap), button_width,
-                                button_height});
-  }
+void ChoiceGame::_layout(const Trial& trial) {
+  const QuestionLayout layout = lay_out_question(
+      config.width, config.height, settings.option_columns, trial.prompt, trial.options,
+      config.font_size_medium, [this](int size) -> const Font& { return _sized_font(size); });
+  board_rect = layout.board;
+  prompt_rect = layout.prompt;
+  option_rects = layout.options;
+  question_font_size = layout.prompt_size;
+  option_font_size = layout.option_size;
 }
 
 // --- session log ------------------------------------------------------------
@@ -328,7 +332,6 @@ void ChoiceGame::draw() {
     case GameState::kPlaying:
     case GameState::kFeedback:
       _draw_gameplay();
-      if (feedback_timer > 0) ui_renderer.draw_feedback(feedback_text, feedback_color);
       break;
     case GameState::kLevelComplete:
       ui_renderer.draw_level_complete(summary_lines);
@@ -346,18 +349,25 @@ void ChoiceGame::draw() {
 void ChoiceGame::_draw_gameplay() {
   const Trial* trial = level_manager.get_current_trial();
   const LevelInfo info = level_manager.get_level_info();
-  ui_renderer.draw_top_bar(
-      {language_manager.get_text("level") + " " + std::to_string(info.level),
-       language_manager.get_text("question") + " " + std::to_string(info.question) + " / " +
-           std::to_string(info.total_questions)},
-      language_manager.get_text("pick_answer"),
-      std::vector<std::string>{language_manager.get_text("score") + " " + std::to_string(info.score)});
+  const std::vector<std::string> score{language_manager.get_text("score") + " " + std::to_string(info.score)};
+  if (state == GameState::kFeedback) {
+    // The message takes the top bar's place of the progress lines; the score stays.
+    const std::string hint = feedback_timer == 0 ? language_manager.get_text("press_continue") : "";
+    ui_renderer.draw_feedback({feedback_text, feedback_color, hint}, score);
+  } else {
+    ui_renderer.draw_top_bar({language_manager.get_text("level") + " " + std::to_string(info.level),
+                              language_manager.get_text("question") + " " + std::to_string(info.question) +
+                                  " / " + std::to_string(info.total_questions)},
+                             language_manager.get_text("pick_answer"), score);
+  }
   draw_panel(screen, board_rect, colors::WHITE, colors::PANEL_BORDER, 24);
   if (trial == nullptr) return;
   _draw_fitted_text(prompt_rect, trial->prompt);
   const size_t count = std::min(option_rects.size(), trial->options.size());
+  const Font& option_font = _sized_font(option_font_size);
   for (size_t i = 0; i < count; ++i) {
-    ui_renderer.draw_option(static_cast<int>(i), option_rects[i], trial->options[i]);
+    const int index = static_cast<int>(i);
+    ui_renderer.draw_option(index, option_rects[i], trial->options[i], option_font, mark_of(index));
   }
   if (!option_rects.empty()) {
     const size_t focus =
@@ -371,30 +381,22 @@ void ChoiceGame::_draw_center_text(const Rect& rect, std::string_view text, cons
   ui_renderer.draw_question(rect, text, font, font_size, weight);
 }
 
+OptionMark ChoiceGame::mark_of(int index) const {
+  const Trial* trial = level_manager.get_current_trial();
+  if (state != GameState::kFeedback || trial == nullptr) return OptionMark::kNone;
+  if (index == trial->correct_index) return OptionMark::kRight;
+  if (index == answered_index) return OptionMark::kWrongChoice;
+  return OptionMark::kNone;
+}
+
 const Font& ChoiceGame::_sized_font(int pixel_size) {
   auto& slot = _font_cache[pixel_size];
   if (!slot) slot = load_ui_font(font_chain, pixel_size);
   return *slot;
 }
 
-int ChoiceGame::fitted_font_size(const Rect& rect, std::string_view text) {
-  const int floor = std::max(20, static_cast<int>(config.font_size_small * 0.9));
-  int size = config.font_size_medium;
-  while (size > floor) {
-    const Font& font = _sized_font(size);
-    const int lines = static_cast<int>(wrap_text(text, font, rect.width).size());
-    if (lines * (font.line_size() + 8) - 8 <= rect.height) break;
-    size -= 2;
-  }
-  return size;
-}
-
 void ChoiceGame::_draw_fitted_text(const Rect& rect, std::string_view text) {
-  if (!fitted_ || fitted_->rect != rect || fitted_->text != text) {
-    fitted_ = FittedText{rect, std::string(text), fitted_font_size(rect, text)};
-  }
-  const int size = fitted_->size;
-  _draw_center_text(rect, text, _sized_font(size), size);
+  _draw_center_text(rect, text, _sized_font(question_font_size), question_font_size);
 }
 
 }  // namespace boralmi

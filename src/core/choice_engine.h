@@ -17,6 +17,7 @@
 #include "content/constants.h"
 #include "content/language.h"
 #include "content/levels.h"
+#include "core/question_layout.h"
 #include "platform/font_chain.h"
 #include "platform/media.h"
 #include "shared/random_source.h"
@@ -36,11 +37,11 @@ struct GameSettings {
 // What differs between the desktop and the browser build; the entry point
 // passes one of the two below.
 struct HostSettings {
-  int feedback_frames;    // how long the message after an answer shows
+  int feedback_frames;    // how long the message after a right answer shows
   bool resizable_window;  // the desktop window scales; the page sizes the canvas itself
 };
 inline constexpr HostSettings kDesktopHost{FEEDBACK_DURATION, true};
-// The page's toast lasts at most one second.
+// The page's message after a right answer lasts at most one second.
 inline constexpr HostSettings kBrowserHost{std::min(FEEDBACK_DURATION, FPS), false};
 
 // Replaceable parts, for tests: the random source of the trials and where the
@@ -110,23 +111,25 @@ class ChoiceGame {
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
 
-  // The last fitted question: its size cannot change while its text and area stay.
-  struct FittedText {
-    Rect rect;
-    std::string text;
-    int size = 0;
-  };
-
   // Levels and trials.
   void start_level(int level_index);
   void _prepare_trial();
-  void _layout(int option_count);
+  // Lays the trial out on the screen: board, question area, options and the
+  // sizes of their texts.
+  void _layout(const Trial& trial);
 
   // Input and answers.
   void _pointer_pressed(Point position);
   void _handle_choice(int option_index);
-  void _set_feedback(std::string_view message_key, Color color);
+  // The message after an answer: a right one goes on by itself after the
+  // host's feedback frames; a wrong one names the right answer and stays
+  // until the player presses.
+  void _set_feedback(bool correct);
+  // Ends the feedback: the next trial, the level result or the final result.
   void _advance_after_feedback();
+  // Every change of screen goes through here: the state changes, and presses
+  // and keys rest for half a second.
+  void _show(GameState next);
   // The guide's scroll position, the result lines and the feedback message.
   void clear_leftovers();
 
@@ -135,11 +138,13 @@ class ChoiceGame {
 
   // Drawing of the question screen.
   void _draw_gameplay();
+  // The mark option `index` carries: only during the feedback, on the right
+  // option and on a wrong choice.
+  OptionMark mark_of(int index) const;
   void _draw_center_text(const Rect& rect, std::string_view text, const Font& font, int font_size,
                          int weight = 800);
   const Font& _sized_font(int pixel_size);
-  // The size _draw_fitted_text draws `text` at within `rect`.
-  int fitted_font_size(const Rect& rect, std::string_view text);
+  // The question in `rect` at the size the trial's layout fitted.
   void _draw_fitted_text(const Rect& rect, std::string_view text);
   // "<text of key> <score> / <count>", the one line of a result screen.
   std::string score_line(std::string_view key, int score, int count) const;
@@ -164,19 +169,24 @@ class ChoiceGame {
   std::vector<std::string> summary_lines;  // of the level result
 
   // --- the screen's interaction state ---
-  int feedback_timer = 0;  // frames left of the feedback message
+  int input_guard_frames = 0;  // presses and keys do nothing while above 0
+  // Frames left of the feedback after a right answer; 0 during the feedback
+  // after a wrong one, which stays until the player presses.
+  int feedback_timer = 0;
   std::string feedback_text;
   Color feedback_color = colors::SUCCESS;
+  int answered_index = -1;        // the option taken in this trial; -1 before the answer
   int keyboard_focus_index = 0;   // into option_rects
-  int license_scroll_offset = 0;  // lines of 24 pixels, never negative
+  int license_scroll_offset = 0;  // guide lines scrolled, 0 to the renderer's max_license_scroll()
   // The current trial's layout, set when the trial is prepared.
   Rect board_rect;
   Rect prompt_rect;
   std::vector<Rect> option_rects;
+  int question_font_size = 0;
+  int option_font_size = 0;
 
   // --- kept from the frames drawn so far ---
   std::map<int, std::unique_ptr<Font>> _font_cache;  // by pixel size; never emptied
-  std::optional<FittedText> fitted_;
 };
 
 }  // namespace boralmi

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -61,6 +62,9 @@ class Screen {
   virtual void fill_rounded_rect(const Rect& rect, Color color, int radius) = 0;
   // Outline of `rect`, `line_width` pixels wide, lying inside the rectangle.
   virtual void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) = 0;
+  // A line through `points` in order, `line_width` pixels wide, with round
+  // joins and ends (the marks on the answers after an answer).
+  virtual void stroke_polyline(const std::vector<Point>& points, Color color, int line_width) = 0;
   // Blends a full-screen white layer of the given alpha (0..255) over the frame.
   virtual void white_layer(uint8_t alpha) = 0;
   virtual void present() = 0;

@@ -52,6 +52,20 @@ void draw_button(Screen& screen, const Rect& rect, std::string_view label, const
   }
 }
 
+void draw_mark(Screen& screen, MarkShape shape, const Rect& box, Color color) {
+  // A point at fractions (in thousandths) of the box.
+  const auto at = [&box](int fx, int fy) {
+    return Point{box.x + box.width * fx / 1000, box.y + box.height * fy / 1000};
+  };
+  const int stroke = std::max(3, box.width / 7);
+  if (shape == MarkShape::kCheck) {
+    screen.stroke_polyline({at(120, 540), at(390, 800), at(880, 220)}, color, stroke);
+  } else {
+    screen.stroke_polyline({at(200, 200), at(800, 800)}, color, stroke);
+    screen.stroke_polyline({at(800, 200), at(200, 800)}, color, stroke);
+  }
+}
+
 std::vector<std::string> wrap_text(std::string_view text, const Font& font, int max_width) {
   std::vector<std::string> lines;
   size_t start = 0;

@@ -13,6 +13,9 @@ namespace boralmi {
 
 enum class TextAlign { kCenter, kLeft };
 
+// The two marks an answer can get: a check (right) and a cross (wrong).
+enum class MarkShape { kCheck, kCross };
+
 // A filled rounded rectangle with its outline drawn on top.
 void draw_panel(Screen& screen, const Rect& rect, Color fill, Color border, int radius = 20,
                 int border_width = 2);
@@ -22,6 +25,11 @@ void draw_panel(Screen& screen, const Rect& rect, Color fill, Color border, int 
 // are dropped, but at least one line is shown.
 void draw_button(Screen& screen, const Rect& rect, std::string_view label, const Font& font, Color fill,
                  Color border, Color text);
+
+// A check mark or a cross drawn as strokes in `box` (a square looks best), the
+// stroke a seventh of the box's width and never thinner than 3 pixels. Shapes,
+// not glyphs: the interface face has neither sign.
+void draw_mark(Screen& screen, MarkShape shape, const Rect& box, Color color);
 
 // Greedy word wrapping by measured width. Paragraphs split at '\n'; words at
 // runs of white space and rejoined with one space. A word wider than

@@ -1,10 +1,12 @@
-// The renderer of the fixed screens: start menu, top bar, feedback toast,
-// level and game results, and the guide. Geometry is in logical pixels of the
-// configured screen size, not the window's current size.
+// The renderer of the fixed screens: start menu, top bar (with the feedback
+// after an answer), level and game results, and the guide; and the question
+// and its options. Geometry is in logical pixels of the configured screen
+// size, not the window's current size.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,22 +23,51 @@ namespace boralmi {
 // Opens the interface font at a pixel size; never gives nullptr.
 using FontLoader = std::function<std::unique_ptr<Font>(int pixel_size)>;
 
+// What the player sees after an answer, in the top bar.
+struct Feedback {
+  std::string message;  // "맞았습니다.", or after a wrong answer the right one named
+  Color color;
+  std::string hint;  // how to go on; "" when the feedback ends by itself
+};
+
+// A text the renderer has placed: its lines (separated by '\n') centred in
+// `rect`, one `line_height` apart.
+struct PlacedText {
+  Rect rect;
+  std::string text;
+  int font_size = 0;
+  int font_weight = 800;  // as the page shows it; the desktop face has one weight
+  int line_height = 0;
+  Color color;
+  friend bool operator==(const PlacedText&, const PlacedText&) = default;
+};
+
+// The mark an option carries once its trial is answered: the right option
+// gets a check, a wrong choice a cross.
+enum class OptionMark { kNone, kRight, kWrongChoice };
+
 // Where the renderer's texts go instead of the screen once set (the browser
 // build's host page shows every text). The six screen operations then draw
-// nothing at all, the question draws nothing, and an option keeps its frame on
-// the screen while its label goes to draw_option.
+// nothing at all, the question draws nothing, and an option keeps its frame
+// and its mark's sign on the screen while its label and its mark's word go to
+// draw_option.
 class RendererHooks {
  public:
   virtual ~RendererHooks() = default;
   // The question's text in `rect`, at the size the controller fitted to it.
   virtual void draw_question(const Rect& rect, std::string_view text, int font_size, int weight) = 0;
-  // The label of option `index` (0-based, in option order) on its button `rect`.
-  virtual void draw_option(int index, const Rect& rect, std::string_view text, int font_size) = 0;
+  // The label of option `index` (0-based, in option order) on its button
+  // `rect`; after an answer its mark, whose word stands at `mark_word`.
+  virtual void draw_option(int index, const Rect& rect, std::string_view text, int font_size, OptionMark mark,
+                           const std::optional<PlacedText>& mark_word) = 0;
   virtual void draw_menu() = 0;
   virtual void draw_top_bar(const std::vector<std::string>& left_lines,
                             const std::optional<std::string>& center_line,
                             const std::optional<std::vector<std::string>>& right_lines) = 0;
-  virtual void draw_feedback(std::string_view text, Color color) = 0;
+  // The top bar during the feedback: the right lines, and the message (and
+  // hint) as `placed`.
+  virtual void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines,
+                             const std::vector<PlacedText>& placed) = 0;
   virtual void draw_level_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_license(int scroll_offset) = 0;
@@ -45,28 +76,40 @@ class RendererHooks {
 // Draws onto `screen` and never presents; every call renders its texts anew.
 class UIRenderer {
  public:
-  // Loads the large, medium and small fonts, in that order.
-  UIRenderer(Screen& screen, const LanguageManager& lang, const ScreenConfig& config,
-             const FontLoader& load_font);
+  // Loads the large, medium and small fonts, in that order; other sizes
+  // (a top bar line too long for its font) as they are first needed.
+  UIRenderer(Screen& screen, const LanguageManager& lang, const ScreenConfig& config, FontLoader load_font);
 
   // The question wrapped in `rect` in `font`, lines centred; `font_size` and
   // `weight` are what the hooks receive.
   void draw_question(const Rect& rect, std::string_view text, const Font& font, int font_size, int weight);
-  // Option `index`: a white button with its text in the medium font.
-  void draw_option(int index, const Rect& rect, std::string_view text);
+  // Option `index`: a white button with its text in `font`. A marked option
+  // gets its border in the mark's colour and, at its right end, the sign and
+  // the word ("정답" beside a check, "고른 답" beside a cross).
+  void draw_option(int index, const Rect& rect, std::string_view text, const Font& font,
+                   OptionMark mark = OptionMark::kNone);
 
   void draw_menu();
   // Left lines top-left, the centre line (when present and not empty) in the
-  // middle, right lines top-right, on a white header box; lines 30 pixels apart.
+  // middle, right lines top-right, on a white header box. Lines follow each
+  // other by the font's line size, centred in the box's height; lines too
+  // many or too wide for the box get a smaller font.
   void draw_top_bar(const std::vector<std::string>& left_lines,
                     const std::optional<std::string>& center_line = std::nullopt,
                     const std::optional<std::vector<std::string>>& right_lines = std::nullopt);
-  // A one-line toast near the bottom, its box as wide as the text.
-  void draw_feedback(std::string_view text, Color color);
+  // The top bar during the feedback: the right lines stay, and the message
+  // (with the hint under it) takes the place of the left and centre lines, in
+  // the largest size up to the medium one that fits.
+  void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines);
   void draw_level_complete(const std::vector<std::string>& summary_lines);
   void draw_game_complete(const std::vector<std::string>& summary_lines);
-  // The guide; `scroll_offset` counts lines of 24 pixels scrolled up.
+  // The guide: its lines one small line size apart between the title and the
+  // bottom hint, wrapped to the screen's width; `scroll_offset` counts lines
+  // scrolled up.
   void draw_license(int scroll_offset = 0);
+  // The largest guide scroll offset worth having: the last line at the foot
+  // of the guide's band. 0 when every line fits.
+  int max_license_scroll();
 
   // From now on the texts go to `hooks` (see RendererHooks); nullptr restores drawing.
   void set_hooks(std::unique_ptr<RendererHooks> hooks) { hooks_ = std::move(hooks); }
@@ -75,7 +118,7 @@ class UIRenderer {
   Screen& screen;               // owned by the controller
   const LanguageManager& lang;  // owned by the controller
   std::unique_ptr<Font> font_large;
-  std::unique_ptr<Font> font_medium;  // also draws the option buttons
+  std::unique_ptr<Font> font_medium;
   std::unique_ptr<Font> font_small;
 
  private:
@@ -90,8 +133,33 @@ class UIRenderer {
   };
   void draw_result(const ResultLayout& layout, const std::vector<std::string>& summary_lines);
 
+  // One row of the guide: its text and how far it stands in from the margin.
+  struct GuideRow {
+    std::string text;
+    int indent;
+  };
+  std::vector<GuideRow> guide_rows();
+  // How many guide rows the band between the title and the hint holds.
+  int guide_rows_shown();
+
+  // The font of `pixel_size`: one of the three, or one kept from an earlier call.
+  const Font& sized_font(int pixel_size);
+  // The font the top bar's side lines use: the small one, or a smaller one
+  // when `count` lines of it would not fit the box's height.
+  const Font& side_font(size_t count);
+  // The message and the hint placed in `area`.
+  std::vector<PlacedText> place_feedback(const Feedback& feedback, const Rect& area);
+  // The right lines of the top bar, drawn.
+  void draw_right_lines(const std::vector<std::string>& right_lines);
+  // The widest of `lines` in `font`.
+  static int widest(const std::vector<std::string>& lines, const Font& font);
+
   int width_;   // configured logical screen width
   int height_;  // configured logical screen height
+  int font_size_medium_;
+  int font_size_small_;
+  FontLoader load_font_;
+  std::map<int, std::unique_ptr<Font>> other_fonts_;  // by pixel size; never emptied
   std::unique_ptr<RendererHooks> hooks_;
 };
 

@@ -1,6 +1,7 @@
 #include "web/web_dom_overlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <variant>
 
@@ -13,8 +14,23 @@ namespace {
 
 bool is_active(GameState state) { return state == GameState::kPlaying || state == GameState::kFeedback; }
 
+std::vector<int> rgb(Color c) { return {c.r, c.g, c.b}; }
+
 // The page's text colour for the question and the options.
-const std::vector<int> kTextColor{colors::BLACK.r, colors::BLACK.g, colors::BLACK.b};
+const std::vector<int> kTextColor = rgb(colors::BLACK);
+
+// A text the renderer placed, as a block of its size, one line height apart.
+void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text) {
+  const double line_height =
+      text.font_size > 0 ? std::round(100.0 * text.line_height / text.font_size) / 100 : 1;
+  _add_web_content_block(blocks, text.rect, text.text,
+                         {{"fontSize", text.font_size},
+                          {"fontWeight", text.font_weight},
+                          {"color", rgb(text.color)},
+                          {"paddingX", 0},
+                          {"paddingY", 0},
+                          {"lineHeight", line_height}});
+}
 
 // Records into the overlay's capture record what the renderer would have drawn.
 class CaptureHooks final : public RendererHooks {
@@ -30,7 +46,8 @@ class CaptureHooks final : public RendererHooks {
                             {"paddingY", 10},
                             {"lineHeight", 1.25}});
   }
-  void draw_option(int, const Rect& rect, std::string_view text, int font_size) override {
+  void draw_option(int, const Rect& rect, std::string_view text, int font_size, OptionMark,
+                   const std::optional<PlacedText>& mark_word) override {
     _add_web_content_block(record_.content_blocks, rect, text,
                            {{"fontSize", font_size},
                             {"fontWeight", 800},
@@ -38,6 +55,7 @@ class CaptureHooks final : public RendererHooks {
                             {"paddingX", 14},
                             {"paddingY", 8},
                             {"lineHeight", 1.15}});
+    if (mark_word) add_placed(record_.feedback_blocks, *mark_word);
   }
   void draw_menu() override {}
   void draw_top_bar(const std::vector<std::string>& left_lines, const std::optional<std::string>& center_line,
@@ -45,7 +63,12 @@ class CaptureHooks final : public RendererHooks {
     record_.hud =
         HudRecord{left_lines, center_line.value_or(""), right_lines.value_or(std::vector<std::string>{})};
   }
-  void draw_feedback(std::string_view text, Color) override { record_.toast = std::string(text); }
+  void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines,
+                     const std::vector<PlacedText>& placed) override {
+    record_.hud = HudRecord{{}, "", right_lines};
+    record_.toast = feedback.message;
+    for (const PlacedText& text : placed) add_placed(record_.feedback_blocks, text);
+  }
   void draw_level_complete(const std::vector<std::string>& summary_lines) override {
     record_.modal = _capture_level_complete(lang_, summary_lines);
   }
@@ -150,6 +173,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.centerLine = hud.center_line;
   if (active) {
     p.contentBlocks = capture.content_blocks;
+    p.contentBlocks.insert(p.contentBlocks.end(), capture.feedback_blocks.begin(),
+                           capture.feedback_blocks.end());
     p.toastText = capture.toast;
   }
   p.modalKicker = modal.modalKicker;

@@ -48,6 +48,8 @@ struct CaptureRecord {
   std::string toast;  // "" for none
   std::optional<ModalRecord> modal;
   std::vector<ContentBlock> content_blocks;  // the question, then the options in order
+  // After an answer: the message and its hint, then the words of the options' marks.
+  std::vector<ContentBlock> feedback_blocks;
   friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
 };
 
@@ -83,7 +85,10 @@ ModalRecord _capture_game_complete(const LanguageManager& lang,
 ModalRecord _capture_license(const LanguageManager& lang);
 
 // The payload of the game's current frame. HUD, content blocks and toast are
-// sent only in PLAYING and FEEDBACK; the modal whenever one was captured.
+// sent only in PLAYING and FEEDBACK; the modal whenever one was captured. The
+// content blocks are the question, the options, and during the feedback the
+// message, its hint and the words of the marks, each where the game placed it;
+// `toastText` is the message as one text.
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture);
 
 // The payload's JSON text, exactly as the page and the change detection see it.

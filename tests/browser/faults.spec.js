@@ -37,15 +37,16 @@ test('a game-UI object that throws from every operation is ignored, and a new on
     // ...and Enter answers the first question.
     await page.keyboard.press('Enter');
     await frames(page, 3);
-    // A working object again: it receives the next state that differs from the last one
-    // offered, and at the latest when the toast ends it shows the second question.
+    // A working object again: it receives the game's state at the next frame, since a
+    // failed setState is offered again (here the feedback after the answer, or the next question).
     await page.evaluate(() => {
       const saved = window.__saved;
       Object.defineProperty(window, '__tavunGameUi', { configurable: true, writable: true, value: saved });
     });
     await page.waitForFunction((n) => window.__states.length > n, good, { timeout: 10000 });
-    expect((await lastState(page)).hudVisible).toBe(true);
-    await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
+    const state = await lastState(page);
+    expect(state.hudVisible).toBe(true);
+    await expect(page.locator('#hud-right')).toContainText('점수');
     expect(errors).toEqual([]);
   });
 

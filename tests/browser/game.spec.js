@@ -1,13 +1,16 @@
 // The game in the host page: menu, HUD and text blocks, answering by pointer
-// and keyboard, toast, level result, guide, and what the canvas itself shows.
+// and keyboard, the feedback with its marks, level result, guide, the half
+// second after a change of screen, and what the canvas itself shows.
 const { test, expect } = require('@playwright/test');
-const { LOGICAL, recordStates, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames } =
-  require('./helpers');
+const {
+  LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
+  canvasPixel, canvasCount, frames,
+} = require('./helpers');
 
 const COLORS = {
   background: [250, 250, 245], white: [255, 255, 255], optionBorder: [148, 148, 98], ring: [204, 128, 6],
+  success: [55, 129, 85], error: [209, 69, 69],
 };
-const FEEDBACK = ['맞았습니다.', '값을 다시 견주어 보세요.'];
 
 const START_MENU_PAYLOAD =
   '{"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, ' +
@@ -95,19 +98,83 @@ test.describe('question screen', () => {
     expect(question[0]).toBeLessThanOrEqual(question[1] + 1);
   });
 
-  test('a click on the text over an option answers it; the toast shows, then the next question', async ({ page }) => {
+  // Answers by clicks until one answer is wrong (a right one, on the way, goes
+  // on by itself): the message shows in the top bar over no option, the options
+  // carry their marks (words on the page, signs and borders on the canvas),
+  // and a wrong answer's feedback waits, with its hint, for a press.
+  test('after an answer the options carry marks, the message stands in the top bar, a wrong one waits', async ({ page }) => {
     await openGame(page);
     await startGame(page);
-    const option = await page.locator('#blocks .block').nth(2).boundingBox();
-    await page.mouse.click(option.x + option.width / 2, option.y + option.height / 2);
-
-    const toast = page.locator('#toast');
-    await expect(toast).toBeVisible();
-    const text = await toast.textContent();
-    expect(FEEDBACK).toContain(text);
-    await expect(page.locator('#hud-right')).toHaveText(text === FEEDBACK[0] ? '점수 1' : '점수 0');
-    await expect(toast).toBeHidden();
-    await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
+    const canvas = await canvasBox(page);
+    const scale = canvas.width / LOGICAL.width;
+    const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    const inside = (a, b) => a.x >= b.x - 1 && a.y >= b.y - 1 && a.x + a.width <= b.x + b.width + 1 &&
+      a.y + a.height <= b.y + b.height + 1;
+    let wrong = null;
+    for (let question = 1; question <= 5 && !wrong; question++) {
+      const chosen = question % 4;
+      const before = await lastState(page);
+      const option = await page.locator('#blocks .block').nth(1 + chosen).boundingBox();
+      await page.mouse.click(option.x + option.width / 2, option.y + option.height / 2);
+      await expect.poll(() => inFeedback(page)).toBe(true);
+      const state = await lastState(page);
+      const right = state.toastText === '맞았습니다.';
+      // The question and the options stay; behind them the message (and hint), then the marks' words.
+      expect(state.contentBlocks.slice(0, 5)).toEqual(before.contentBlocks);
+      const added = state.contentBlocks.slice(5).map((b) => b.text);
+      const rightIndex = right ? chosen : null;
+      if (right) {
+        expect(added).toEqual(['맞았습니다.', '정답']);
+      } else {
+        expect(state.toastText).toMatch(/^값을 다시 견주어 보세요\. 정답은 .+입니다\.$/);
+        expect(added.slice(0, 2)).toEqual([state.toastText, '화면을 누르면 계속합니다.']);
+        expect(added.slice(2).sort()).toEqual(['고른 답', '정답'].sort());  // in option order
+      }
+      expect(state.leftLines).toEqual([]);
+      expect(state.centerLine).toBe('');
+      const blocks = page.locator('#blocks .block');
+      const hud = await page.locator('#hud').boundingBox();
+      const optionBoxes = [];
+      for (let i = 1; i <= 4; i++) optionBoxes.push(await blocks.nth(i).boundingBox());
+      const messages = right ? 1 : 2;
+      for (let i = 5; i < 5 + messages; i++) {
+        const box = await blocks.nth(i).boundingBox();
+        expect(inside(box, hud), `block ${i} in the top bar`).toBe(true);
+        for (const o of optionBoxes) expect(overlap(box, o)).toBe(false);
+        expect(await blocks.nth(i).evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+      }
+      // Each mark's word lies on the option it marks; that option's border takes the mark's colour on the canvas.
+      const marks = state.contentBlocks.slice(5 + messages);
+      for (const [k, mark] of marks.entries()) {
+        const box = await blocks.nth(5 + messages + k).boundingBox();
+        const on = optionBoxes.findIndex((o) => inside(box, o));
+        expect(on, mark.text).toBeGreaterThanOrEqual(0);
+        if (mark.text === '고른 답') expect(on).toBe(chosen);
+        if (mark.text === '정답' && right) expect(on).toBe(chosen);
+        const b = state.contentBlocks[1 + on];
+        const colour = mark.text === '정답' ? COLORS.success : COLORS.error;
+        expect(await canvasPixel(page, b.x + 1, b.y + Math.floor(b.h / 2))).toEqual(colour);
+        // The sign stands left of its word, in the same colour.
+        const sign = { x: mark.x - 80, y: b.y + 10, w: 80, h: b.h - 20 };
+        expect(await canvasCount(page, sign, colour)).toBeGreaterThan(20);
+        expect(await blocks.nth(5 + messages + k).evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+      }
+      if (right) {
+        const score = Number(before.rightLines[0].replace('점수 ', ''));
+        await expect(page.locator('#hud-right')).toHaveText(`점수 ${score + 1}`);
+        await expect.poll(() => inFeedback(page), { timeout: 10000 }).toBe(false);
+        await settle(page);
+        continue;
+      }
+      wrong = chosen;
+      // Three seconds on (a right answer's feedback lasts one), it still waits; a click anywhere on the game goes on.
+      await page.waitForTimeout(3000);
+      expect(await inFeedback(page)).toBe(true);
+      await page.mouse.click(canvas.x + 60 * scale, canvas.y + 450 * scale);
+      await expect.poll(() => inFeedback(page)).toBe(false);
+      await expect(page.locator('#hud-left')).toContainText(`문항 ${question + 1} / 5`);
+    }
+    expect(wrong).not.toBeNull();
   });
 
   test('the keyboard moves the ring with ArrowDown and answers with Enter', async ({ page }) => {
@@ -164,6 +231,65 @@ test.describe('dialogs', () => {
     await expect(page.locator('#canvas')).toBeFocused();
   });
 
+  // Older hands double-tap: a second press 150 ms after the first lands on what
+  // appeared in the meantime, and must do nothing there.
+  test('a double press on a dialog button acts once: no answer on the next level, no download', async ({ page }) => {
+    const downloads = [];
+    page.on('download', (d) => downloads.push(d));
+    await openGame(page);
+    await startGame(page);
+    await finishLevel(page);
+    await settle(page);
+    // Two clicks 150 ms apart on the middle of a button; returns where they were.
+    const doublePress = async (locator) => {
+      const b = await locator.boundingBox();
+      const at = { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(150);
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(1000);
+      return at;
+    };
+    const canvas = await canvasBox(page);
+
+    await test.step('"다음 단계": the next level starts, its first question unanswered', async () => {
+      const at = await doublePress(page.locator('#modal-primary'));
+      await expect(page.locator('#hud-left > div')).toHaveText(['단계 2', '문항 1 / 5']);
+      // The second press fell on an option of the new question.
+      const logical = { x: (at.x - canvas.x) * LOGICAL.width / canvas.width, y: (at.y - canvas.y) * LOGICAL.height / canvas.height };
+      const options = (await lastState(page)).contentBlocks.slice(1, 5);
+      expect(options.some((o) => logical.x >= o.x && logical.x < o.x + o.w && logical.y >= o.y && logical.y < o.y + o.h)).toBe(true);
+      expect(await inFeedback(page)).toBe(false);
+      await expect(page.locator('#hud-right')).toHaveText('점수 0');
+    });
+
+    await test.step('"메인으로": the menu, no download, no game started', async () => {
+      await settle(page);
+      await answerWithEnter(page);
+      for (let q = 2; q <= 5; q++) await answerWithEnter(page);
+      await expect(page.locator('#modal')).toBeVisible();
+      await settle(page);
+      // The moment the menu appears, its download button is pressed too.
+      await page.evaluate(() => {
+        const menu = document.getElementById('menu');
+        const observer = new MutationObserver(() => {
+          if (menu.hidden) return;
+          observer.disconnect();
+          document.getElementById('download').click();
+        });
+        observer.observe(menu, { attributes: true });
+      });
+      await doublePress(page.locator('#modal-secondary'));
+      await expect(page.locator('#menu')).toBeVisible();
+      await expect(page.locator('#modal')).toBeHidden();
+      expect(downloads).toEqual([]);
+      expect((await lastState(page)).menuVisible).toBe(true);
+      // Half a second on, the button works.
+      const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#download').click()]);
+      expect(download.suggestedFilename()).toBe('halvek_66_price_compare_sessions.csv');
+    });
+  });
+
   test('the guide opens with the key I on the canvas or the menu button, and leaves again', async ({ page }) => {
     await openGame(page);
     const modal = page.locator('#modal');
@@ -171,6 +297,7 @@ test.describe('dialogs', () => {
     await page.locator('#canvas').focus();
     await page.keyboard.press('i');
     await expect(modal).toBeVisible();
+    await settle(page);
     await expect(page.locator('#modal-kicker')).toHaveText('GUIDE');
     await expect(page.locator('#modal-title')).toHaveText('게임 안내');
     await expect(page.locator('#modal-lines li')).toHaveCount(0);
@@ -188,8 +315,10 @@ test.describe('dialogs', () => {
     await expect(page.locator('#menu')).toBeVisible();
     await expect(modal).toBeHidden();
 
+    await settle(page);
     await page.locator('#guide').click();
     await expect(modal).toBeVisible();
+    await settle(page);
     await page.locator('#modal-primary').click();
     await expect(page.locator('#menu')).toBeVisible();
     expect((await lastState(page)).menuVisible).toBe(true);
@@ -216,6 +345,7 @@ test('Escape leaves the guide but not the final result', async ({ page }) => {
     modalLines: ['전체 점수 87 / 100'], primaryAction: 'menu', primaryLabel: '메인으로' };
   await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
   await expect(page.locator('#modal-primary')).toBeFocused();
+  await settle(page);
   await page.keyboard.press('Escape');
   await frames(page, 5);
   expect(await page.evaluate(() => window.__taken)).toEqual([]);

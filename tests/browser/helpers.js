@@ -48,17 +48,41 @@ async function lastState(page) {
   return JSON.parse(await page.evaluate(() => window.__states[window.__states.length - 1]));
 }
 
+// Waits out the half second after a change of screen in which presses and keys
+// do nothing: at least 600 ms, and at least 45 display frames (the game counts
+// its half second in frames, which a busy machine stretches).
+async function settle(page) {
+  await Promise.all([frames(page, 45), page.waitForTimeout(600)]);
+}
+
 async function startGame(page) {
   await page.locator('#start').click();
   await expect(page.locator('#hud')).toBeVisible();
   await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  await settle(page);
 }
 
-// Answers the current question with the focused option and waits for the toast to end.
+// Whether the game shows the feedback after an answer.
+async function inFeedback(page) {
+  return (await lastState(page)).toastText !== '';
+}
+
+// Ends the feedback: a right answer's ends by itself, a wrong one's at a press
+// (Enter, on the focused canvas); then waits out the next screen's half second.
+async function goOn(page) {
+  for (let i = 0; i < 10 && await inFeedback(page); i++) {
+    await settle(page);
+    if (await inFeedback(page)) await page.keyboard.press('Enter');
+  }
+  await expect.poll(() => inFeedback(page)).toBe(false);
+  await settle(page);
+}
+
+// Answers the current question with the focused option and goes on.
 async function answerWithEnter(page) {
   await page.keyboard.press('Enter');
-  await expect(page.locator('#toast')).toBeVisible();
-  await expect(page.locator('#toast')).toBeHidden();
+  await expect.poll(() => inFeedback(page)).toBe(true);
+  await goOn(page);
 }
 
 // Answers all five questions of a level; the level result opens.
@@ -87,4 +111,17 @@ async function canvasPixel(page, x, y) {
   }, [x, y]);
 }
 
-module.exports = { LOGICAL, recordStates, openGame, lastState, startGame, answerWithEnter, finishLevel, canvasPixel, frames };
+// How many canvas pixels of a logical rectangle have the colour [r, g, b].
+async function canvasCount(page, { x, y, w, h }, colour) {
+  return page.evaluate(([rect, rgb]) => {
+    const data = document.getElementById('canvas').getContext('2d').getImageData(rect.x, rect.y, rect.w, rect.h).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) n += data[i] === rgb[0] && data[i + 1] === rgb[1] && data[i + 2] === rgb[2];
+    return n;
+  }, [{ x, y, w, h }, colour]);
+}
+
+module.exports = {
+  LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
+  canvasPixel, canvasCount, frames,
+};

@@ -2,7 +2,7 @@
 // browser's storage across reloads, offered for download.
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
-const { openGame, startGame, finishLevel } = require('./helpers');
+const { openGame, settle, startGame, inFeedback, finishLevel } = require('./helpers');
 
 const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,' +
   'wrong_actions,hints_used,restarts,score';
@@ -18,6 +18,7 @@ test('"menu" on a level result writes one stopped row that survives a reload and
 
   await startGame(page);
   await finishLevel(page);
+  await settle(page);
   await page.locator('#modal-secondary').click();
   await expect(page.locator('#menu')).toBeVisible();
   await page.waitForFunction(() => window.__tavunSessionLog.syncs >= 1);
@@ -58,7 +59,7 @@ test('a game in progress when the page is closed is logged as stopped', async ({
   await startGame(page);
   await page.locator('#canvas').focus();
   await page.keyboard.press('Enter');  // one answer
-  await expect(page.locator('#toast')).toBeVisible();
+  await expect.poll(() => inFeedback(page)).toBe(true);
   await page.close({ runBeforeUnload: true });
 
   const again = await context.newPage();

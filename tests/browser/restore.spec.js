@@ -1,7 +1,7 @@
 // The page left mid-game and brought back from Chromium's back/forward cache.
 // Playwright turns that cache off by default; these tests turn it back on.
 const { test, expect } = require('@playwright/test');
-const { openGame, lastState, startGame, answerWithEnter } = require('./helpers');
+const { openGame, lastState, settle, startGame, answerWithEnter } = require('./helpers');
 const config = require('./playwright.config.js');
 
 test.use({
@@ -46,6 +46,7 @@ test('a game left for another page and restored from the cache starts again from
   expect(Number(away[0][7]) + Number(away[0][8])).toBe(1);
 
   await test.step('the next game counts its answers and writes its own row', async () => {
+    await settle(page);  // the menu has just come back: its buttons rest for half a second
     await startGame(page);
     await page.locator('#canvas').focus();
     await answerWithEnter(page);

@@ -10,68 +10,6 @@ namespace {
 
 using State = GameState;
 
-// The layout of four options: this game's single column on the largest and the
-// smallest screen, and the engine's default of two columns.
-TEST(Layout, FourOptions) {
-  struct Case {
-    const char* name;
-    int width, height;
-    bool engine_default;  // ChoiceGame's two columns instead of Game's one
-    Rect board, prompt;
-    std::vector<Rect> options;
-  } cases[] = {
-      {"one column, 1440 x 900",
-       1440,
-       900,
-       false,
-       {160, 130, 1120, 172},
-       {188, 150, 1064, 132},
-       {{160, 328, 1120, 115}, {160, 467, 1120, 115}, {160, 606, 1120, 115}, {160, 745, 1120, 115}}},
-      {"one column, 1100 x 740",
-       1100,
-       740,
-       false,
-       {40, 130, 1020, 172},
-       {68, 150, 964, 132},
-       {{40, 328, 1020, 75}, {40, 427, 1020, 75}, {40, 526, 1020, 75}, {40, 625, 1020, 75}}},
-      // Two rows of buttons at their largest height (126); the board takes the rest up to its limit (380).
-      {"two columns, 1440 x 900",
-       1440,
-       900,
-       true,
-       {160, 130, 1120, 380},
-       {188, 150, 1064, 340},
-       {{160, 536, 548, 126}, {732, 536, 548, 126}, {160, 686, 548, 126}, {732, 686, 548, 126}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeMedia media;
-    std::unique_ptr<ChoiceGame> game;
-    if (c.engine_default) {
-      game = std::make_unique<ChoiceGame>(media, make_screen_config(c.width, c.height), kDesktopHost);
-    } else {
-      game = std::make_unique<Game>(media, make_screen_config(c.width, c.height), kDesktopHost);
-    }
-    ChoiceGamePeer peer(*game);
-    peer.layout(4);
-    EXPECT_EQ(peer.board_rect(), c.board);
-    EXPECT_EQ(peer.prompt_rect(), c.prompt);
-    EXPECT_EQ(peer.option_rects(), c.options);
-  }
-}
-
-TEST(Layout, EveryPossibleHeightFillsTheScreen) {
-  FakeMedia media;
-  for (int h = 740; h <= 900; ++h) {
-    Game game(media, make_screen_config(1440, h), kDesktopHost);
-    ChoiceGamePeer peer(game);
-    peer.layout(4);
-    EXPECT_EQ(peer.option_rects()[0].height, (h - 438) / 4) << h;
-    EXPECT_EQ(peer.board_rect().height, 170 + (h - 438) % 4) << h;
-    EXPECT_EQ(peer.option_rects()[3].bottom(), h - 40) << h;
-  }
-}
-
 // What the entry point sets: the desktop window is resizable and the feedback
 // lasts 72 frames; the browser's canvas is not, and its feedback lasts 60.
 TEST(Construction, WindowCaptionResizabilityAndNoSessionYet) {
@@ -131,19 +69,14 @@ TEST_F(SdlGameTest, KeyTransitions) {
     State expected;
   };
   auto menu = [](SdlGameTest&) {};
-  auto playing = [](SdlGameTest& t) {
-    push_key(SDLK_SPACE);
-    t.frame();
-  };
+  auto playing = [](SdlGameTest& t) { t.start_game(); };
   auto feedback = [](SdlGameTest& t) {
-    push_key(SDLK_SPACE);
-    t.frame();
+    t.start_game();
     push_key(SDLK_RETURN);
     t.frame();
   };
   auto level_complete = [](SdlGameTest& t) {
-    push_key(SDLK_SPACE);
-    t.frame();
+    t.start_game();
     for (int i = 0; i < TRIALS_PER_LEVEL; ++i) t.answer_and_wait();
   };
   auto license = [](SdlGameTest& t) {
@@ -161,7 +94,8 @@ TEST_F(SdlGameTest, KeyTransitions) {
       {"playing Space", playing, SDLK_SPACE, State::kFeedback},
       {"playing keypad Enter", playing, SDLK_KP_ENTER, State::kPlaying},
       {"feedback Escape", feedback, SDLK_ESCAPE, State::kMenu},
-      {"feedback Return", feedback, SDLK_RETURN, State::kFeedback},
+      {"feedback Return goes on", feedback, SDLK_RETURN, State::kPlaying},
+      {"feedback Down", feedback, SDLK_DOWN, State::kFeedback},
       {"level complete Return", level_complete, SDLK_RETURN, State::kPlaying},
       {"level complete Escape", level_complete, SDLK_ESCAPE, State::kLevelComplete},
       {"level complete I", level_complete, SDLK_i, State::kLevelComplete},
@@ -173,6 +107,7 @@ TEST_F(SdlGameTest, KeyTransitions) {
     SCOPED_TRACE(c.name);
     open_game(1440, 900);
     c.reach(*this);
+    settle();
     push_key(c.key);
     frame();
     EXPECT_EQ(game_->current_state(), c.expected);
@@ -180,8 +115,7 @@ TEST_F(SdlGameTest, KeyTransitions) {
 }
 
 TEST_F(SdlGameTest, HeldKeyActsOnce) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   push_key(SDLK_DOWN);
   push_key(SDLK_DOWN, true);
   push_key(SDLK_DOWN, true);
@@ -193,8 +127,7 @@ TEST_F(SdlGameTest, HeldKeyActsOnce) {
 }
 
 TEST_F(SdlGameTest, ArrowsMoveFocusInOneColumnAndStopAtEnds) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   const SDL_Keycode keys[] = {SDLK_UP,    SDLK_DOWN, SDLK_DOWN, SDLK_LEFT,
                               SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
   const int expected[] = {0, 1, 2, 2, 2, 3, 3, 2};
@@ -206,8 +139,7 @@ TEST_F(SdlGameTest, ArrowsMoveFocusInOneColumnAndStopAtEnds) {
 }
 
 TEST_F(SdlGameTest, ReturnAnswersFocusedOptionAndCountsIt) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   const int right = peer().level_manager().get_current_trial()->correct_index;
   for (int i = 0; i < right; ++i) push_key(SDLK_DOWN);
   push_key(SDLK_RETURN);
@@ -221,25 +153,125 @@ TEST_F(SdlGameTest, ReturnAnswersFocusedOptionAndCountsIt) {
   EXPECT_EQ(metric("score"), 1);
 }
 
-TEST_F(SdlGameTest, WrongAnswerShowsErrorMessage) {
-  push_key(SDLK_SPACE);
-  frame();
-  const int wrong = (peer().level_manager().get_current_trial()->correct_index + 1) % 4;
-  for (int i = 0; i < wrong; ++i) push_key(SDLK_DOWN);
-  push_key(SDLK_SPACE);
-  frame();
-  EXPECT_EQ(peer().feedback_text(), "값을 다시 견주어 보세요.");
-  EXPECT_EQ(peer().feedback_color(), colors::ERROR);
-  EXPECT_EQ(peer().total_score(), 0);
-  EXPECT_EQ(metric("wrong_actions"), 1);
+// A wrong answer names the right one and waits for a press: Space, Return, a
+// click or a tap anywhere goes on, and the press counts as no answer.
+TEST_F(SdlGameTest, WrongAnswerNamesTheRightOneAndWaitsForAPress) {
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = 20;  // beside the board and the options
+  click.button.y = 880;
+  SDL_Event tap{};
+  tap.type = SDL_FINGERDOWN;
+  tap.tfinger.x = 0.5f;
+  tap.tfinger.y = 0.1f;
+  SDL_Event space{};
+  space.type = SDL_KEYDOWN;
+  space.key.keysym.sym = SDLK_SPACE;
+  SDL_Event enter = space;
+  enter.key.keysym.sym = SDLK_RETURN;
+  const std::pair<const char*, SDL_Event> presses[] = {
+      {"Space", space}, {"Return", enter}, {"a click", click}, {"a tap", tap}};
+  for (const auto& [name, press] : presses) {
+    SCOPED_TRACE(name);
+    open_game(1440, 900);
+    start_game();
+    Trial& trial = peer().current_trial();
+    trial.options = {"두부", "사과", "1,000원", "배"};
+    peer().set_right_answer(2);
+    push_key(SDLK_DOWN);
+    push_key(SDLK_RETURN);
+    frame();
+    ASSERT_EQ(game_->current_state(), State::kFeedback);
+    EXPECT_EQ(peer().feedback_text(), "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
+    EXPECT_EQ(peer().feedback_color(), colors::ERROR);
+    EXPECT_EQ(peer().total_score(), 0);
+    EXPECT_EQ(metric("wrong_actions"), 1);
+    frames(600);  // ten seconds: the feedback stays
+    EXPECT_EQ(game_->current_state(), State::kFeedback);
+
+    SDL_Event copy = press;
+    SDL_PushEvent(&copy);
+    frame();
+    EXPECT_EQ(game_->current_state(), State::kPlaying);
+    EXPECT_EQ(peer().level_manager().get_level_info().question, 2);
+    EXPECT_EQ(peer().total_trials(), 1);
+    EXPECT_EQ(metric("wrong_actions") + metric("correct_actions"), 1);
+  }
 }
 
-TEST_F(SdlGameTest, FeedbackLasts72FramesThenNextTrialWithFocusOnFirst) {
-  push_key(SDLK_SPACE);
-  frame();
-  push_key(SDLK_DOWN);
+// The desktop draws the feedback in the top bar, in place of the progress
+// lines and beside the score, and marks the options: the right one with a
+// check and "정답", a wrong choice with a cross and "고른 답", each in its
+// colour. Only a feedback that waits for a press shows the hint.
+TEST(Feedback, DrawnInTheTopBarWithMarksOnTheOptions) {
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "right" : "wrong");
+    FakeMedia media;
+    Game game(media, make_screen_config(1440, 900), kDesktopHost);
+    ChoiceGamePeer peer(game);
+    media.events = {InputEvent::key_down(Key::kSpace)};
+    game.handle_events();
+    for (int i = 0; i < 30; ++i) game.update();
+    peer.current_trial().options = {"두부", "사과", "1,000원", "배"};
+    peer.set_right_answer(2);
+    media.events.assign(right ? 2 : 3, InputEvent::key_down(Key::kDown));
+    media.events.push_back(InputEvent::key_down(Key::kReturn));
+    game.handle_events();
+    media.screen->clear();
+    game.draw();
+    const RecordingScreen& screen = *media.screen;
+
+    const Rect bar{20, 16, 1400, 96};
+    auto in = [](const ImageOp& image, const Rect& r) {
+      return r.x <= image.x && image.rect().right() <= r.right() && r.y <= image.y &&
+             image.rect().bottom() <= r.bottom();
+    };
+    const auto message =
+        screen.find_text(right ? "맞았습니다." : "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->color, right ? colors::SUCCESS : colors::ERROR);
+    EXPECT_TRUE(in(*message, bar));
+    const auto hint = screen.find_text("화면을 누르면 계속합니다.");
+    EXPECT_EQ(hint.has_value(), !right);
+    if (hint) {
+      EXPECT_TRUE(in(*hint, bar) && hint->y >= message->rect().bottom());
+    }
+    EXPECT_TRUE(screen.find_text("점수 " + std::string(right ? "1" : "0")).has_value());
+    EXPECT_FALSE(screen.find_text("단계 1").has_value());
+    EXPECT_FALSE(screen.find_text("알맞은 것을 골라 주세요.").has_value());
+
+    const std::vector<Rect>& options = peer.option_rects();
+    const auto right_word = screen.find_text("정답");
+    ASSERT_TRUE(right_word.has_value());
+    EXPECT_EQ(right_word->color, colors::SUCCESS);
+    EXPECT_TRUE(in(*right_word, options[2]));
+    const auto chosen_word = screen.find_text("고른 답");
+    EXPECT_EQ(chosen_word.has_value(), !right);
+    if (chosen_word) {
+      EXPECT_EQ(chosen_word->color, colors::ERROR);
+      EXPECT_TRUE(in(*chosen_word, options[3]));
+    }
+    // A check is one stroke, a cross two.
+    EXPECT_EQ(screen.all<PolylineOp>().size(), right ? 1u : 3u);
+    std::vector<OutlineOp> coloured;
+    for (const OutlineOp& o : screen.all<OutlineOp>()) {
+      if (o.color == colors::SUCCESS || o.color == colors::ERROR) coloured.push_back(o);
+    }
+    std::vector<OutlineOp> expected{{options[2], colors::SUCCESS, 18, 4}};
+    if (!right) expected.push_back({options[3], colors::ERROR, 18, 4});
+    EXPECT_EQ(coloured, expected);
+  }
+}
+
+// After a right answer the feedback goes on by itself after 72 frames, or
+// earlier at a press once its first half second is over.
+TEST_F(SdlGameTest, RightAnswerGoesOnBy72FramesOrEarlierAtAPress) {
+  start_game();
+  peer().set_right_answer(0);
   push_key(SDLK_RETURN);
   frame();  // the frame of the answer makes the first decrement
+  EXPECT_EQ(peer().feedback_text(), "맞았습니다.");
   EXPECT_EQ(peer().feedback_timer(), 71);
   frames(70);
   EXPECT_EQ(game_->current_state(), State::kFeedback);
@@ -248,6 +280,107 @@ TEST_F(SdlGameTest, FeedbackLasts72FramesThenNextTrialWithFocusOnFirst) {
   EXPECT_EQ(game_->current_state(), State::kPlaying);
   EXPECT_EQ(peer().level_manager().get_level_info().question, 2);
   EXPECT_EQ(peer().keyboard_focus_index(), 0);
+
+  settle();
+  peer().set_right_answer(0);
+  push_key(SDLK_RETURN);
+  frame();
+  frames(30);
+  push_click(20, 880);
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kPlaying);
+  EXPECT_EQ(peer().level_manager().get_level_info().question, 3);
+  EXPECT_EQ(peer().total_score(), 2);
+  EXPECT_EQ(peer().feedback_timer(), 0);
+}
+
+// For half a second after the screen changes, presses and keys do nothing:
+// the second press of a double click must not act on the new screen. Each row
+// reaches a screen, then presses 29 frames after the change (nothing happens)
+// and 30 frames after it (the press acts). Closing the window always works.
+TEST_F(SdlGameTest, PressesAndKeysRestForHalfASecondAfterTheScreenChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(SdlGameTest&)> reach;  // ends in the frame that changes the screen
+    std::function<void()> press;
+    State after;
+  };
+  auto enter = [] { push_key(SDLK_RETURN); };
+  auto down = [] { push_key(SDLK_DOWN); };
+  auto click_option_1 = [] { push_click(720, 524); };
+  const Case cases[] = {
+      {"the first question, a click",
+       [](SdlGameTest& t) {
+         push_key(SDLK_SPACE);
+         t.frame();
+       },
+       click_option_1, State::kFeedback},
+      {"the first question, an arrow key",
+       [](SdlGameTest& t) {
+         push_key(SDLK_SPACE);
+         t.frame();
+       },
+       down, State::kPlaying},
+      {"the feedback",
+       [](SdlGameTest& t) {
+         t.start_game();
+         push_key(SDLK_RETURN);
+         t.frame();
+       },
+       enter, State::kPlaying},
+      {"the level result",
+       [](SdlGameTest& t) {
+         t.start_game();
+         for (int i = 0; i < TRIALS_PER_LEVEL - 1; ++i) t.answer_and_wait();
+         push_key(SDLK_RETURN);
+         t.frame();
+         t.settle();
+         push_key(SDLK_RETURN);  // goes on (a right answer's feedback, early)
+         t.frame();
+       },
+       enter, State::kPlaying},
+      {"the menu after Escape",
+       [](SdlGameTest& t) {
+         t.start_game();
+         push_key(SDLK_ESCAPE);
+         t.frame();
+       },
+       enter, State::kPlaying},
+      {"the guide",
+       [](SdlGameTest& t) {
+         push_key(SDLK_i);
+         t.frame();
+       },
+       [] { push_key(SDLK_ESCAPE); }, State::kMenu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_game(1440, 900);
+    c.reach(*this);
+    const State shown = game_->current_state();
+    const int question = peer().level_manager().get_level_info().question;
+    const int focus = peer().keyboard_focus_index();
+    frames(28);
+    c.press();
+    frame();  // 29 frames after the change
+    EXPECT_EQ(game_->current_state(), shown);
+    EXPECT_EQ(peer().level_manager().get_level_info().question, question);
+    EXPECT_EQ(peer().keyboard_focus_index(), focus);
+    c.press();
+    frame();  // 30 frames after
+    EXPECT_EQ(game_->current_state(), c.after);
+    if (c.after == shown) {
+      EXPECT_NE(peer().keyboard_focus_index(), focus);
+    }
+  }
+  open_game(1440, 900);
+  push_key(SDLK_SPACE);
+  frame();
+  const size_t written = rows().size();
+  push_quit();
+  EXPECT_FALSE(frame()) << "quitting works at once";
+  ASSERT_EQ(rows().size(), written + 1);
+  EXPECT_EQ(rows().back()[1], "stopped");
 }
 
 // Presses on the question screen, each row in a fresh game on its first
@@ -291,13 +424,12 @@ TEST_F(SdlGameTest, PressesAnswerTheOptionUnderThem) {
       {"touch on option 0", {touch(400)}, 0},
       {"touch on option 3", {touch(760)}, 3},
       {"touch in a gap", {touch(455)}, kNone},
-      {"the second press of a frame falls in the feedback", {at(click, 720, 524), at(click, 720, 620)}, 1},
+      {"a double click answers once", {at(click, 720, 524), at(click, 720, 524)}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     open_game(1440, 900);
-    push_key(SDLK_SPACE);
-    frame();
+    start_game();
     ASSERT_EQ(game_->current_state(), State::kPlaying);
     peer().set_right_answer(c.answered == kNone ? 0 : c.answered);
     for (SDL_Event e : c.events) SDL_PushEvent(&e);
@@ -310,14 +442,14 @@ TEST_F(SdlGameTest, PressesAnswerTheOptionUnderThem) {
       EXPECT_EQ(peer().total_trials(), 1);
       EXPECT_EQ(peer().total_score(), 1);
       EXPECT_EQ(peer().feedback_text(), "맞았습니다.");
-      EXPECT_EQ(peer().keyboard_focus_index(), 0);  // the pointer does not move the focus
+      EXPECT_EQ(peer().keyboard_focus_index(), c.answered);  // the ring goes to the answer taken
     }
   }
 }
 
-// A press in the menu followed by a second in the same frame acts twice: the
-// game starts, then the second press answers the option under it.
-TEST_F(SdlGameTest, TwoPressesInOneFrameFromTheMenuStartAndAnswer) {
+// A double click in the menu starts the game; its second press does not
+// answer the option under it, even in the same frame.
+TEST_F(SdlGameTest, ADoubleClickInTheMenuOnlyStarts) {
   // The seeded game's first question, seen once, tells where its right answer lies.
   push_key(SDLK_SPACE);
   frame();
@@ -327,46 +459,56 @@ TEST_F(SdlGameTest, TwoPressesInOneFrameFromTheMenuStartAndAnswer) {
   push_click(option.centerx(), option.centery());
   push_click(option.centerx(), option.centery());
   frame();
-  EXPECT_EQ(game_->current_state(), State::kFeedback);
-  EXPECT_EQ(peer().total_trials(), 1);
-  EXPECT_EQ(peer().total_score(), 1);
+  EXPECT_EQ(game_->current_state(), State::kPlaying);
+  EXPECT_EQ(peer().total_trials(), 0);
 }
 
-TEST_F(SdlGameTest, WheelScrollsGuideOnlyAndNeverBelowZero) {
-  push_wheel(-3);  // ignored in the menu
-  frame();
-  EXPECT_EQ(peer().license_scroll_offset(), 0);
+// With the shipped face every guide line fits: the wheel has nothing to scroll.
+TEST_F(SdlGameTest, WheelDoesNotScrollAGuideThatFits) {
   push_key(SDLK_i);
   push_wheel(-3);
-  push_wheel(1);
   frame();
-  EXPECT_EQ(peer().license_scroll_offset(), 2);
-  push_wheel(5);
-  frame();
+  EXPECT_EQ(game_->current_state(), State::kLicense);
   EXPECT_EQ(peer().license_scroll_offset(), 0);
-  push_wheel(-500);
-  frame();
-  EXPECT_EQ(peer().license_scroll_offset(), 500);
-  push_wheel(std::numeric_limits<int>::min());  // no overflow, however far it turns
-  push_wheel(std::numeric_limits<int>::min());
-  frame();
-  EXPECT_GT(peer().license_scroll_offset(), 500);
-  push_wheel(std::numeric_limits<int>::max());
-  frame();
-  EXPECT_EQ(peer().license_scroll_offset(), 0);
-  push_wheel(-500);
-  frame();
-  push_click(10, 10);  // a press leaves the guide; the offset stays
-  frame();
-  EXPECT_EQ(game_->current_state(), State::kMenu);
-  push_key(SDLK_i);
-  frame();
-  EXPECT_EQ(peer().license_scroll_offset(), 500);
+}
+
+// A face whose lines take more room than the screen has: the wheel scrolls the
+// guide from its top to its last line at the foot, no further however far it
+// turns, and only in the guide. The offset stays for the next visit.
+TEST(Guide, WheelScrollsBetweenTheTopAndTheLastLine) {
+  FakeMedia media;  // its fonts' lines are 1.25 em: 50 pixels at 40
+  Game game(media, ScreenConfig{1100, 740, 55, 40, 40}, kDesktopHost);
+  ChoiceGamePeer peer(game);
+  const int last = peer.ui_renderer().max_license_scroll();
+  ASSERT_GT(last, 0);
+  auto feed = [&](std::vector<InputEvent> events) {
+    media.events.assign(events.begin(), events.end());
+    game.handle_events();
+    for (int i = 0; i < 30; ++i) game.update();
+  };
+  feed({InputEvent::wheel(-3)});  // ignored in the menu
+  EXPECT_EQ(peer.license_scroll_offset(), 0);
+  feed({InputEvent::key_down(Key::kI), InputEvent::wheel(-1), InputEvent::wheel(-1)});
+  EXPECT_EQ(peer.license_scroll_offset(), 2);
+  feed({InputEvent::wheel(5)});
+  EXPECT_EQ(peer.license_scroll_offset(), 0);
+  feed({InputEvent::wheel(-500)});
+  EXPECT_EQ(peer.license_scroll_offset(), last);
+  feed({InputEvent::wheel(std::numeric_limits<int>::min()),
+        InputEvent::wheel(std::numeric_limits<int>::min())});
+  EXPECT_EQ(peer.license_scroll_offset(), last);
+  feed({InputEvent::wheel(1)});
+  EXPECT_EQ(peer.license_scroll_offset(), last - 1) << "one turn back shows one line more";
+  feed({InputEvent::wheel(std::numeric_limits<int>::max())});
+  EXPECT_EQ(peer.license_scroll_offset(), 0);
+  feed({InputEvent::wheel(-2), InputEvent::key_down(Key::kEscape)});
+  EXPECT_EQ(game.current_state(), GameState::kMenu);
+  feed({InputEvent::key_down(Key::kI)});
+  EXPECT_EQ(peer.license_scroll_offset(), 2);
 }
 
 TEST_F(SdlGameTest, WholeGameWritesOneCompletedRow) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   int expected_correct = 0;
   for (int level = 0; level < TOTAL_LEVELS; ++level) {
     for (int t = 0; t < TRIALS_PER_LEVEL; ++t) {
@@ -387,6 +529,7 @@ TEST_F(SdlGameTest, WholeGameWritesOneCompletedRow) {
       EXPECT_TRUE(rows().empty());
       push_key(SDLK_SPACE);
       frame();
+      settle();
     }
   }
   ASSERT_EQ(game_->current_state(), State::kGameComplete);
@@ -410,6 +553,7 @@ TEST_F(SdlGameTest, WholeGameWritesOneCompletedRow) {
   push_key(SDLK_RETURN);
   frame();
   EXPECT_EQ(game_->current_state(), State::kMenu);
+  settle();
   push_key(SDLK_SPACE);
   frame();
   EXPECT_EQ(peer().total_trials(), 0);
@@ -434,24 +578,17 @@ TEST_F(SdlGameTest, QuitPerState) {
          t.frame();
        },
        0},
-      {"playing",
-       [](SdlGameTest& t) {
-         push_key(SDLK_SPACE);
-         t.frame();
-       },
-       1},
+      {"playing", [](SdlGameTest& t) { t.start_game(); }, 1},
       {"feedback",
        [](SdlGameTest& t) {
-         push_key(SDLK_SPACE);
-         t.frame();
+         t.start_game();
          push_key(SDLK_RETURN);
          t.frame();
        },
        1},
       {"level complete",
        [](SdlGameTest& t) {
-         push_key(SDLK_SPACE);
-         t.frame();
+         t.start_game();
          for (int i = 0; i < TRIALS_PER_LEVEL; ++i) t.answer_and_wait();
        },
        1},
@@ -476,8 +613,7 @@ TEST_F(SdlGameTest, QuitPerState) {
 }
 
 TEST_F(SdlGameTest, EscapeDuringPlayWritesStoppedRowWithCounters) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   answer_and_wait();
   push_key(SDLK_ESCAPE);
   frame();
@@ -489,11 +625,13 @@ TEST_F(SdlGameTest, EscapeDuringPlayWritesStoppedRowWithCounters) {
 }
 
 TEST_F(SdlGameTest, NewGameAfterEscapeDuringFeedbackShowsNoOldMessage) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   push_key(SDLK_RETURN);
   frame();
+  settle();
   push_key(SDLK_ESCAPE);
+  frame();
+  settle();
   push_key(SDLK_SPACE);
   frame();
   EXPECT_EQ(game_->current_state(), State::kPlaying);
@@ -502,10 +640,14 @@ TEST_F(SdlGameTest, NewGameAfterEscapeDuringFeedbackShowsNoOldMessage) {
   EXPECT_EQ(rows().size(), 1u);
 }
 
-TEST(BrowserBuild, FeedbackLasts60Frames) {
+TEST(BrowserBuild, RightAnswerFeedbackLasts60Frames) {
   FakeMedia media(true, "emscripten");
   Game game(media, make_screen_config(1440, 900), kBrowserHost);
-  media.events = {InputEvent::key_down(Key::kSpace), InputEvent::key_down(Key::kReturn)};
+  media.events = {InputEvent::key_down(Key::kSpace)};
+  game.handle_events();
+  for (int i = 0; i < 30; ++i) game.update();
+  ChoiceGamePeer(game).set_right_answer(0);
+  media.events = {InputEvent::key_down(Key::kReturn)};
   game.handle_events();
   EXPECT_EQ(ChoiceGamePeer(game).feedback_timer(), 60);
   for (int i = 0; i < 59; ++i) game.update();

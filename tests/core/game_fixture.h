@@ -107,10 +107,25 @@ class SdlGameTest : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
-  // Answers the current trial with the focused option and waits the feedback out.
+  // Waits out the half second after a change of screen in which presses and keys do nothing.
+  void settle() { frames(30); }
+  // Answers the current trial with the focused option, goes on (a wrong
+  // answer's feedback waits for a press) and waits out the next screen's guard.
   void answer_and_wait() {
     push_key(SDLK_RETURN);
-    frames(peer().feedback_frames());
+    frame();
+    settle();
+    if (game_->current_state() == GameState::kFeedback) {
+      push_key(SDLK_RETURN);
+      frame();
+    }
+    settle();
+  }
+  // Starts a game from the menu with Space; the first question takes input.
+  void start_game() {
+    push_key(SDLK_SPACE);
+    frame();
+    settle();
   }
 
   int metric(std::string_view key) {

@@ -7,8 +7,10 @@ Screenshots are taken in-process (GetImage on a socket held open for the whole
 run), so that the 1.2 s feedback message is caught even on a loaded machine.
 
 Usage: desktop_e2e.py <built boralmi, with assets/ beside it> [--screenshots DIR]
-With --screenshots, menu.png, question.png, feedback.png, level_complete.png and
-guide.png are written to DIR. Needs Xvfb and xdotool; Python's standard library only.
+With --screenshots, menu.png, question.png, feedback.png (the first answer's),
+feedback_right.png and feedback_wrong.png (when the run saw such an answer),
+level_complete.png and guide.png are written to DIR. Needs Xvfb and xdotool;
+Python's standard library only.
 """
 import argparse
 import os
@@ -28,6 +30,7 @@ PANEL_BORDER = (148, 148, 98)
 ACCENT = (204, 128, 6)
 SUCCESS = (55, 129, 85)
 ERROR = (209, 69, 69)
+DARK_GRAY = (106, 110, 128)
 RESULT_OVERLAY = (254, 254, 253)  # white at alpha 215 over the background
 
 # The logical screen on a 1920 x 1080 desktop is 1440 x 900 (logical pixels).
@@ -36,8 +39,10 @@ OPTION_TOPS = (328, 467, 606, 745)  # options span x 160..1280, 115 high
 OPTION_HEIGHT = 115
 BOARD_MARGIN = ((175, 216), (1265, 216))  # inside the board, outside the question text
 PROMPT_AREA = (188, 150, 1064, 132)
-TOAST_AREA = (0, 800, 1440, 100)  # the feedback toast is centred at y 848
+MESSAGE_AREA = (24, 20, 1250, 88)  # the top bar left of the score, where the message after an answer shows
 GUIDE_FIRST_LINE = (42, 110, 600, 24)
+GUIDE_BAND = (42, 100, 1356, 740)  # between the title and the bottom hint
+GUIDE_TEXT_LINES = 13  # the guide's 16 lines less its 3 empty ones
 MENU_TITLE_AREA = (520, 80, 400, 80)
 
 LOG_NAME = "halvek_66_price_compare_sessions.csv"
@@ -50,7 +55,8 @@ BANNER = f"{RULE}\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 �
 # 72-frame feedback lasts longer than 1.2 s; the waits leave room for that.
 STARTUP_WAIT = 20
 SCREEN_CHANGE_WAIT = 10  # a key or click shows its effect within a few frames
-FEEDBACK_WAIT = 20  # the toast's 72 frames
+FEEDBACK_WAIT = 20  # a right answer's 72 frames of feedback
+SETTLE = 0.7  # the half second after a change of screen in which presses and keys do nothing
 RUN_LIMIT_SECONDS = 170  # the whole run, as a last resort against a hang
 
 
@@ -211,6 +217,14 @@ class Shot:
         """Number of distinct colours in the area: antialiased text gives many, a plain fill one or two."""
         return len({row[i:i + 3] for row in self._rows(area) for i in range(0, len(row), 3)})
 
+    def crop(self, area):
+        """The pixels of the area (x, y, w, h) as bytes, row by row."""
+        return b"".join(self._rows(area))
+
+    def dark_rows(self, area, below=150):
+        """For each row of the area, whether a pixel there is dark (text)."""
+        return [any(row[i] < below for i in range(0, len(row), 3)) for row in self._rows(area)]
+
     def __eq__(self, other):
         return isinstance(other, Shot) and (self.width, self.height, self.rgb) == (
             other.width, other.height, other.rgb)
@@ -267,11 +281,11 @@ class Harness:
 
     # -- X and the game
 
-    def start_xvfb(self):
+    def start_xvfb(self, size="1920x1080"):
         read_end, write_end = os.pipe()
-        with open(os.path.join(self.tmp, "xvfb.log"), "wb") as log:
+        with open(os.path.join(self.tmp, f"xvfb-{size}.log"), "wb") as log:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -397,11 +411,20 @@ class Harness:
     # -- what the screen shows
 
     @staticmethod
-    def toast(shot, area=TOAST_AREA, tolerance=0):
-        """SUCCESS, ERROR, None (no toast) or 'both' for the feedback toast's colours."""
+    def toast(shot, area=MESSAGE_AREA, tolerance=0):
+        """SUCCESS, ERROR, None (no message) or 'both' for the colours of the message after an answer."""
         ok, bad = shot.count(SUCCESS, area, tolerance), shot.count(ERROR, area, tolerance)
         seen = {(True, False): "SUCCESS", (False, True): "ERROR", (False, False): None}
         return seen.get((ok > 0, bad > 0), "both")
+
+    @staticmethod
+    def mark_on(shot, index):
+        """SUCCESS, ERROR, None or 'both' for the mark at the right end of an option (its sign and word)."""
+        return Harness.toast(shot, (1000, OPTION_TOPS[index] + 10, 270, OPTION_HEIGHT - 20))
+
+    @staticmethod
+    def label_area(index):
+        return (420, OPTION_TOPS[index] + 22, 560, 70)
 
     @staticmethod
     def ring_on(shot, index):
@@ -417,14 +440,57 @@ class Harness:
     def in_menu(shot):
         return all(shot.pixel(x, y) == BACKGROUND for x, y in BOARD_MARGIN)
 
+    def settle(self):
+        """Waits out the half second after a change of screen in which presses and keys do nothing."""
+        time.sleep(SETTLE)
+
+    def press_until(self, press, predicate, seconds=SCREEN_CHANGE_WAIT):
+        """Presses until the screen shows the effect: a press the game rests from (a loaded machine
+        may stretch its half second) is made again. Safe for a press that changes the screen, since
+        the new screen rests from the next press for the next half second."""
+        deadline = time.monotonic() + seconds
+        while True:
+            press()
+            if self.wait_for(1.0, predicate):
+                return True
+            if time.monotonic() > deadline:
+                return False
+
     def answer(self, how):
-        """Answers with a key or a click and waits for the toast; counts the answer and its colour."""
-        how()
-        shown = self.wait_for(SCREEN_CHANGE_WAIT, lambda s: self.toast(s) in ("SUCCESS", "ERROR"))
-        self.require("an answer shows a SUCCESS or ERROR toast near the bottom", shown,
-                     f"toast {self.toast(self.shot)}")
+        """Answers with a key or a click and waits for the message; counts the answer and its colour."""
+        self.settle()
+        shown = self.press_until(how, lambda s: self.toast(s) in ("SUCCESS", "ERROR"))
+        self.require("an answer shows a SUCCESS or ERROR message in the top bar", shown,
+                     f"message {self.toast(self.shot)}")
         self.answers += 1
-        self.correct_seen += self.toast(self.shot) == "SUCCESS"
+        verdict = self.toast(self.shot)
+        self.correct_seen += verdict == "SUCCESS"
+        name = "feedback_right" if verdict == "SUCCESS" else "feedback_wrong"
+        if name not in self.kept:
+            self.keep(name)
+        return verdict
+
+    def check_marks(self, chosen, verdict, before):
+        """The options' marks after an answer on option `chosen`, and option 4's label untouched."""
+        marks = [self.mark_on(self.shot, i) for i in range(4)]
+        if verdict == "SUCCESS":
+            self.check("a right answer marks the chosen option alone, in SUCCESS",
+                       marks == ["SUCCESS" if i == chosen else None for i in range(4)], marks)
+        else:
+            self.check("a wrong answer marks the chosen option in ERROR and one other in SUCCESS",
+                       marks[chosen] == "ERROR" and sorted(m for m in marks if m) == ["ERROR", "SUCCESS"], marks)
+        untouched = self.shot.crop(self.label_area(3)) == before.crop(self.label_area(3))
+        self.check("option 4's label is untouched during the feedback", untouched)
+
+    def go_on(self, verdict):
+        """Ends the feedback: a wrong answer's stays until a press, a right one's ends by itself."""
+        if verdict == "ERROR":
+            time.sleep(2)
+            self.check("the feedback after a wrong answer stays until a press",
+                       self.toast(self.take()) == "ERROR" and self.shot.count(DARK_GRAY, MESSAGE_AREA) > 0,
+                       "the message or its hint is gone")
+            self.press_until(lambda: self.key("Return"), lambda s: self.toast(s) is None)
+        self.require("the feedback ends", self.wait_for(FEEDBACK_WAIT, lambda s: self.toast(s) is None))
 
     def log_rows(self):
         path = os.path.join(self.log_dir, LOG_NAME)
@@ -493,28 +559,35 @@ class Harness:
 
     def step_focus_down(self):
         self.step("focus down")
+        self.settle()
         self.key("Down")
         self.check("Down moves the focus ring to option 1",
                    self.wait_for(SCREEN_CHANGE_WAIT, lambda s: self.ring_on(s, 1)))
 
     def step_feedback(self):
         self.step("feedback")
-        self.answer(lambda: self.key("Return"))
+        question = self.shot
+        verdict = self.answer(lambda: self.key("Return"))
         self.keep("feedback")
         self.check("the focus ring stays on option 1 during the feedback", self.ring_on(self.shot, 1))
-        self.check("the question stays under the toast", self.board_shown(self.shot))
-        self.require("the toast ends after its 72 frames",
-                     self.wait_for(FEEDBACK_WAIT, lambda s: self.toast(s) is None))
+        self.check("the question stays during the feedback", self.board_shown(self.shot) and
+                   self.shot.crop(PROMPT_AREA) == question.crop(PROMPT_AREA))
+        self.check_marks(1, verdict, question)
+        self.go_on(verdict)
         self.check("the next question shows with the focus on option 0",
-                   self.board_shown(self.shot) and self.ring_on(self.shot, 0))
+                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: self.board_shown(s) and self.ring_on(s, 0)))
 
     def step_rest_of_level_by_clicks(self):
         self.step("rest of level 1 by clicks")
         for option in (2, 3, 0):
-            self.answer(lambda: self.click(700, OPTION_TOPS[option] + 57))
-            self.require("the toast ends and the next question shows",
+            question = self.shot
+            verdict = self.answer(lambda: self.click(700, OPTION_TOPS[option] + 57))
+            self.check(f"a click on option {option} moves the focus ring there", self.ring_on(self.shot, option))
+            self.check_marks(option, verdict, question)
+            self.go_on(verdict)
+            self.require("the next question shows",
                          self.wait_for(FEEDBACK_WAIT, lambda s: self.toast(s) is None and self.board_shown(s)))
-        self.answer(lambda: self.click(1200, OPTION_TOPS[1] + 10))
+        self.go_on(self.answer(lambda: self.click(1200, OPTION_TOPS[1] + 10)))
         def near(c):
             return all(abs(a - b) <= 1 for a, b in zip(c, RESULT_OVERLAY)) and c != WHITE
         self.require("after the fifth answer the level result shows",
@@ -528,14 +601,14 @@ class Harness:
 
     def step_next_level_then_escape(self):
         self.step("next level, then Escape")
-        self.key("space")
+        self.settle()
         self.require("Space on the level result shows the next level's question",
-                     self.wait_for(SCREEN_CHANGE_WAIT, self.board_shown))
+                     self.press_until(lambda: self.key("space"), self.board_shown))
         self.check("the new level starts with the focus on option 0", self.ring_on(self.shot, 0))
         self.answer(lambda: self.click(720, OPTION_TOPS[0] + 57))
-        self.key("Escape")
+        self.settle()
         self.require("Escape during the feedback returns to the menu",
-                     self.wait_for(SCREEN_CHANGE_WAIT, self.in_menu))
+                     self.press_until(lambda: self.key("Escape"), self.in_menu))
         self.check("the menu looks as it did at the start", self.shot == self.kept["menu"])
 
     def step_log_after_escape(self):
@@ -545,21 +618,21 @@ class Harness:
 
     def step_guide(self):
         self.step("guide")
-        self.key("i")
+        self.settle()
         self.require("I in the menu opens the guide",
-                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s != self.kept["menu"]))
+                     self.press_until(lambda: self.key("i"), lambda s: s != self.kept["menu"]))
         self.keep("guide")
         self.has_text("the guide shows its title", (520, 20, 400, 70))
         self.has_text("the guide shows its first line", GUIDE_FIRST_LINE)
+        rows = self.shot.dark_rows(GUIDE_BAND)
+        runs = sum(1 for i, dark in enumerate(rows) if dark and (i == 0 or not rows[i - 1]))
+        self.check("the guide's lines stand apart, none over its neighbour", runs == GUIDE_TEXT_LINES,
+                   f"{runs} runs of text rows")
         self.click(720, 450, button=5, repeat=3)
-        self.check("the wheel scrolls the guide down",
-                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s != self.kept["guide"]))
-        self.click(720, 450, button=4, repeat=5)
-        self.check("scrolling back up, and past the top, shows the guide as first opened",
-                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["guide"]))
-        self.key("Escape")
+        time.sleep(1)
+        self.check("the wheel leaves a guide whose lines all fit where it is", self.take() == self.kept["guide"])
         self.require("Escape leaves the guide for the menu",
-                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["menu"]))
+                     self.press_until(lambda: self.key("Escape"), lambda s: s == self.kept["menu"]))
 
     def step_close_window(self):
         self.step("close the window")
@@ -586,8 +659,9 @@ class Harness:
                    self.wait_for(SCREEN_CHANGE_WAIT, scaled), f"{self.shot.width}x{self.shot.height}")
         self.pixel_is("the focus ring stands at half size around option 0", 720, OPTION_TOPS[0] // 2 - 3, ACCENT)
         # (720, 192) is option 0 on the scaled picture but the board in window pixels.
+        self.settle()
         self.click(720, 192)
-        toast_area, blend = (360, 400, 720, 50), 8
+        toast_area, blend = (372, 10, 620, 44), 8  # the top bar left of the score, at half size
 
         def toast_shown(shot):
             return self.toast(shot, toast_area, blend) in ("SUCCESS", "ERROR")
@@ -599,11 +673,27 @@ class Harness:
         self.check("SIGTERM during play ends the game with status 0", status == 0, status)
         self.check_log("stopped", 1 if shown else 0)
 
+    def step_small_display(self):
+        self.step("third run: a 1280 x 720 display")
+        self.x.conn.close()
+        self.x = None
+        self._stop(self.xvfb)
+        self.start_xvfb("1280x720")
+        self.launch("small")
+        size = self.x.geometry(self.window)
+        width, height = size
+        # The logical screen is 1220 x 740 there; the window keeps its aspect within the display.
+        self.check("on a 1280 x 720 display the window opens within it, the screen's aspect kept",
+                   width <= 1280 and height <= 720 and abs(width * 740 - height * 1220) <= 1220, size)
+        self.game.send_signal(signal.SIGTERM)
+        status = self.wait_exit()
+        self.check("SIGTERM in the menu ends the game with status 0", status == 0, status)
+
     def steps(self):
         return (self.start_xvfb, lambda: self.launch("main"), self.step_menu, self.step_question,
                 self.step_focus_down, self.step_feedback, self.step_rest_of_level_by_clicks,
                 self.step_next_level_then_escape, self.step_log_after_escape, self.step_guide,
-                self.step_close_window, self.step_resized_run_ended_by_sigterm)
+                self.step_close_window, self.step_resized_run_ended_by_sigterm, self.step_small_display)
 
     def run(self):
         try:

@@ -16,7 +16,7 @@ readonly SKIPPED_STATUS=77
 # Colours of the logical screen (1440 x 900 on this 1920 x 1080 display, shown 1:1).
 readonly BACKGROUND='#FAFAF5' WHITE='#FFFFFF' SUCCESS='#378155' ERROR='#D14545'
 readonly BOARD_INSIDE="175 216 1 1"  # inside the question board, clear of its text
-readonly TOAST_AREA="0 800 1440 100"  # the feedback toast is centred at y 848
+readonly TOAST_AREA="24 20 1250 88"  # the top bar left of the score, where the message after an answer shows
 # The game counts time in frames, so on a loaded machine its screens take longer;
 # the waits leave room for that.
 readonly WAIT_SECONDS=20
@@ -101,7 +101,8 @@ launch() {
   (cd "$dir" && exec env -u SDL_VIDEODRIVER XDG_DATA_HOME="$TMP/$name-data" ./boralmi \
     >"$TMP/$name.out" 2>"$TMP/$name.err") &
   PIDS[$name]=$!
-  wait_for "$name shows its menu in a window" menu_window "$name"
+  wait_for "$name shows its menu in a window" menu_window "$name" || return
+  sleep 0.6  # a screen's first half second takes no keys
 }
 
 key() {  # key NAME KEYS...
@@ -109,11 +110,13 @@ key() {  # key NAME KEYS...
   timeout 5 xdotool windowfocus --sync "${WINS[$name]}" && timeout 5 xdotool key --clearmodifiers "$@"
 }
 
-# start_and_answer NAME: Space starts a game, Return answers the first question;
+# start_and_answer NAME: Space starts a game, Return answers the first question
+# (once the question's first half second, in which keys do nothing, is over);
 # returns once the answer's feedback shows
 start_and_answer() {
   key "$1" space
   wait_for "$1 shows the first question after Space" shows "$1" "$WHITE" $BOARD_INSIDE || return
+  sleep 1
   key "$1" Return
   wait_for "$1 shows the feedback after Return" toast_shown "$1"
 }
@@ -160,6 +163,9 @@ case_signal_during_play() {  # case_signal_during_play SIGNAL WHEN
   launch "$name" "$TMP/$name" || return
   start_and_answer "$name"
   if [[ $2 == question ]]; then
+    # Return goes on from the feedback (a wrong answer's waits for a press) to the next question.
+    sleep 0.7
+    key "$name" Return
     wait_for "the feedback of $name ends" toast_gone "$name"
   fi
   stop "$name" "$1"

@@ -9,9 +9,11 @@
 #include "content/language.h"
 #include "content/levels.h"
 #include "core/game_fixture.h"
+#include "core/question_layout.h"
 #include "platform/pointer.h"
 #include "platform/sdl/sdl_environment.h"
 #include "platform/sdl/sdl_media.h"
+#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {
@@ -37,8 +39,7 @@ TEST_F(SdlFrame, MenuIsDrawnOnTheBackground) {
 }
 
 TEST_F(SdlFrame, QuestionScreenColoursAtKnownPixels) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   struct Case {
     const char* what;
     int x, y;
@@ -63,8 +64,7 @@ TEST_F(SdlFrame, QuestionScreenColoursAtKnownPixels) {
 }
 
 TEST_F(SdlFrame, ResultScreenLaysTranslucentWhiteOverTheBackground) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   for (int i = 0; i < TRIALS_PER_LEVEL; ++i) answer_and_wait();
   ASSERT_EQ(game_->current_state(), GameState::kLevelComplete);
   // 250 + (255 - 250) * 215 / 255, and likewise for each channel.
@@ -74,35 +74,52 @@ TEST_F(SdlFrame, ResultScreenLaysTranslucentWhiteOverTheBackground) {
   EXPECT_NEAR(c.b, 253, 1);
 }
 
-TEST_F(SdlFrame, ShippedFaceFitsQuestionsAboveTheFirstOption) {
-  ChoiceGamePeer peer(*game_);
-  peer.layout(4);
-  struct Case {
-    const char* prompt;
-    int size;
-  } cases[] = {
-      {"휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?", 33},
-      {"두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 "
-       "쌀까요?",
-       29},
+// With every face of the font chain (the shipped Nanum Gothic and the
+// system's Noto Sans CJK, whose lines stand 1.45 em apart) and on the largest
+// and the smallest screen, the longest questions are drawn whole above the
+// first answer, never smaller than the answers.
+TEST_F(SdlFrame, LongQuestionsStayAboveTheFirstOptionWithEveryFace) {
+  const std::string prompts[] = {
+      "휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?",
+      "두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?",
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.prompt);
-    EXPECT_EQ(peer.fitted_font_size(peer.prompt_rect(), c.prompt), c.size);
-    screen().fill(colors::BACKGROUND);
-    peer.draw_fitted_text(peer.prompt_rect(), c.prompt);
-    const Rect first = peer.option_rects()[0];
-    int touched = 0;
-    for (int y = first.y; y < first.bottom(); ++y) {
-      for (int x = first.x; x < first.right(); ++x) touched += at(x, y) == colors::BACKGROUND ? 0 : 1;
+  const std::vector<std::string> options{"낱개로 4개 사기 (1,600원씩)", "4개 묶음 사기 (6,100원)",
+                                         "두 쪽 값이 같다", "알 수 없다"};
+  for (const bool noto : {false, true}) {
+    for (const int height : {900, 740}) {
+      open_game(height == 900 ? 1440 : 1100, height);
+      const ScreenConfig config = peer().config();
+      sdl::SdlFontSource source;
+      std::map<int, std::unique_ptr<Font>> fonts;
+      const SizedFont font = [&](int size) -> const Font& {
+        auto& slot = fonts[size];
+        if (!slot) slot = noto ? source.open_family("Noto Sans CJK KR", size) : nullptr;
+        return slot ? *slot : peer().sized_font(size);
+      };
+      ASSERT_GE(font(40).line_size(), noto ? 56 : 46) << "the face asked for";
+      for (const std::string& prompt : prompts) {
+        SCOPED_TRACE(testing::Message() << (noto ? "Noto Sans CJK KR" : "Nanum Gothic") << ", "
+                                        << config.width << " x " << height << ": " << prompt);
+        const QuestionLayout layout =
+            lay_out_question(config.width, config.height, 1, prompt, options, config.font_size_medium, font);
+        EXPECT_GE(layout.prompt_size, layout.option_size);
+        screen().fill(colors::BACKGROUND);
+        draw_wrapped_text(screen(), prompt, font(layout.prompt_size), colors::BLACK, layout.prompt);
+        const Rect first = layout.options[0];
+        int touched = 0;
+        for (int y = first.y; y < config.height; ++y) {
+          for (int x = 0; x < config.width; ++x) touched += at(x, y) == colors::BACKGROUND ? 0 : 1;
+        }
+        EXPECT_EQ(touched, 0) << "nothing of the question at or below the first option";
+        // The last line was drawn: dark pixels in the board's lowest line slot.
+        int dark = 0;
+        const int slot = font(layout.prompt_size).line_size() + 8;
+        for (int y = layout.prompt.bottom() - slot; y < first.y; ++y) {
+          for (int x = first.x; x < first.right(); ++x) dark += at(x, y).r < 150 ? 1 : 0;
+        }
+        EXPECT_GT(dark, 50);
+      }
     }
-    EXPECT_EQ(touched, 0);
-    // The last line was drawn: dark pixels between the board's last line slot and the first option.
-    int dark = 0;
-    for (int y = peer.prompt_rect().bottom() - 45; y < first.y; ++y) {
-      for (int x = 500; x < 940; ++x) dark += at(x, y).r < 150 ? 1 : 0;
-    }
-    EXPECT_GT(dark, 50);
   }
 }
 
@@ -230,8 +247,7 @@ namespace {
 
 // Kept text images and skipped frames must show exactly what drawing afresh shows.
 TEST_F(SdlFrame, RetainedFramesShowTheSamePixelsAsFreshOnes) {
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   const std::vector<uint32_t> question = screen().pixels();
   const int presented = screen().presented_frames();
   frame();  // nothing changed: not drawn again
@@ -247,8 +263,7 @@ TEST_F(SdlFrame, RetainedFramesShowTheSamePixelsAsFreshOnes) {
   EXPECT_EQ(screen().pixels(), question);
 
   open_game(1440, 900);  // the same seed, fresh fonts and a fresh screen
-  push_key(SDLK_SPACE);
-  frame();
+  start_game();
   EXPECT_EQ(screen().pixels(), question);
 }
 
@@ -300,6 +315,49 @@ TEST_F(AudioDriverEnv, TheBackendsStartUpSetsIt) {
   media.init();
   EXPECT_EQ(driver(), "pulseaudio");
   media.shutdown();
+}
+
+}  // namespace
+}  // namespace boralmi
+
+namespace boralmi {
+namespace {
+
+TEST(SdlWindow, SizeWithinARoomKeepsTheAspect) {
+  struct Case {
+    int width, height, room_width, room_height;
+    sdl::Size expected;
+  } cases[] = {
+      {1220, 740, 1920, 1080, {1220, 740}},  // fits: its own size
+      {1220, 740, 1280, 720, {1187, 720}},   // too high
+      {1100, 740, 1024, 768, {1024, 688}},   // too wide
+      {1440, 900, 1440, 900, {1440, 900}},   // exactly
+      {1440, 900, 0, 0, {1, 1}},             // no room at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sdl::window_size_within(c.width, c.height, c.room_width, c.room_height), c.expected)
+        << c.width << " x " << c.height << " in " << c.room_width << " x " << c.room_height;
+  }
+}
+
+// The window opens within the display's usable area (SDL's dummy display is
+// 1024 x 768), aspect kept; the logical screen keeps its size.
+TEST(SdlWindow, OpensWithinTheDisplay) {
+  struct Case {
+    int width, height;
+    sdl::Size window;
+  } cases[] = {{1100, 740, {1024, 688}}, {1440, 900, {1024, 640}}, {800, 600, {800, 600}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    sdl::SdlMedia media;
+    Screen& screen = media.open_window(c.width, c.height, "보랄미", true);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(media.window(), &w, &h);
+    EXPECT_EQ((sdl::Size{w, h}), c.window);
+    EXPECT_EQ(screen.width(), c.width);
+    EXPECT_EQ(screen.height(), c.height);
+    media.shutdown();
+  }
 }
 
 }  // namespace

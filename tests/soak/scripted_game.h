@@ -122,6 +122,8 @@ class ScriptedGames {
       why << "total_score outside [0, total_trials]; ";
     if (g.total_trials() > TOTAL_LEVELS * TRIALS_PER_LEVEL) why << "more answers than the game has trials; ";
     if (g.license_scroll_offset() < 0) why << "license_scroll_offset < 0; ";
+    if (g.state() == GameState::kLicense && g.license_scroll_offset() > g.ui_renderer().max_license_scroll())
+      why << "the guide scrolled past its last line; ";
     if (g.feedback_timer() < 0 || g.feedback_timer() > g.feedback_frames())
       why << "feedback_timer out of range; ";
     if (!g.option_rects().empty() &&

@@ -32,21 +32,25 @@ class ChoiceGamePeer {
   std::vector<std::string>& summary_lines() { return game_.summary_lines; }
 
   // The screen's interaction state and the layout of the trial on show.
+  int& input_guard_frames() { return game_.input_guard_frames; }
   int& feedback_timer() { return game_.feedback_timer; }
   const std::string& feedback_text() const { return game_.feedback_text; }
   Color feedback_color() const { return game_.feedback_color; }
+  int answered_index() const { return game_.answered_index; }
   int keyboard_focus_index() const { return game_.keyboard_focus_index; }
-  int license_scroll_offset() const { return game_.license_scroll_offset; }
+  int& license_scroll_offset() { return game_.license_scroll_offset; }
   const Rect& board_rect() const { return game_.board_rect; }
   const Rect& prompt_rect() const { return game_.prompt_rect; }
   const std::vector<Rect>& option_rects() const { return game_.option_rects; }
+  int question_font_size() const { return game_.question_font_size; }
+  int option_font_size() const { return game_.option_font_size; }
   std::map<int, std::unique_ptr<Font>>& font_cache() { return game_._font_cache; }
 
   // Steps of the controller, called on their own.
   void start_level(int level_index) { game_.start_level(level_index); }
-  void layout(int option_count) { game_._layout(option_count); }
-  int fitted_font_size(const Rect& rect, std::string_view text) { return game_.fitted_font_size(rect, text); }
+  void layout(const Trial& trial) { game_._layout(trial); }
   void draw_fitted_text(const Rect& rect, std::string_view text) { game_._draw_fitted_text(rect, text); }
+  const Font& sized_font(int pixel_size) { return game_._sized_font(pixel_size); }
 
   // The trial on show, which a test may rewrite (its texts, its right answer).
   Trial& current_trial() {

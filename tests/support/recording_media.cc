@@ -42,6 +42,12 @@ std::ostream& operator<<(std::ostream& os, const OutlineOp& op) {
             << op.line_width;
 }
 
+std::ostream& operator<<(std::ostream& os, const PolylineOp& op) {
+  os << "polyline";
+  for (const Point& p : op.points) os << " (" << p.x << ", " << p.y << ")";
+  return os << " " << op.color << " width " << op.line_width;
+}
+
 std::ostream& operator<<(std::ostream& os, const WhiteLayerOp& op) {
   return os << "white layer alpha " << int{op.alpha};
 }
@@ -72,6 +78,10 @@ void RecordingScreen::fill_rounded_rect(const Rect& rect, Color color, int radiu
 
 void RecordingScreen::outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) {
   ops_.emplace_back(OutlineOp{rect, color, radius, line_width});
+}
+
+void RecordingScreen::stroke_polyline(const std::vector<Point>& points, Color color, int line_width) {
+  ops_.emplace_back(PolylineOp{points, color, line_width});
 }
 
 void RecordingScreen::white_layer(uint8_t alpha) { ops_.emplace_back(WhiteLayerOp{alpha}); }

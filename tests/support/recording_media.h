@@ -61,17 +61,25 @@ struct OutlineOp {
   friend bool operator==(const OutlineOp&, const OutlineOp&) = default;
 };
 
+struct PolylineOp {
+  std::vector<Point> points;
+  Color color;
+  int line_width = 0;
+  friend bool operator==(const PolylineOp&, const PolylineOp&) = default;
+};
+
 struct WhiteLayerOp {
   uint8_t alpha = 0;
   friend bool operator==(const WhiteLayerOp&, const WhiteLayerOp&) = default;
 };
 
-using DrawOp = std::variant<FillOp, ImageOp, RoundedRectOp, OutlineOp, WhiteLayerOp>;
+using DrawOp = std::variant<FillOp, ImageOp, RoundedRectOp, OutlineOp, PolylineOp, WhiteLayerOp>;
 
 std::ostream& operator<<(std::ostream& os, const FillOp& op);
 std::ostream& operator<<(std::ostream& os, const ImageOp& op);
 std::ostream& operator<<(std::ostream& os, const RoundedRectOp& op);
 std::ostream& operator<<(std::ostream& os, const OutlineOp& op);
+std::ostream& operator<<(std::ostream& os, const PolylineOp& op);
 std::ostream& operator<<(std::ostream& os, const WhiteLayerOp& op);
 std::ostream& operator<<(std::ostream& os, const DrawOp& op);
 
@@ -103,6 +111,7 @@ class RecordingScreen final : public Screen {
   void draw_image(const TextImage& image, int x, int y) override;
   void fill_rounded_rect(const Rect& rect, Color color, int radius) override;
   void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) override;
+  void stroke_polyline(const std::vector<Point>& points, Color color, int line_width) override;
   void white_layer(uint8_t alpha) override;
   void present() override { ++present_count_; }
 

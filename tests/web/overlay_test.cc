@@ -70,14 +70,20 @@ class BrowserGame {
     media.events.push_back(InputEvent::key_down(k));
     frame();
   }
-  // Moves the focus to the right option (or the one after it) and presses Return.
+  // Waits out the half second after a change of screen in which presses and keys do nothing.
+  void settle() { frames(30); }
+  // Once the question takes input, moves the focus to the right option (or the
+  // one after it) and presses Return.
   void answer(bool right) {
+    settle();
     const int target = (peer().current_trial().correct_index + (right ? 0 : 1)) % 4;
     for (int i = 0; i < target; ++i) media.events.push_back(InputEvent::key_down(Key::kDown));
     key(Key::kReturn);
   }
+  // A right answer's feedback ends by itself; a wrong one's at a press.
   void wait_feedback() {
     for (int i = 0; i < 100 && game->current_state() == State::kFeedback; ++i) frame();
+    if (game->current_state() == State::kFeedback) key(Key::kReturn);
     ASSERT_NE(game->current_state(), State::kFeedback);
   }
   // Plays the five trials of the current level; `wrong` of them answered wrong.
@@ -115,6 +121,7 @@ class BrowserGame {
         break;
     }
     ASSERT_EQ(game->current_state(), state);
+    settle();
   }
 
   Payload payload() const { return _build_payload(*game, overlay->capture); }
@@ -202,32 +209,92 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
       << text;
 }
 
-TEST(OverlayPayload, AnswerChangesOnlyToastAndScoreAndEachChangeIsSentOnce) {
-  struct Case {
-    bool right;
-    const char* toast;
-    const char* score_after;
-  } cases[] = {
-      {true, "맞았습니다.", "점수 1"},
-      {false, "값을 다시 견주어 보세요.", "점수 0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.toast);
+// A block's text and style as the page receives them, its place apart.
+struct BlockText {
+  std::string text;
+  int font_size;
+  std::string color;
+  friend bool operator==(const BlockText&, const BlockText&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const BlockText& b) {
+    return os << "\"" << b.text << "\" " << b.font_size << " " << b.color;
+  }
+};
+
+BlockText text_of(const ContentBlock& block) {
+  BlockText out{block.text, 0, ""};
+  for (const auto& [name, value] : block.style) {
+    if (name == "fontSize") out.font_size = std::get<int>(value);
+    if (name == "color") out.color = std::get<std::string>(value);
+  }
+  return out;
+}
+
+Rect rect_of(const ContentBlock& block) { return {block.x, block.y, block.w, block.h}; }
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return outer.x <= inner.x && inner.right() <= outer.right() && outer.y <= inner.y &&
+         inner.bottom() <= outer.bottom();
+}
+
+// After an answer the page gets, behind the question and the options, the
+// message (and, after a wrong answer, the hint) in the top bar left of the
+// score, which stays, then the words of the marks on the options they mark;
+// the progress lines and the centre line give way. Each change reaches the
+// page once.
+TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
+  const std::string success = "#378155";
+  const std::string error = "#d14545";
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "right" : "wrong");
     BrowserGame run;
     run.act("start");
+    run.settle();
+    Trial& trial = run.peer().current_trial();
+    trial.options = {"두부", "사과", "1,000원", "배"};
+    run.peer().set_right_answer(2);
+    run.frame();
     const Payload before = run.payload();
     const size_t sent = run.page.states.size();
 
-    run.answer(c.right);
-    Payload expected = before;
-    expected.toastText = c.toast;
-    expected.rightLines = {c.score_after};
-    EXPECT_EQ(run.payload(), expected);
-    run.frames(50);  // the toast stays: nothing new for the page
+    for (int i = 0; i < (right ? 2 : 3); ++i) run.media.events.push_back(InputEvent::key_down(Key::kDown));
+    run.key(Key::kReturn);
+    const Payload p = run.payload();
+    EXPECT_TRUE(p.leftLines.empty());
+    EXPECT_EQ(p.centerLine, "");
+    EXPECT_EQ(p.rightLines, std::vector<std::string>{right ? "점수 1" : "점수 0"});
+    const std::vector<ContentBlock> kept(p.contentBlocks.begin(), p.contentBlocks.begin() + 5);
+    EXPECT_EQ(kept, before.contentBlocks) << "the question and the options stay as they were";
+    std::vector<BlockText> added;
+    for (size_t i = 5; i < p.contentBlocks.size(); ++i) added.push_back(text_of(p.contentBlocks[i]));
+    const std::vector<Rect> options = run.peer().option_rects();
+    const Rect bar{20, 16, 1400, 96};
+    if (right) {
+      EXPECT_EQ(p.toastText, "맞았습니다.");
+      EXPECT_EQ(added, (std::vector<BlockText>{{"맞았습니다.", 49, success}, {"정답", 49, success}}));
+    } else {
+      EXPECT_EQ(p.toastText, "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
+      ASSERT_EQ(added.size(), 4u);
+      EXPECT_EQ(added[0].text, p.toastText);
+      EXPECT_EQ(added[0].color, error);
+      EXPECT_EQ(added[1], (BlockText{"화면을 누르면 계속합니다.", 34, "#6a6e80"}));
+      EXPECT_EQ(added[2], (BlockText{"정답", 49, success}));
+      EXPECT_EQ(added[3], (BlockText{"고른 답", 49, error}));
+      EXPECT_TRUE(inside(rect_of(p.contentBlocks[8]), options[3])) << "the wrong choice's mark";
+    }
+    const size_t messages = right ? 1 : 2;
+    for (size_t i = 5; i < 5 + messages; ++i) {
+      EXPECT_TRUE(inside(rect_of(p.contentBlocks[i]), bar)) << p.contentBlocks[i].text;
+      // The score's 4 code points of 17 pixels end at 1400; 24 pixels stay clear.
+      EXPECT_LE(p.contentBlocks[i].x + p.contentBlocks[i].w, 1400 - 4 * 17 - 24) << "clear of the score";
+    }
+    EXPECT_TRUE(inside(rect_of(p.contentBlocks[5 + messages]), options[2])) << "the right option's mark";
+    run.frames(right ? 50 : 600);  // the feedback stays (a wrong answer's until a press): nothing new
+    EXPECT_EQ(run.game->current_state(), State::kFeedback);
     EXPECT_EQ(run.page.states.size(), sent + 1);
 
     run.wait_feedback();
     EXPECT_EQ(run.payload().toastText, "");
+    EXPECT_EQ(run.payload().contentBlocks.size(), 5u);
     EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"단계 1", "문항 2 / 5"}));
     EXPECT_EQ(run.page.states.size(), sent + 2);
   }
@@ -320,8 +387,11 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
 TEST(OverlayPayload, OutsidePlayAToastAndBlocksAreNotSentButACapturedHudIs) {
   BrowserGame run;
   run.frame();
-  const CaptureRecord capture{
-      HudRecord{{"L"}, "C", {"R"}}, "toast", std::nullopt, {{1, 2, 3, 4, "left over", {}}}};
+  const CaptureRecord capture{HudRecord{{"L"}, "C", {"R"}},
+                              "toast",
+                              std::nullopt,
+                              {{1, 2, 3, 4, "left over", {}}},
+                              {{5, 6, 7, 8, "mark", {}}}};
   const Payload p = _build_payload(*run.game, capture);
   EXPECT_EQ(p.toastText, "");
   EXPECT_TRUE(p.contentBlocks.empty());
@@ -422,10 +492,9 @@ TEST(OverlayActions, StartBeginsANewGameFromNothingOfTheLastOne) {
   BrowserGame run;
   run.reach(State::kGameComplete);
   run.act("menu");
+  run.settle();
   run.key(Key::kI);
-  run.media.events.push_back(InputEvent::wheel(-3));
-  run.frame();
-  EXPECT_EQ(run.peer().license_scroll_offset(), 3);
+  run.peer().license_scroll_offset() = 3;  // as a longer guide, scrolled, would leave it
   run.act("menu");
   run.act("start");
 

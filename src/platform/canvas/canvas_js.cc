@@ -42,6 +42,22 @@ EM_JS(void, tavun_round_rect, (double x, double y, double w, double h, int r, in
   }
 });
 
+// `xy` holds `count` points as x, y pairs of 32-bit integers.
+EM_JS(void, tavun_polyline, (const int* xy, int count, int r, int g, int b, int line_width), {
+  var c = Module.tavunCanvas;
+  if (!c || count < 2) return;
+  c.beginPath();
+  for (var i = 0; i < count; i++) {
+    var x = HEAP32[(xy >> 2) + 2 * i], y = HEAP32[(xy >> 2) + 2 * i + 1];
+    if (i === 0) c.moveTo(x, y); else c.lineTo(x, y);
+  }
+  c.lineWidth = line_width;
+  c.lineCap = "round";
+  c.lineJoin = "round";
+  c.strokeStyle = "rgb(" + r + "," + g + "," + b + ")";
+  c.stroke();
+});
+
 EM_JS(void, tavun_white_layer, (int alpha), {
   var c = Module.tavunCanvas;
   if (!c) return;
@@ -267,6 +283,16 @@ void stroke_rounded_rect(const Rect& r, Color c, int radius, int line_width) {
   const double half = line_width / 2.0;
   tavun_round_rect(r.x + half, r.y + half, r.width - 2 * half, r.height - 2 * half, c.r, c.g, c.b,
                    radius - half, d(line_width));
+}
+
+void stroke_polyline(const std::vector<Point>& points, Color c, int line_width) {
+  std::vector<int> xy;
+  xy.reserve(points.size() * 2);
+  for (const Point& p : points) {
+    xy.push_back(p.x);
+    xy.push_back(p.y);
+  }
+  tavun_polyline(xy.data(), static_cast<int>(points.size()), c.r, c.g, c.b, line_width);
 }
 
 void white_layer(uint8_t alpha) { tavun_white_layer(alpha); }

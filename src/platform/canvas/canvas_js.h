@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/media.h"
 #include "platform/page.h"
@@ -20,6 +21,8 @@ void fill(Color color);
 void fill_rounded_rect(const Rect& rect, Color color, int radius);
 // Outline lying inside `rect`, `line_width` pixels wide.
 void stroke_rounded_rect(const Rect& rect, Color color, int radius, int line_width);
+// A line through `points`, `line_width` pixels wide, with round joins and ends.
+void stroke_polyline(const std::vector<Point>& points, Color color, int line_width);
 void white_layer(uint8_t alpha);
 // One line of text with its top-left corner at (x, y).
 void draw_text(const std::string& text, int x, int y, int pixel_size, Color color);

@@ -135,6 +135,10 @@ void CanvasScreen::outline_rounded_rect(const Rect& rect, Color color, int radiu
   js::stroke_rounded_rect(rect, color, radius, line_width);
 }
 
+void CanvasScreen::stroke_polyline(const std::vector<Point>& points, Color color, int line_width) {
+  js::stroke_polyline(points, color, line_width);
+}
+
 void CanvasScreen::white_layer(uint8_t alpha) { js::white_layer(alpha); }
 
 // --- media ------------------------------------------------------------------

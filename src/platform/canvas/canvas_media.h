@@ -63,6 +63,7 @@ class CanvasScreen final : public Screen {
   void draw_image(const TextImage& image, int x, int y) override;
   void fill_rounded_rect(const Rect& rect, Color color, int radius) override;
   void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) override;
+  void stroke_polyline(const std::vector<Point>& points, Color color, int line_width) override;
   void white_layer(uint8_t alpha) override;
   // The canvas shows what was drawn when the frame callback returns.
   void present() override {}

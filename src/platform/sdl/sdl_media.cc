@@ -81,6 +81,16 @@ void SdlScreen::outline_rounded_rect(const Rect& rect, Color color, int radius, 
   record(std::move(op));
 }
 
+void SdlScreen::stroke_polyline(const std::vector<Point>& points, Color color, int line_width) {
+  if (points.size() < 2 || line_width <= 0) return;
+  FrameOp op;
+  op.kind = FrameOp::Kind::kPolyline;
+  op.color = color;
+  op.line_width = line_width;
+  op.points = points;
+  record(std::move(op));
+}
+
 void SdlScreen::white_layer(uint8_t alpha) {
   FrameOp op;
   op.kind = FrameOp::Kind::kWhiteLayer;
@@ -128,6 +138,18 @@ void SdlScreen::rasterize(const FrameOp& op) {
       cairo_stroke(cr);
       break;
     }
+    case FrameOp::Kind::kPolyline:
+      cairo_save(cr);  // the caps and joins are this call's own
+      cairo_new_path(cr);
+      cairo_move_to(cr, op.points.front().x, op.points.front().y);
+      for (size_t i = 1; i < op.points.size(); ++i) cairo_line_to(cr, op.points[i].x, op.points[i].y);
+      set_source(cr, op.color);
+      cairo_set_line_width(cr, op.line_width);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_stroke(cr);
+      cairo_restore(cr);
+      break;
     case FrameOp::Kind::kWhiteLayer:
       set_source(cr, Color{255, 255, 255}, op.alpha / 255.0);
       cairo_paint(cr);
@@ -196,6 +218,13 @@ bool SdlScreen::save_bmp(const std::string& path) {
 // ---------------------------------------------------------------------------
 // SdlMedia
 
+Size window_size_within(int width, int height, int room_width, int room_height) {
+  if (width <= room_width && height <= room_height) return {width, height};
+  const double scale =
+      std::min(static_cast<double>(room_width) / width, static_cast<double>(room_height) / height);
+  return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+}
+
 std::string SdlMedia::platform_identifier() const {
 #if defined(_WIN32)
   return "win32";
@@ -262,9 +291,16 @@ Screen& SdlMedia::open_window(int width, int height, std::string_view caption, b
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (resizable) flags |= SDL_WINDOW_RESIZABLE;
   const std::string title(caption);
-  window_.reset(
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
+  // Opened within the display's usable area, then fitted again once the
+  // window manager's frame around it is known.
+  Size size{width, height};
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    size = window_size_within(width, height, usable.w, usable.h);
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                 size.height, flags));
   if (!window_) throw sdl_failure("cannot open the window");
+  fit_window_to_display(width, height);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) throw sdl_failure("cannot create a renderer");
@@ -274,6 +310,21 @@ Screen& SdlMedia::open_window(int width, int height, std::string_view caption, b
   screen_ = std::make_unique<SdlScreen>(renderer_.get(), width, height);
   last_frame_ = SDL_GetPerformanceCounter();
   return *screen_;
+}
+
+void SdlMedia::fit_window_to_display(int width, int height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &usable) != 0) return;
+  // The window manager's frame (title bar, borders) is known once the window exists; 0 without one.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right);
+  const Size fitted = window_size_within(width, height, usable.w - left - right, usable.h - top - bottom);
+  int shown_width = 0, shown_height = 0;
+  SDL_GetWindowSize(window_.get(), &shown_width, &shown_height);
+  if (fitted.width == shown_width && fitted.height == shown_height) return;
+  SDL_SetWindowSize(window_.get(), fitted.width, fitted.height);
+  SDL_SetWindowPosition(window_.get(), usable.x + left + (usable.w - left - right - fitted.width) / 2,
+                        usable.y + top + (usable.h - top - bottom - fitted.height) / 2);
 }
 
 Key key_from_sdl(SDL_Keycode code) {

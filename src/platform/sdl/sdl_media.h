@@ -16,13 +16,14 @@ namespace boralmi::sdl {
 // One drawing call of a frame, kept so that a frame equal to the one on show
 // need not be drawn or presented again.
 struct FrameOp {
-  enum class Kind { kFill, kImage, kFillRounded, kOutline, kWhiteLayer };
+  enum class Kind { kFill, kImage, kFillRounded, kOutline, kPolyline, kWhiteLayer };
   Kind kind = Kind::kFill;
   Color color;
   Rect rect;  // kImage: position and size
   int radius = 0;
   int line_width = 0;
   uint8_t alpha = 0;
+  std::vector<Point> points;  // kPolyline
   SharedSurface image;
   friend bool operator==(const FrameOp&, const FrameOp&) = default;
 };
@@ -40,6 +41,7 @@ class SdlScreen final : public Screen {
   void draw_image(const TextImage& image, int x, int y) override;
   void fill_rounded_rect(const Rect& rect, Color color, int radius) override;
   void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) override;
+  void stroke_polyline(const std::vector<Point>& points, Color color, int line_width) override;
   void white_layer(uint8_t alpha) override;
   void present() override;
 
@@ -79,6 +81,17 @@ class SdlScreen final : public Screen {
   int skipped_ = 0;
 };
 
+struct Size {
+  int width;
+  int height;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// The size of a window showing a `width` x `height` screen within a room of
+// `room_width` x `room_height`: the screen's own size when it fits, else
+// scaled down to fit with its aspect kept (never below one pixel).
+Size window_size_within(int width, int height, int room_width, int room_height);
+
 class SdlMedia final : public Media {
  public:
   SdlMedia();
@@ -103,6 +116,11 @@ class SdlMedia final : public Media {
   SDL_Window* window() { return window_.get(); }
 
  private:
+  // Shrinks the new window, aspect kept, to fit the display's usable area
+  // (without the panels and the window's own frame) and centres it there.
+  // The logical screen keeps its size; the picture is scaled to the window.
+  void fit_window_to_display(int width, int height);
+
   InstallLayout layout_;  // where the program's files are, found once at construction
   bool initialised_ = false;
   SdlFontSource fonts_;
