@@ -13,8 +13,8 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 // Line spacing of Nanum Gothic per 1000 pixels of size, as SDL_ttf reads it from
-// the TrueType face (hhea ascent 920 + descent 230). The page's woff2 pieces
-// report 1000 to the canvas, so the browser cannot be asked for it.
+// the TrueType face (hhea ascent 920 + descent 230), on the desktop as in the
+// page's cut-down face, so both builds fit the question to the same lines.
 constexpr int kNanumLinePerMille = 1150;
 
 // The game's key for a DOM KeyboardEvent.code; keys the game does not use are kOther.
@@ -119,23 +119,49 @@ std::unique_ptr<Font> CanvasFontSource::open_default(int size) { return std::mak
 
 // --- screen -----------------------------------------------------------------
 
-void CanvasScreen::fill(Color color) { js::fill(color); }
+void CanvasScreen::fill(Color color) { record_.fill(color); }
 
 void CanvasScreen::draw_image(const TextImage& image, int x, int y) {
   if (const auto* text = dynamic_cast<const CanvasTextImage*>(&image)) {
-    js::draw_text(text->text, x, y, text->pixel_size, text->color);
+    record_.image({text->text, text->pixel_size}, {x, y, image.width(), image.height()}, text->color);
   }
 }
 
 void CanvasScreen::fill_rounded_rect(const Rect& rect, Color color, int radius) {
-  js::fill_rounded_rect(rect, color, radius);
+  record_.fill_rounded_rect(rect, color, radius);
 }
 
 void CanvasScreen::outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) {
-  js::stroke_rounded_rect(rect, color, radius, line_width);
+  record_.outline_rounded_rect(rect, color, radius, line_width);
 }
 
-void CanvasScreen::white_layer(uint8_t alpha) { js::white_layer(alpha); }
+void CanvasScreen::white_layer(uint8_t alpha) { record_.white_layer(alpha); }
+
+void CanvasScreen::present() {
+  // A canvas whose context the browser restored has lost what it showed.
+  if (js::canvas_restored()) record_.mark_dirty();
+  if (!record_.finish()) return;
+  using Kind = FrameRecord<CanvasText>::Kind;
+  for (const DrawCall<CanvasText>& call : record_.shown()) {
+    switch (call.kind) {
+      case Kind::kFill:
+        js::fill(call.color);
+        break;
+      case Kind::kImage:
+        js::draw_text(call.image.text, call.rect.x, call.rect.y, call.image.pixel_size, call.color);
+        break;
+      case Kind::kFillRounded:
+        js::fill_rounded_rect(call.rect, call.color, call.radius);
+        break;
+      case Kind::kOutline:
+        js::stroke_rounded_rect(call.rect, call.color, call.radius, call.line_width);
+        break;
+      case Kind::kWhiteLayer:
+        js::white_layer(call.alpha);
+        break;
+    }
+  }
+}
 
 // --- media ------------------------------------------------------------------
 

@@ -1,13 +1,14 @@
 // The browser backend of the media interface: the logical screen drawn with
 // Canvas 2D into <canvas id="canvas">, input from the canvas's DOM events,
-// fonts measured with the page's "Nanum Gothic" face, and the host page's
-// objects read through canvas_js.h.
+// fonts measured with the page's face ("Boralmi Gothic", a cut-down Nanum
+// Gothic), and the host page's objects read through canvas_js.h.
 #pragma once
 
 #include <deque>
 #include <memory>
 #include <string>
 
+#include "platform/frame_record.h"
 #include "platform/media.h"
 #include "platform/page.h"
 
@@ -54,6 +55,16 @@ class CanvasFontSource final : public FontSource {
   std::unique_ptr<Font> open_default(int size) override;
 };
 
+// A line of text as a frame keeps it: drawn at the call's place, in its colour.
+struct CanvasText {
+  std::string text;
+  int pixel_size = 0;
+  friend bool operator==(const CanvasText&, const CanvasText&) = default;
+};
+
+// The logical screen on the page's canvas. Drawing calls are recorded and
+// carried out at present(); a frame made of exactly the calls of the frame on
+// show leaves the canvas untouched, so the browser has nothing to paint.
 class CanvasScreen final : public Screen {
  public:
   CanvasScreen(int width, int height) : width_(width), height_(height) {}
@@ -64,12 +75,12 @@ class CanvasScreen final : public Screen {
   void fill_rounded_rect(const Rect& rect, Color color, int radius) override;
   void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) override;
   void white_layer(uint8_t alpha) override;
-  // The canvas shows what was drawn when the frame callback returns.
-  void present() override {}
+  void present() override;
 
  private:
   int width_;
   int height_;
+  FrameRecord<CanvasText> record_;
 };
 
 class CanvasMedia final : public Media {
