@@ -72,8 +72,11 @@
     canvas.focus({preventScroll: true});
   }
 
+  // The game takes the action at its next frame; a game resting while the
+  // player thinks is woken for it.
   function send(action) {
     actions.push(action);
+    if (window.Module && typeof window.Module._boralmi_wake === 'function') window.Module._boralmi_wake();
   }
 
   window.__tavunGameUi = {

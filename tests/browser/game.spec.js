@@ -125,9 +125,15 @@ test.describe('question screen', () => {
     await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
   });
 
-  test('while a question waits nothing is drawn or sent; a move of the ring is drawn', async ({ page }) => {
+  test('while a question waits the game rests: it draws and sends nothing, and asks for few frames', async ({ page }) => {
     await page.addInitScript(() => {
       window.__draws = 0;
+      window.__gameFrames = 0;  // display frames the game's loop asked for
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => {
+        if (/boralmi\.js/.test(new Error().stack || '')) window.__gameFrames++;
+        return raf(callback);
+      };
       const proto = CanvasRenderingContext2D.prototype;
       for (const name of ['fillRect', 'fill', 'stroke', 'fillText']) {
         const original = proto[name];
@@ -141,10 +147,12 @@ test.describe('question screen', () => {
     await startGame(page);
     await frames(page, 10);
     const sent = await page.evaluate(() => window.__states.length);
-    await page.evaluate(() => { window.__draws = 0; });
+    await page.evaluate(() => { window.__draws = 0; window.__gameFrames = 0; });
     await frames(page, 60);
     expect(await page.evaluate(() => window.__draws)).toBe(0);
     expect(await page.evaluate(() => window.__states.length)).toBe(sent);
+    // A frame every quarter second or so instead of one for each of the 60.
+    expect(await page.evaluate(() => window.__gameFrames)).toBeLessThan(20);
     await page.locator('#canvas').focus();
     await page.keyboard.press('ArrowDown');
     await frames(page, 3);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <variant>
 
 #include "platform/canvas/canvas_js.h"
 
@@ -181,6 +182,12 @@ Screen& CanvasMedia::open_window(int width, int height, std::string_view, bool) 
   return *screen_;
 }
 
+void CanvasMedia::push_event(const InputEvent& event) {
+  events_.push_back(event);
+  ++received_;
+  if (input_listener_) input_listener_();
+}
+
 bool CanvasMedia::poll_event(InputEvent& event) {
   if (events_.empty()) return false;
   event = events_.front();
@@ -204,8 +211,16 @@ void CanvasMedia::shutdown() {
 
 bool CanvasPageWindow::has_game_ui() { return js::has_game_ui(); }
 void CanvasPageWindow::focus_canvas() { js::game_ui_focus_canvas(); }
-PageValue CanvasPageWindow::consume_action() { return js::game_ui_consume_action(); }
-void CanvasPageWindow::set_state(const std::string& json) { js::game_ui_set_state(json); }
+PageValue CanvasPageWindow::consume_action() {
+  PageValue value = js::game_ui_consume_action();
+  if (!std::holds_alternative<std::monostate>(value)) ++activity_;
+  return value;
+}
+
+void CanvasPageWindow::set_state(const std::string& json) {
+  ++activity_;
+  js::game_ui_set_state(json);
+}
 
 // --- frame pacing -----------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,6 +78,9 @@ class CanvasScreen final : public Screen {
   void white_layer(uint8_t alpha) override;
   void present() override;
 
+  // Frames drawn on the canvas so far.
+  int drawn_frames() const { return record_.presented_frames(); }
+
  private:
   int width_;
   int height_;
@@ -107,14 +111,21 @@ class CanvasMedia final : public Media {
   std::optional<CanvasMetrics> canvas_metrics() override;
   void shutdown() override;
 
-  // Called from the DOM event handlers.
-  void push_event(const InputEvent& event) { events_.push_back(event); }
+  // Called from the DOM event handlers; tells the input listener.
+  void push_event(const InputEvent& event);
+  // Called whenever input arrives, between frames.
+  void set_input_listener(std::function<void()> listener) { input_listener_ = std::move(listener); }
+  // Grows with every input event received and every frame drawn on the canvas:
+  // a frame that leaves it unchanged changed nothing on the screen.
+  int activity() const { return received_ + (screen_ ? screen_->drawn_frames() : 0); }
 
  private:
   bool initialised_ = false;
   CanvasFontSource fonts_;
   std::unique_ptr<CanvasScreen> screen_;
   std::deque<InputEvent> events_;
+  std::function<void()> input_listener_;
+  int received_ = 0;
 };
 
 // window.__tavunGameUi through canvas_js.
@@ -124,6 +135,13 @@ class CanvasPageWindow final : public PageWindow {
   void focus_canvas() override;
   PageValue consume_action() override;
   void set_state(const std::string& json) override;
+
+  // Grows with every value the page offers as an action and every state
+  // handed to it.
+  int activity() const { return activity_; }
+
+ private:
+  int activity_ = 0;
 };
 
 // Decides, at each display frame, whether the game runs one update: never more
