@@ -100,10 +100,16 @@ function siteOf(root) {
 test.describe('offline', () => {
   test.use({ serviceWorkers: 'allow' });
 
-  test('after one visit the game loads, plays and logs with the server stopped', async ({ page, context }) => {
+  test('after one visit the game installs, and loads, plays and logs with the server stopped', async ({ page, context }) => {
     const server = await ownServer(siteDir());
     await page.goto(server.url);
     await waitForWorker(page, siteOf(siteDir()));
+    // Installable as an app, but for the test browser's private profile.
+    const cdp = await context.newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    expect(manifest.errors).toEqual([]);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    expect(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito')).toEqual([]);
     await server.close();
 
     await page.reload();
