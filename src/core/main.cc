@@ -51,22 +51,22 @@ struct WebApp {
 // page offered as an action, a frame drawn on the canvas, a state handed over.
 int activity(const WebApp& app) { return app.media.activity() + app.page.activity(); }
 
-void wake(WebApp& app);
+void run_frame(void* arg);
 
+// While resting, the next frame runs straight from a timer, with no display frame.
 void poll_while_resting(void* arg) {
-  WebApp& app = *static_cast<WebApp*>(arg);
-  app.poll_timer = 0;
-  wake(app);
+  static_cast<WebApp*>(arg)->poll_timer = 0;
+  run_frame(arg);
 }
 
 // A frame that changed nothing, with no timer running, is followed by more of
 // the same while the player thinks: the loop stops asking the browser for 60
-// frames a second, and runs one frame every kRestPollMs until something happens.
-// Input on the canvas and the page's actions wake it at once.
+// display frames a second, and runs one frame every kRestPollMs until
+// something happens. Input on the canvas and the page's actions wake it at once.
 void rest(WebApp& app) {
+  if (!app.resting) emscripten_pause_main_loop();
   app.resting = true;
-  emscripten_pause_main_loop();
-  app.poll_timer = emscripten_set_timeout(poll_while_resting, kRestPollMs, &app);
+  if (app.poll_timer == 0) app.poll_timer = emscripten_set_timeout(poll_while_resting, kRestPollMs, &app);
 }
 
 void wake(WebApp& app) {
@@ -98,7 +98,8 @@ void shut_down(WebApp& app) {
   app.media.shutdown();
 }
 
-// One display frame: at most one game frame, paced to FPS.
+// One display frame (or, while resting, a look from a timer): at most one game
+// frame, paced to FPS.
 void run_frame(void* arg) {
   WebApp& app = *static_cast<WebApp*>(arg);
   try {
@@ -107,7 +108,10 @@ void run_frame(void* arg) {
       app.game = std::make_unique<Game>(app.media, make_screen_config(kWebWidth, kWebHeight), kBrowserHost);
       app.overlay = apply_web_dom_overlay(*app.game, app.page);
     }
-    if (!app.pacer.due(canvas::js::now_ms())) return;
+    if (!app.pacer.due(canvas::js::now_ms())) {
+      if (app.resting) rest(app);  // keep looking
+      return;
+    }
     const int before = activity(app);
     const bool running = app.game->handle_events();
     app.overlay->wrapped_update();
@@ -119,6 +123,8 @@ void run_frame(void* arg) {
       shut_down(app);
     } else if (activity(app) == before && !app.game->timer_running()) {
       rest(app);
+    } else {
+      wake(app);
     }
   } catch (...) {
     shut_down(app);
