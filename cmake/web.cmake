@@ -4,8 +4,8 @@
 # backend draws with Canvas 2D.
 
 # Built for size: every byte is fetched before the first question. -Oz with
-# link-time optimisation gives a wasm file of 256 KiB (81 KiB with brotli)
-# against 326 KiB at -O2; a frame's work is a few microseconds either way.
+# link-time optimisation gives a wasm file of 256 KiB (79 KiB with brotli)
+# against 333 KiB (92 KiB) at -O2 (figures in docs/PERFORMANCE.md).
 set(web_optimisation -Oz -flto)
 
 # The game reports failures with exceptions, which Emscripten leaves off by default.
