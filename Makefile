@@ -1,7 +1,7 @@
 # Set-up commands for a fresh Debian 12 machine:
 #   make run    installs what is missing, builds and starts the game
 #   make test   installs what is missing, builds everything and runs every test
-#   make web    builds the browser build into build-web/ and serves it at http://127.0.0.1:8000/
+#   make web    builds the browser build's site into build-web/ and serves it at http://127.0.0.1:8000/
 #   make package  builds the Debian package build-package/boralmi_<version>_<arch>.deb
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -54,4 +54,4 @@ bench: deps
 	scripts/measure-web
 
 clean:
-	rm -rf $(BUILD_DIR) $(PACKAGE_DIR) build-web build-bench
+	rm -rf $(BUILD_DIR) $(PACKAGE_DIR) build-web build-wasm build-bench

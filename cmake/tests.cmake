@@ -39,7 +39,7 @@ endif()
 # Every C++ source follows the root .clang-format.
 add_test(NAME source_format COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format)
 
-# The browser build in Debian's chromium, driven by Playwright: builds build-web/ first.
+# The browser build in Debian's chromium, driven by Playwright: builds the site in build-web/ first.
 option(BORALMI_BROWSER_TESTS "Build the browser build and run its tests in chromium" ON)
 if(BORALMI_BROWSER_TESTS)
   find_program(NPX npx REQUIRED)
@@ -49,6 +49,10 @@ if(BORALMI_BROWSER_TESTS)
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(browser_tests PROPERTIES FIXTURES_REQUIRED web_build RUN_SERIAL TRUE TIMEOUT 600
                        ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
+  # The site's cut-down face covers every text the game and the page can show.
+  add_test(NAME web_font_subset
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/font_subset_test.py ${CMAKE_SOURCE_DIR}/build-web)
+  set_tests_properties(web_font_subset PROPERTIES FIXTURES_REQUIRED web_build)
 endif()
 
 # The built program in a real X window (its own Xvfb), driven like a player would,

@@ -1,45 +1,33 @@
-# The browser build (Emscripten): boralmi.js + boralmi.wasm, the host page and
-# its offline fonts, all laid out in the build directory. No SDL, fontconfig or
-# cairo here: the canvas backend draws with Canvas 2D.
+# The browser build (Emscripten): boralmi.js + boralmi.wasm in the build tree.
+# scripts/make-site lays them out with the host page, its face and its service
+# worker in the site folder. No SDL, fontconfig or cairo here: the canvas
+# backend draws with Canvas 2D.
+
+# Built for size: every byte is fetched before the first question. -Oz with
+# link-time optimisation gives a wasm file of 256 KiB (79 KiB with brotli)
+# against 333 KiB (92 KiB) at -O2 (figures in docs/PERFORMANCE.md).
+set(web_optimisation -Oz -flto)
 
 # The game reports failures with exceptions, which Emscripten leaves off by default.
 foreach(lib boralmi_platform boralmi_shared boralmi_content boralmi_ui boralmi_core boralmi_web)
   get_target_property(kind ${lib} TYPE)
   if(NOT kind STREQUAL "INTERFACE_LIBRARY")
-    target_compile_options(${lib} PRIVATE -fexceptions)
+    target_compile_options(${lib} PRIVATE -fexceptions ${web_optimisation})
   endif()
 endforeach()
 
 file(GLOB canvas_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/canvas/*.cc)
 add_library(boralmi_canvas STATIC ${canvas_sources})
 target_include_directories(boralmi_canvas PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(boralmi_canvas PRIVATE ${BORALMI_WARNINGS} -fexceptions)
+target_compile_options(boralmi_canvas PRIVATE ${BORALMI_WARNINGS} -fexceptions ${web_optimisation})
 target_link_libraries(boralmi_canvas PUBLIC boralmi_platform)
 
 add_executable(boralmi src/core/main.cc)
-target_compile_options(boralmi PRIVATE ${BORALMI_WARNINGS} -fexceptions)
+target_compile_options(boralmi PRIVATE ${BORALMI_WARNINGS} -fexceptions ${web_optimisation})
 target_link_libraries(boralmi PRIVATE boralmi_lib boralmi_canvas)
-target_link_options(boralmi PRIVATE
+target_link_options(boralmi PRIVATE ${web_optimisation}
   -fexceptions -sDISABLE_EXCEPTION_CATCHING=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boralmi_page_hidden,_boralmi_page_restored
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boralmi_page_hidden,_boralmi_page_restored,_boralmi_wake
   -lidbfs.js)
 set_target_properties(boralmi PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-
-# The host page and Nanum Gothic's three weights (CSS + woff2 pieces) from the
-# npm package @fontsource/nanum-gothic, which scripts/build-web installs.
-set(fontsource ${CMAKE_SOURCE_DIR}/node_modules/@fontsource/nanum-gothic)
-set(font_dir ${CMAKE_BINARY_DIR}/fonts/nanum-gothic)
-file(GLOB font_pieces CONFIGURE_DEPENDS ${fontsource}/files/nanum-gothic-*-[478]00-normal.woff2)
-if(NOT font_pieces)
-  message(FATAL_ERROR "@fontsource/nanum-gothic is missing: run scripts/build-web (npm ci)")
-endif()
-add_custom_target(boralmi_page ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/docs/RESEARCH_BASIS.md ${CMAKE_BINARY_DIR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${font_dir}/files
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${fontsource}/400.css ${fontsource}/700.css
-          ${fontsource}/800.css ${fontsource}/LICENSE ${font_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${font_pieces} ${font_dir}/files
-  COMMENT "Laying out the host page and its fonts")
-add_dependencies(boralmi boralmi_page)

@@ -18,8 +18,12 @@
     blocks: $('blocks'), toast: $('toast'), menu: $('menu'), start: $('start'), guide: $('guide'),
     modal: $('modal'), kicker: $('modal-kicker'), title: $('modal-title'), body: $('modal-body'),
     lines: $('modal-lines'), guideText: $('modal-guide'), primary: $('modal-primary'), secondary: $('modal-secondary'),
-    download: $('download'), logStatus: $('log-status'),
+    download: $('download'), logStatus: $('log-status'), loadStatus: $('load-status'), reload: $('reload'),
   };
+
+  // The dialogs' kickers as this page words them; the game names them in English.
+  const KICKERS = { 'ROUND CLEAR': '단계 결과', COMPLETE: '최종 결과', GUIDE: '도움말' };
+  const LOAD_FAILED = '게임을 불러오지 못했습니다. 인터넷 연결을 확인한 뒤 다시 불러오기 버튼을 눌러 주세요.';
 
   let scale = 1;
   let state = null;  // the last payload
@@ -85,8 +89,11 @@
     canvas.focus({preventScroll: true});
   }
 
+  // The game takes the action at its next frame; a game resting while the
+  // player thinks is woken for it.
   function send(action) {
     actions.push(action);
+    if (window.Module && typeof window.Module._boralmi_wake === 'function') window.Module._boralmi_wake();
   }
 
   window.__tavunGameUi = {
@@ -95,8 +102,41 @@
     setState(jsonText) {
       state = JSON.parse(jsonText);
       render(state);
+      loaded();
     },
   };
+
+  // --- loading -------------------------------------------------------------
+
+  // The menu says "불러오는 중입니다…" with its buttons off until the game hands
+  // over its first state: from then on it takes "start".
+  let loadState = 'loading';
+
+  function loaded() {
+    if (loadState !== 'loading') return;
+    loadState = 'ready';
+    ui.start.disabled = false;
+    ui.guide.disabled = false;
+    ui.loadStatus.hidden = true;
+  }
+
+  function loadFailed() {
+    if (loadState !== 'loading') return;
+    loadState = 'failed';
+    ui.loadStatus.textContent = LOAD_FAILED;
+    ui.loadStatus.classList.add('failed');
+    ui.reload.hidden = false;
+  }
+
+  // Before the game can start, an error nobody handles means it will not: the
+  // program's script could not be fetched (a resource error reaches the window
+  // only in the capture phase), its file could not be fetched (the loader's
+  // fetch fails unhandled), or it failed while starting.
+  window.addEventListener('error', (e) => {
+    if (e.target === window || e.target instanceof HTMLScriptElement) loadFailed();
+  }, true);
+  window.addEventListener('unhandledrejection', loadFailed);
+  ui.reload.addEventListener('click', () => window.location.reload());
 
   // --- drawing the payload -------------------------------------------------
 
@@ -129,7 +169,8 @@
   // The guide's text as the game's text table has it, line by line. Its first
   // line names the guide, which the dialog's title already does; empty lines
   // part its sections, and a section's first line is its heading when list
-  // items ("- ...") follow. The research notes' file name becomes a link.
+  // items ("- ...") follow. The research notes' file name becomes a link to
+  // the notes as a page, opened in a tab of its own so the game stays.
   const NOTES = 'RESEARCH_BASIS.md';
   let guideShown = null;
 
@@ -141,7 +182,10 @@
       return el;
     }
     const link = document.createElement('a');
-    link.href = NOTES;
+    link.href = ui.guideText.dataset.research;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.title = '새 탭에서 열립니다';
     link.textContent = NOTES;
     el.append(text.slice(0, at), link, text.slice(at + NOTES.length));
     return el;
@@ -175,7 +219,7 @@
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
 
     ui.modal.hidden = !s.modalVisible;
-    ui.kicker.textContent = s.modalKicker;
+    ui.kicker.textContent = KICKERS[s.modalKicker] || s.modalKicker;
     ui.title.textContent = s.modalTitle;
     ui.body.textContent = s.modalBody;
     ui.lines.replaceChildren(...s.modalLines.map((line) => {
@@ -261,7 +305,7 @@
 
   // Ask for the Korean pieces of the face early; the game waits for them.
   if (document.fonts && document.fonts.load) {
-    ['400', '700', '800'].forEach((w) => document.fonts.load(`${w} 32px "Nanum Gothic"`, '가A1').catch(() => {}));
+    ['400', '700', '800'].forEach((w) => document.fonts.load(`${w} 32px "Boralmi Gothic"`, '가A1').catch(() => {}));
   }
 
   // A game still in progress when the page goes away is logged as "stopped".
@@ -276,9 +320,21 @@
     }
   });
 
+  // Keeps the page, the program and its face for visits without a network.
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
+
   window.Module = {
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    // The program's file by the address the page preloads it at (with its content stamp).
+    locateFile(name, prefix) {
+      const preload = [...document.querySelectorAll('link[rel="preload"]')]
+        .find((link) => link.getAttribute('href').split('?')[0] === name);
+      return preload ? preload.href : prefix + name;
+    },
+    onAbort: loadFailed,
   };
 })();

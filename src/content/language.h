@@ -79,7 +79,7 @@ inline constexpr std::array<Translation, 35> TRANSLATIONS{{
     {"dialog_final_title", "모든 단계를 마쳤습니다"},
     {"dialog_final_body", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다."},
     {"dialog_guide_kicker", "GUIDE"},
-    {"dialog_guide_body", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다."},
+    {"dialog_guide_body", "메인으로 버튼이나 Esc 키로 빠져나올 수 있습니다."},
     {"dialog_next", "다음 단계"},
     {"dialog_menu", "메인으로"},
 }};

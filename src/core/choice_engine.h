@@ -106,6 +106,9 @@ class ChoiceGame {
 
   GameState current_state() const { return state; }
   bool session_running() const { return session_active; }
+  // Whether a frame-counted timer runs (the feedback message): until it ends,
+  // frames change with time alone.
+  bool timer_running() const { return feedback_timer > 0; }
   const LanguageManager& texts() const { return language_manager; }
 
  private:

@@ -6,6 +6,7 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <memory>
 
@@ -26,6 +27,9 @@ constexpr int kWebWidth = 1440;
 constexpr int kWebHeight = 900;
 // How long the game waits for the page's font before it starts anyway, in ms.
 constexpr double kFontWaitMs = 5000;
+// While resting, how often the game still looks at the page (which may have
+// set its game-UI object, or an action without waking the game), in ms.
+constexpr double kRestPollMs = 250;
 
 // Everything the browser frame loop keeps between frames; lives for the page.
 struct WebApp {
@@ -38,7 +42,40 @@ struct WebApp {
   // The page went away with a game in progress, whose session was finished then.
   bool interrupted = false;
   double waiting_since_ms = -1;
+  // Resting: the frame loop asks the browser for no frames (see rest()).
+  bool resting = false;
+  long poll_timer = 0;
 };
+
+// Everything that shows a frame did something: input received, a value the
+// page offered as an action, a frame drawn on the canvas, a state handed over.
+int activity(const WebApp& app) { return app.media.activity() + app.page.activity(); }
+
+void run_frame(void* arg);
+
+// While resting, the next frame runs straight from a timer, with no display frame.
+void poll_while_resting(void* arg) {
+  static_cast<WebApp*>(arg)->poll_timer = 0;
+  run_frame(arg);
+}
+
+// A frame that changed nothing, with no timer running, is followed by more of
+// the same while the player thinks: the loop stops asking the browser for 60
+// display frames a second, and runs one frame every kRestPollMs until
+// something happens. Input on the canvas and the page's actions wake it at once.
+void rest(WebApp& app) {
+  if (!app.resting) emscripten_pause_main_loop();
+  app.resting = true;
+  if (app.poll_timer == 0) app.poll_timer = emscripten_set_timeout(poll_while_resting, kRestPollMs, &app);
+}
+
+void wake(WebApp& app) {
+  if (!app.resting) return;
+  app.resting = false;
+  if (app.poll_timer != 0) emscripten_clear_timeout(app.poll_timer);
+  app.poll_timer = 0;
+  emscripten_resume_main_loop();
+}
 
 // The game starts once the log folder is loaded from storage (or storage has
 // failed) and the page's font is in, so the first measurement uses the real face.
@@ -51,6 +88,8 @@ bool ready_to_start(WebApp& app) {
 
 // Finishes a running session as "stopped" and closes the media layer.
 void shut_down(WebApp& app) {
+  if (app.poll_timer != 0) emscripten_clear_timeout(app.poll_timer);
+  app.poll_timer = 0;
   emscripten_cancel_main_loop();
   if (app.game) app.game->shut_down_session();
   canvas::js::storage_sync();
@@ -59,7 +98,8 @@ void shut_down(WebApp& app) {
   app.media.shutdown();
 }
 
-// One display frame: at most one game frame, paced to FPS.
+// One display frame (or, while resting, a look from a timer): at most one game
+// frame, paced to FPS.
 void run_frame(void* arg) {
   WebApp& app = *static_cast<WebApp*>(arg);
   try {
@@ -68,14 +108,24 @@ void run_frame(void* arg) {
       app.game = std::make_unique<Game>(app.media, make_screen_config(kWebWidth, kWebHeight), kBrowserHost);
       app.overlay = apply_web_dom_overlay(*app.game, app.page);
     }
-    if (!app.pacer.due(canvas::js::now_ms())) return;
+    if (!app.pacer.due(canvas::js::now_ms())) {
+      if (app.resting) rest(app);  // keep looking
+      return;
+    }
+    const int before = activity(app);
     const bool running = app.game->handle_events();
     app.overlay->wrapped_update();
     app.overlay->wrapped_draw();
     // Each finished session's row goes to the browser's storage at once.
     if (app.session_was_active && !app.game->session_running()) canvas::js::storage_sync();
     app.session_was_active = app.game->session_running();
-    if (!running) shut_down(app);
+    if (!running) {
+      shut_down(app);
+    } else if (activity(app) == before && !app.game->timer_running()) {
+      rest(app);
+    } else {
+      wake(app);
+    }
   } catch (...) {
     shut_down(app);
     throw;
@@ -107,6 +157,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_page_restored() {
   if (app == nullptr || !app->game || !app->interrupted) return;
   app->interrupted = false;
   app->game->_go_menu(boralmi::Leftovers::kClear);
+  boralmi::wake(*app);
+}
+
+// The page has an action for the game: a resting frame loop runs again at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_wake() {
+  if (boralmi::running_app != nullptr) boralmi::wake(*boralmi::running_app);
 }
 
 namespace boralmi {
@@ -117,6 +173,7 @@ namespace {
 void run_web() {
   static WebApp app;
   running_app = &app;
+  app.media.set_input_listener([] { wake(app); });
   print_banner(std::cout, get_platform(app.media.platform_identifier()));
   const std::string log_dir =
       std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);

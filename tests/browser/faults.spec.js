@@ -71,6 +71,9 @@ test('thousands of queued actions are taken one a frame and leave the game consi
     requestAnimationFrame(count);
     ui.consumeAction = () => (queue.length ? queue.shift() : null);
     window.__queue = queue;
+    // As the page does when it queues an action, it wakes a game that rests
+    // (the nulls in the queue read as "nothing pending" and let it rest).
+    const wake = setInterval(() => (queue.length ? window.Module._boralmi_wake() : clearInterval(wake)), 10);
   });
   await page.waitForFunction(() => window.__queue.length === 0, null, { timeout: 150_000 });
   expect(await page.evaluate(() => window.__framesTaking)).toBeGreaterThanOrEqual(1999);

@@ -32,13 +32,14 @@ test.describe('start menu', () => {
     await expect(page.locator('#menu .subtitle')).toHaveText('두 물건의 값을 견주어 싼 쪽을 골라 보세요.');
     await expect(page.locator('#start')).toBeVisible();
     await expect(page.locator('#guide')).toHaveText('I: 게임 안내');
+    await expect(page.locator('#guide-hint')).toBeVisible();
     await expect(page.locator('#download')).toHaveText('기록 내려받기');
 
     for (const [x, y] of [[5, 5], [720, 60], [720, 215], [720, 500], [1435, 895]]) {
       expect(await canvasPixel(page, x, y), `canvas at ${x},${y}`).toEqual(COLORS.background);
     }
     // Offline: the Korean face came from the build, and nothing left the test server.
-    expect(await page.evaluate(() => document.fonts.check('800 20px "Nanum Gothic"', '가'))).toBe(true);
+    expect(await page.evaluate(() => document.fonts.check('800 20px "Boralmi Gothic"', '가'))).toBe(true);
     expect(outside).toEqual([]);
   });
 
@@ -191,6 +192,40 @@ test.describe('question screen', () => {
     await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
   });
 
+  test('while a question waits the game rests: it draws and sends nothing, and asks for few frames', async ({ page }) => {
+    await page.addInitScript(() => {
+      window.__draws = 0;
+      window.__gameFrames = 0;  // display frames the game's loop asked for
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => {
+        if (/boralmi\.js/.test(new Error().stack || '')) window.__gameFrames++;
+        return raf(callback);
+      };
+      const proto = CanvasRenderingContext2D.prototype;
+      for (const name of ['fillRect', 'fill', 'stroke', 'fillText']) {
+        const original = proto[name];
+        proto[name] = function (...args) {
+          if (this.canvas.id === 'canvas') window.__draws++;
+          return original.apply(this, args);
+        };
+      }
+    });
+    await openGame(page);
+    await startGame(page);
+    await frames(page, 10);
+    const sent = await page.evaluate(() => window.__states.length);
+    await page.evaluate(() => { window.__draws = 0; window.__gameFrames = 0; });
+    await frames(page, 60);
+    expect(await page.evaluate(() => window.__draws)).toBe(0);
+    expect(await page.evaluate(() => window.__states.length)).toBe(sent);
+    // A frame every quarter second or so instead of one for each of the 60.
+    expect(await page.evaluate(() => window.__gameFrames)).toBeLessThan(20);
+    await page.locator('#canvas').focus();
+    await page.keyboard.press('ArrowDown');
+    await frames(page, 3);
+    expect(await page.evaluate(() => window.__draws)).toBeGreaterThan(0);
+  });
+
   test('a screenshot shows the canvas colours: background, white board, option border, ring', async ({ page }) => {
     await page.setViewportSize({ width: LOGICAL.width, height: LOGICAL.height });
     await openGame(page);
@@ -220,7 +255,7 @@ test.describe('dialogs', () => {
     await openGame(page);
     await startGame(page);
     await finishLevel(page);
-    await expect(page.locator('#modal-kicker')).toHaveText('ROUND CLEAR');
+    await expect(page.locator('#modal-kicker')).toHaveText('단계 결과');
     await expect(page.locator('#modal-title')).toHaveText('단계를 마쳤습니다');
     await expect(page.locator('#modal-lines li')).toHaveText([/^이번 단계 점수 [0-5] \/ 5$/]);
     await expect(page.locator('#modal-secondary')).toHaveText('메인으로');
@@ -298,7 +333,7 @@ test.describe('dialogs', () => {
     await page.keyboard.press('i');
     await expect(modal).toBeVisible();
     await settle(page);
-    await expect(page.locator('#modal-kicker')).toHaveText('GUIDE');
+    await expect(page.locator('#modal-kicker')).toHaveText('도움말');
     await expect(page.locator('#modal-title')).toHaveText('게임 안내');
     await expect(page.locator('#modal-lines li')).toHaveCount(0);
     await expect(page.locator('#modal-secondary')).toBeHidden();
@@ -310,7 +345,7 @@ test.describe('dialogs', () => {
     await expect(page.locator('#modal-guide h3')).toHaveText(['연구 힌트', '조작 방법']);
     await expect(page.locator('#modal-guide p')).toHaveText(
       guide.filter((line, i) => i > 0 && line !== '' && line !== '연구 힌트' && line !== '조작 방법'));
-    await expect(page.locator('#modal-guide a')).toHaveAttribute('href', 'RESEARCH_BASIS.md');
+    await expect(page.locator('#modal-guide a')).toHaveAttribute('href', 'research.html');
     await page.keyboard.press('Escape');
     await expect(page.locator('#menu')).toBeVisible();
     await expect(modal).toBeHidden();
@@ -344,6 +379,7 @@ test('Escape leaves the guide but not the final result', async ({ page }) => {
     modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다', modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
     modalLines: ['전체 점수 87 / 100'], primaryAction: 'menu', primaryLabel: '메인으로' };
   await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
+  await expect(page.locator('#modal-kicker')).toHaveText('최종 결과');
   await expect(page.locator('#modal-primary')).toBeFocused();
   await settle(page);
   await page.keyboard.press('Escape');

@@ -29,7 +29,7 @@ test('a game left for another page and restored from the cache starts again from
   await answerWithEnter(page);
 
   await test.step('away to the research notes and back', async () => {
-    await page.goto(new URL('RESEARCH_BASIS.md', process.env.BORALMI_WEB_URL).href);
+    await page.goto(new URL('research.html', process.env.BORALMI_WEB_URL).href);
     await page.goBack({ waitUntil: 'commit' });
     // The page came from the cache: the same document, told so by pageshow.
     await expect.poll(() => page.evaluate(() => window.__restored)).toBe(1);

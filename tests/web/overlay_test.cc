@@ -349,7 +349,7 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
       {State::kLicense,
        {"GUIDE",
         "게임 안내",
-        "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.",
+        "메인으로 버튼이나 Esc 키로 빠져나올 수 있습니다.",
         {},
         "menu",
         menu,

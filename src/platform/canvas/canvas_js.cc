@@ -7,14 +7,22 @@
 #include <memory>
 
 // clang-format off
-// Canvas: the 2D context lives on Module.tavunCanvas for the whole run.
+// Canvas: the 2D context lives on Module.tavunCanvas for the whole run. A context
+// the browser lost and restored comes back empty: Module.tavunCanvasRestored says so.
 EM_JS(int, tavun_init_canvas, (int w, int h), {
   var canvas = document.getElementById("canvas");
   if (!canvas || !canvas.getContext) return 0;
   canvas.width = w;
   canvas.height = h;
   Module.tavunCanvas = canvas.getContext("2d");
+  canvas.addEventListener("contextrestored", function() { Module.tavunCanvasRestored = true; });
   return Module.tavunCanvas ? 1 : 0;
+});
+
+EM_JS(int, tavun_canvas_restored, (), {
+  var restored = Module.tavunCanvasRestored === true;
+  Module.tavunCanvasRestored = false;
+  return restored ? 1 : 0;
 });
 
 EM_JS(void, tavun_fill, (int r, int g, int b), {
@@ -68,7 +76,7 @@ EM_JS(void, tavun_white_layer, (int alpha), {
 EM_JS(void, tavun_draw_text, (const char* text, int x, int y, int size, int r, int g, int b), {
   var c = Module.tavunCanvas;
   if (!c) return;
-  c.font = "400 " + size + "px \"Nanum Gothic\", sans-serif";
+  c.font = "400 " + size + "px \"Boralmi Gothic\", sans-serif";
   c.textBaseline = "top";
   c.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
   c.fillText(UTF8ToString(text), x, y);
@@ -79,14 +87,14 @@ EM_JS(void, tavun_draw_text, (const char* text, int x, int y, int size, int r, i
 EM_JS(double, tavun_measure_text, (const char* text, int size), {
   if (!Module.tavunMeasure) Module.tavunMeasure = document.createElement("canvas").getContext("2d");
   var c = Module.tavunMeasure;
-  c.font = "800 " + size + "px \"Nanum Gothic\", sans-serif";
+  c.font = "800 " + size + "px \"Boralmi Gothic\", sans-serif";
   return c.measureText(UTF8ToString(text)).width;
 });
 
 // Asks for the Korean and the Latin pieces of both weights once, then reports whether they are in.
 EM_JS(int, tavun_fonts_ready, (), {
   try {
-    var faces = ["400 20px \"Nanum Gothic\"", "800 20px \"Nanum Gothic\""];
+    var faces = ["400 20px \"Boralmi Gothic\"", "800 20px \"Boralmi Gothic\""];
     if (!Module.tavunFontsAsked) {
       Module.tavunFontsAsked = true;
       faces.forEach(function(f) { document.fonts.load(f, "\uAC00A1").catch(function() {}); });
@@ -271,6 +279,8 @@ int call_game_ui(int op, const std::string& arg, double& number, std::string& te
 }  // namespace
 
 bool init_canvas(int width, int height) { return tavun_init_canvas(width, height) != 0; }
+
+bool canvas_restored() { return tavun_canvas_restored() != 0; }
 
 void fill(Color c) { tavun_fill(c.r, c.g, c.b); }
 

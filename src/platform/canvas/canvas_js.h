@@ -17,6 +17,8 @@ namespace boralmi::canvas::js {
 
 // Sizes the canvas's backing store to width x height; false when the page has no canvas.
 bool init_canvas(int width, int height);
+// Whether the browser restored the canvas's context (after losing it) since the last call.
+bool canvas_restored();
 void fill(Color color);
 void fill_rounded_rect(const Rect& rect, Color color, int radius);
 // Outline lying inside `rect`, `line_width` pixels wide.
@@ -27,7 +29,7 @@ void white_layer(uint8_t alpha);
 // One line of text with its top-left corner at (x, y).
 void draw_text(const std::string& text, int x, int y, int pixel_size, Color color);
 
-// --- fonts: the page's "Nanum Gothic" face ---
+// --- fonts: the page's face, "Boralmi Gothic" (Nanum Gothic cut down to the texts shown) ---
 
 // Advance width of `text` at `pixel_size` in weight 800, as the page shows it, in pixels.
 double measure_text(const std::string& text, int pixel_size);

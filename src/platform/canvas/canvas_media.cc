@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <variant>
 
 #include "platform/canvas/canvas_js.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 // Line spacing of Nanum Gothic per 1000 pixels of size, as SDL_ttf reads it from
-// the TrueType face (hhea ascent 920 + descent 230). The page's woff2 pieces
-// report 1000 to the canvas, so the browser cannot be asked for it.
+// the TrueType face (hhea ascent 920 + descent 230), on the desktop as in the
+// page's cut-down face, so both builds fit the question to the same lines.
 constexpr int kNanumLinePerMille = 1150;
 
 // The game's key for a DOM KeyboardEvent.code; keys the game does not use are kOther.
@@ -119,27 +120,56 @@ std::unique_ptr<Font> CanvasFontSource::open_default(int size) { return std::mak
 
 // --- screen -----------------------------------------------------------------
 
-void CanvasScreen::fill(Color color) { js::fill(color); }
+void CanvasScreen::fill(Color color) { record_.fill(color); }
 
 void CanvasScreen::draw_image(const TextImage& image, int x, int y) {
   if (const auto* text = dynamic_cast<const CanvasTextImage*>(&image)) {
-    js::draw_text(text->text, x, y, text->pixel_size, text->color);
+    record_.image({text->text, text->pixel_size}, {x, y, image.width(), image.height()}, text->color);
   }
 }
 
 void CanvasScreen::fill_rounded_rect(const Rect& rect, Color color, int radius) {
-  js::fill_rounded_rect(rect, color, radius);
+  record_.fill_rounded_rect(rect, color, radius);
 }
 
 void CanvasScreen::outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) {
-  js::stroke_rounded_rect(rect, color, radius, line_width);
+  record_.outline_rounded_rect(rect, color, radius, line_width);
 }
 
 void CanvasScreen::stroke_polyline(const std::vector<Point>& points, Color color, int line_width) {
-  js::stroke_polyline(points, color, line_width);
+  record_.stroke_polyline(points, color, line_width);
 }
 
-void CanvasScreen::white_layer(uint8_t alpha) { js::white_layer(alpha); }
+void CanvasScreen::white_layer(uint8_t alpha) { record_.white_layer(alpha); }
+
+void CanvasScreen::present() {
+  // A canvas whose context the browser restored has lost what it showed.
+  if (js::canvas_restored()) record_.mark_dirty();
+  if (!record_.finish()) return;
+  using Kind = FrameRecord<CanvasText>::Kind;
+  for (const DrawCall<CanvasText>& call : record_.shown()) {
+    switch (call.kind) {
+      case Kind::kFill:
+        js::fill(call.color);
+        break;
+      case Kind::kImage:
+        js::draw_text(call.image.text, call.rect.x, call.rect.y, call.image.pixel_size, call.color);
+        break;
+      case Kind::kFillRounded:
+        js::fill_rounded_rect(call.rect, call.color, call.radius);
+        break;
+      case Kind::kOutline:
+        js::stroke_rounded_rect(call.rect, call.color, call.radius, call.line_width);
+        break;
+      case Kind::kPolyline:
+        js::stroke_polyline(call.points, call.color, call.line_width);
+        break;
+      case Kind::kWhiteLayer:
+        js::white_layer(call.alpha);
+        break;
+    }
+  }
+}
 
 // --- media ------------------------------------------------------------------
 
@@ -157,6 +187,12 @@ Screen& CanvasMedia::open_window(int width, int height, std::string_view, bool) 
   emscripten_set_touchstart_callback(kCanvas, &h, EM_FALSE, on_touch_start);
   emscripten_set_wheel_callback(kCanvas, &h, EM_FALSE, on_wheel);
   return *screen_;
+}
+
+void CanvasMedia::push_event(const InputEvent& event) {
+  events_.push_back(event);
+  ++received_;
+  if (input_listener_) input_listener_();
 }
 
 bool CanvasMedia::poll_event(InputEvent& event) {
@@ -182,8 +218,16 @@ void CanvasMedia::shutdown() {
 
 bool CanvasPageWindow::has_game_ui() { return js::has_game_ui(); }
 void CanvasPageWindow::focus_canvas() { js::game_ui_focus_canvas(); }
-PageValue CanvasPageWindow::consume_action() { return js::game_ui_consume_action(); }
-void CanvasPageWindow::set_state(const std::string& json) { js::game_ui_set_state(json); }
+PageValue CanvasPageWindow::consume_action() {
+  PageValue value = js::game_ui_consume_action();
+  if (!std::holds_alternative<std::monostate>(value)) ++activity_;
+  return value;
+}
+
+void CanvasPageWindow::set_state(const std::string& json) {
+  ++activity_;
+  js::game_ui_set_state(json);
+}
 
 // --- frame pacing -----------------------------------------------------------
 

@@ -1,13 +1,15 @@
 // The browser backend of the media interface: the logical screen drawn with
 // Canvas 2D into <canvas id="canvas">, input from the canvas's DOM events,
-// fonts measured with the page's "Nanum Gothic" face, and the host page's
-// objects read through canvas_js.h.
+// fonts measured with the page's face ("Boralmi Gothic", a cut-down Nanum
+// Gothic), and the host page's objects read through canvas_js.h.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/frame_record.h"
 #include "platform/media.h"
 #include "platform/page.h"
 
@@ -54,6 +56,16 @@ class CanvasFontSource final : public FontSource {
   std::unique_ptr<Font> open_default(int size) override;
 };
 
+// A line of text as a frame keeps it: drawn at the call's place, in its colour.
+struct CanvasText {
+  std::string text;
+  int pixel_size = 0;
+  friend bool operator==(const CanvasText&, const CanvasText&) = default;
+};
+
+// The logical screen on the page's canvas. Drawing calls are recorded and
+// carried out at present(); a frame made of exactly the calls of the frame on
+// show leaves the canvas untouched, so the browser has nothing to paint.
 class CanvasScreen final : public Screen {
  public:
   CanvasScreen(int width, int height) : width_(width), height_(height) {}
@@ -65,12 +77,15 @@ class CanvasScreen final : public Screen {
   void outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) override;
   void stroke_polyline(const std::vector<Point>& points, Color color, int line_width) override;
   void white_layer(uint8_t alpha) override;
-  // The canvas shows what was drawn when the frame callback returns.
-  void present() override {}
+  void present() override;
+
+  // Frames drawn on the canvas so far.
+  int drawn_frames() const { return record_.presented_frames(); }
 
  private:
   int width_;
   int height_;
+  FrameRecord<CanvasText> record_;
 };
 
 class CanvasMedia final : public Media {
@@ -97,14 +112,21 @@ class CanvasMedia final : public Media {
   std::optional<CanvasMetrics> canvas_metrics() override;
   void shutdown() override;
 
-  // Called from the DOM event handlers.
-  void push_event(const InputEvent& event) { events_.push_back(event); }
+  // Called from the DOM event handlers; tells the input listener.
+  void push_event(const InputEvent& event);
+  // Called whenever input arrives, between frames.
+  void set_input_listener(std::function<void()> listener) { input_listener_ = std::move(listener); }
+  // Grows with every input event received and every frame drawn on the canvas:
+  // a frame that leaves it unchanged changed nothing on the screen.
+  int activity() const { return received_ + (screen_ ? screen_->drawn_frames() : 0); }
 
  private:
   bool initialised_ = false;
   CanvasFontSource fonts_;
   std::unique_ptr<CanvasScreen> screen_;
   std::deque<InputEvent> events_;
+  std::function<void()> input_listener_;
+  int received_ = 0;
 };
 
 // window.__tavunGameUi through canvas_js.
@@ -114,6 +136,13 @@ class CanvasPageWindow final : public PageWindow {
   void focus_canvas() override;
   PageValue consume_action() override;
   void set_state(const std::string& json) override;
+
+  // Grows with every value the page offers as an action and every state
+  // handed to it.
+  int activity() const { return activity_; }
+
+ private:
+  int activity_ = 0;
 };
 
 // Decides, at each display frame, whether the game runs one update: never more

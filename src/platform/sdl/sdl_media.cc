@@ -41,65 +41,31 @@ SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
 }
 
-void SdlScreen::record(FrameOp op) { pending_.push_back(std::move(op)); }
-
-void SdlScreen::fill(Color color) {
-  FrameOp op;
-  op.kind = FrameOp::Kind::kFill;
-  op.color = color;
-  record(std::move(op));
-}
+void SdlScreen::fill(Color color) { record_.fill(color); }
 
 void SdlScreen::draw_image(const TextImage& image, int x, int y) {
   const auto* sdl_image = dynamic_cast<const SdlTextImage*>(&image);
   if (sdl_image == nullptr || sdl_image->surface() == nullptr) return;
-  FrameOp op;
-  op.kind = FrameOp::Kind::kImage;
-  op.rect = {x, y, image.width(), image.height()};
-  op.image = sdl_image->shared_surface();
-  record(std::move(op));
+  record_.image(sdl_image->shared_surface(), {x, y, image.width(), image.height()});
 }
 
 void SdlScreen::fill_rounded_rect(const Rect& rect, Color color, int radius) {
-  if (rect.width <= 0 || rect.height <= 0) return;
-  FrameOp op;
-  op.kind = FrameOp::Kind::kFillRounded;
-  op.color = color;
-  op.rect = rect;
-  op.radius = radius;
-  record(std::move(op));
+  record_.fill_rounded_rect(rect, color, radius);
 }
 
 void SdlScreen::outline_rounded_rect(const Rect& rect, Color color, int radius, int line_width) {
-  if (rect.width <= 0 || rect.height <= 0 || line_width <= 0) return;
-  FrameOp op;
-  op.kind = FrameOp::Kind::kOutline;
-  op.color = color;
-  op.rect = rect;
-  op.radius = radius;
-  op.line_width = line_width;
-  record(std::move(op));
+  record_.outline_rounded_rect(rect, color, radius, line_width);
 }
 
 void SdlScreen::stroke_polyline(const std::vector<Point>& points, Color color, int line_width) {
-  if (points.size() < 2 || line_width <= 0) return;
-  FrameOp op;
-  op.kind = FrameOp::Kind::kPolyline;
-  op.color = color;
-  op.line_width = line_width;
-  op.points = points;
-  record(std::move(op));
+  record_.stroke_polyline(points, color, line_width);
 }
 
-void SdlScreen::white_layer(uint8_t alpha) {
-  FrameOp op;
-  op.kind = FrameOp::Kind::kWhiteLayer;
-  op.alpha = alpha;
-  record(std::move(op));
-}
+void SdlScreen::white_layer(uint8_t alpha) { record_.white_layer(alpha); }
 
 void SdlScreen::rasterize() {
-  for (; rasterized_ < pending_.size(); ++rasterized_) rasterize(pending_[rasterized_]);
+  const std::vector<FrameOp>& calls = record_.pending();
+  for (; rasterized_ < calls.size(); ++rasterized_) rasterize(calls[rasterized_]);
   cairo_surface_flush(cairo_surface_.get());
 }
 
@@ -170,26 +136,17 @@ void SdlScreen::rounded_path(double x, double y, double w, double h, double radi
 }
 
 void SdlScreen::present() {
-  // Only a frame that starts by filling the screen is wholly its own calls.
-  const bool self_contained = !pending_.empty() && pending_.front().kind == FrameOp::Kind::kFill;
-  if (self_contained && pending_ == shown_ && !dirty_) {
-    // The same frame again: the window already shows it.
-    pending_.clear();
-    rasterized_ = 0;
-    ++skipped_;
-    return;
-  }
-  rasterize();
+  const size_t done = rasterized_;
+  rasterized_ = 0;
+  if (!record_.finish()) return;  // the same frame again: the window already shows it
+  const std::vector<FrameOp>& calls = record_.shown();
+  for (size_t i = done; i < calls.size(); ++i) rasterize(calls[i]);
+  cairo_surface_flush(cairo_surface_.get());
   SDL_UpdateTexture(texture_.get(), nullptr, frame_->pixels, frame_->pitch);
   SDL_SetRenderDrawColor(renderer_, letterbox_.r, letterbox_.g, letterbox_.b, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
   SDL_RenderPresent(renderer_);
-  shown_ = std::move(pending_);
-  pending_.clear();
-  rasterized_ = 0;
-  dirty_ = false;
-  ++presented_;
 }
 
 Color SdlScreen::pixel(int x, int y) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/frame_record.h"
 #include "platform/install_layout.h"
 #include "platform/media.h"
 #include "platform/sdl/sdl_fonts.h"
@@ -13,20 +14,8 @@
 
 namespace boralmi::sdl {
 
-// One drawing call of a frame, kept so that a frame equal to the one on show
-// need not be drawn or presented again.
-struct FrameOp {
-  enum class Kind { kFill, kImage, kFillRounded, kOutline, kPolyline, kWhiteLayer };
-  Kind kind = Kind::kFill;
-  Color color;
-  Rect rect;  // kImage: position and size
-  int radius = 0;
-  int line_width = 0;
-  uint8_t alpha = 0;
-  std::vector<Point> points;  // kPolyline
-  SharedSurface image;
-  friend bool operator==(const FrameOp&, const FrameOp&) = default;
-};
+// One drawing call of a frame; a text image is kept as its rendered surface.
+using FrameOp = DrawCall<SharedSurface>;
 
 // The logical screen: an ARGB frame in memory that cairo and SDL blits draw
 // into, uploaded to a streaming texture when presented. Drawing calls are
@@ -46,10 +35,10 @@ class SdlScreen final : public Screen {
   void present() override;
 
   // The window's contents were lost or rescaled: the next frame is presented anyway.
-  void mark_dirty() { dirty_ = true; }
+  void mark_dirty() { record_.mark_dirty(); }
   // Frames drawn and presented, and frames skipped as equal to the one on show.
-  int presented_frames() const { return presented_; }
-  int skipped_frames() const { return skipped_; }
+  int presented_frames() const { return record_.presented_frames(); }
+  int skipped_frames() const { return record_.skipped_frames(); }
 
   // The colour of a pixel of the frame drawn so far; for tests and screenshots.
   Color pixel(int x, int y);
@@ -59,7 +48,6 @@ class SdlScreen final : public Screen {
   bool save_bmp(const std::string& path);
 
  private:
-  void record(FrameOp op);
   // Carries out the recorded calls of the frame being drawn, once.
   void rasterize();
   void rasterize(const FrameOp& op);
@@ -73,12 +61,8 @@ class SdlScreen final : public Screen {
   CairoSurfacePtr cairo_surface_;
   CairoPtr cairo_;
   TexturePtr texture_;
-  std::vector<FrameOp> pending_;  // the frame being drawn
-  size_t rasterized_ = 0;         // how many of pending_ are already in frame_
-  std::vector<FrameOp> shown_;    // the frame on show
-  bool dirty_ = true;
-  int presented_ = 0;
-  int skipped_ = 0;
+  FrameRecord<SharedSurface> record_;
+  size_t rasterized_ = 0;  // how many calls of the frame being drawn are already in frame_
 };
 
 struct Size {
