@@ -80,6 +80,10 @@ class DesktopGame {
         key(SDLK_i);
         frame();
         break;
+      case GameState::kProgress:
+        key(SDLK_r);
+        frame();
+        break;
       case GameState::kPlaying:
         key(SDLK_SPACE);
         frame();

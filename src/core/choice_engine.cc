@@ -1,9 +1,11 @@
 #include "core/choice_engine.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/pointer.h"
 #include "shared/keyboard_nav.h"
+#include "shared/progress.h"
 #include "shared/senior_helpers.h"
 
 namespace boralmi {
@@ -24,6 +26,32 @@ SessionLogger::Options default_log_options(Media& media) {
     return std::nullopt;
   };
   return options;
+}
+
+// The folder whose logs the progress screen reads: the log folder, or the
+// fallback folder when the newest session rows went there.
+std::filesystem::path newest_log_folder(const LogOptions& options, const std::string& session_file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path folder = options.log_dir;
+  fs::file_time_type newest = fs::last_write_time(folder / session_file, error);
+  if (error) newest = fs::file_time_type::min();
+  if (const auto fallback = options.fallback_dir ? options.fallback_dir() : std::nullopt) {
+    const fs::file_time_type written = fs::last_write_time(*fallback / session_file, error);
+    if (!error && written > newest) folder = *fallback;
+  }
+  return folder;
+}
+
+// A question's lines, as the answers log writes them.
+std::vector<std::string> lines_of(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
 }
 
 // Layout constants of the question screen, in logical pixels.
@@ -59,8 +87,9 @@ ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSet
       language_manager(),
       ui_renderer(screen, language_manager, config,
                   [this](int size) { return load_ui_font(font_chain, size); }),
-      session_logger(settings_.session_name,
-                     services.log ? std::move(*services.log) : default_log_options(media_)),
+      log_options(with_defaults(services.log ? std::move(*services.log) : default_log_options(media_))),
+      session_logger(settings_.session_name, log_options),
+      answer_logger(settings_.session_name, log_options, trial_kind_levels()),
       level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()) {}
 
 void ChoiceGame::set_renderer_hooks(std::unique_ptr<RendererHooks> hooks) {
@@ -108,6 +137,8 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
         case GameState::kMenu:
           if (event.key == Key::kI) {
             state = GameState::kLicense;
+          } else if (event.key == Key::kR) {
+            open_progress();
           } else if (is_confirm(event.key)) {
             _start_new_game();
           }
@@ -118,7 +149,7 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
           } else if (is_arrow(event.key)) {
             keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, event.key);
           } else if (is_confirm(event.key)) {
-            _handle_choice(keyboard_focus_index);
+            _handle_choice(keyboard_focus_index, AnswerInput::kKeyboard);
           }
           break;
         case GameState::kFeedback:
@@ -133,14 +164,18 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
         case GameState::kLicense:
           if (event.key == Key::kEscape) _go_menu();
           break;
+        case GameState::kProgress:
+          if (event.key == Key::kEscape || is_confirm(event.key)) _go_menu();
+          break;
       }
       break;
 
     case InputEvent::Type::kMouseButtonDown:
       if (event.button != 1) break;
-      [[fallthrough]];
+      if (auto pos = get_touch_pos(event, screen, media)) _pointer_pressed(*pos, AnswerInput::kMouse);
+      break;
     case InputEvent::Type::kFingerDown:
-      if (auto pos = get_touch_pos(event, screen, media)) _pointer_pressed(*pos);
+      if (auto pos = get_touch_pos(event, screen, media)) _pointer_pressed(*pos, AnswerInput::kTouch);
       break;
 
     case InputEvent::Type::kMouseWheel:
@@ -158,7 +193,7 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
   return true;
 }
 
-void ChoiceGame::_pointer_pressed(Point position) {
+void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
   switch (state) {
     case GameState::kMenu:
       _start_new_game();
@@ -166,7 +201,7 @@ void ChoiceGame::_pointer_pressed(Point position) {
     case GameState::kPlaying:
       for (size_t i = 0; i < option_rects.size(); ++i) {
         if (option_rects[i].contains(position)) {
-          _handle_choice(static_cast<int>(i));
+          _handle_choice(static_cast<int>(i), input);
           break;
         }
       }
@@ -176,6 +211,7 @@ void ChoiceGame::_pointer_pressed(Point position) {
       break;
     case GameState::kGameComplete:
     case GameState::kLicense:
+    case GameState::kProgress:
       _go_menu();
       break;
     case GameState::kFeedback:
@@ -206,6 +242,25 @@ void ChoiceGame::_go_menu(Leftovers leftovers) {
   state = GameState::kMenu;
 }
 
+void ChoiceGame::open_progress() {
+  const auto today = local_date(log_options.wall());
+  Progress progress;
+  try {
+    const std::filesystem::path folder =
+        newest_log_folder(log_options, session_log_file_name(settings.session_name));
+    progress =
+        build_progress(read_progress_history(folder / session_log_file_name(settings.session_name),
+                                             folder / answer_log_file_name(settings.session_name), today),
+                       today, TRIAL_KIND_NAMES);
+  } catch (const std::exception& e) {
+    // The screen still opens, with what it can say without the logs.
+    log_options.on_error(std::string("progress: cannot read the logs: ") + e.what());
+    progress = build_progress({}, today, TRIAL_KIND_NAMES);
+  }
+  progress_view = make_progress_view(progress, language_manager);
+  state = GameState::kProgress;
+}
+
 void ChoiceGame::clear_leftovers() {
   license_scroll_offset = 0;
   summary_lines.clear();
@@ -215,11 +270,12 @@ void ChoiceGame::clear_leftovers() {
 
 // --- answers and feedback ---------------------------------------------------
 
-void ChoiceGame::_handle_choice(int option_index) {
+void ChoiceGame::_handle_choice(int option_index, AnswerInput input) {
   if (state != GameState::kPlaying) return;
   if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
   const bool correct = level_manager.check_answer(option_index);
   total_trials += 1;
+  _record_answer(option_index, correct, input);
   if (correct) {
     total_score += 1;
     session_logger.increment("correct_actions");
@@ -230,6 +286,25 @@ void ChoiceGame::_handle_choice(int option_index) {
   }
   session_logger.set_metric("score", total_score);
   state = GameState::kFeedback;
+}
+
+void ChoiceGame::_record_answer(int option_index, bool correct, AnswerInput input) {
+  const Trial* trial = level_manager.get_current_trial();
+  if (trial == nullptr || option_index >= static_cast<int>(trial->options.size())) return;
+  const LevelInfo info = level_manager.get_level_info();
+  answer_logger.record({.session_started_at = session_logger.started_at_text(),
+                        .answer_number = total_trials,
+                        .level = info.level,
+                        .question = info.question,
+                        .kind = std::string(kind_name(trial->kind)),
+                        .prompt = lines_of(trial->prompt),
+                        .options = trial->options,
+                        .correct_option = trial->answer,
+                        .chosen_option = trial->options[static_cast<size_t>(option_index)],
+                        .correct = correct,
+                        // An answer in the frame that showed the question, before it was drawn, took no time.
+                        .response_ms = question_drawn ? answer_logger.response_ms() : 0,
+                        .input = input});
 }
 
 void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
@@ -269,6 +344,7 @@ void ChoiceGame::_prepare_trial() {
   const Trial* trial = level_manager.get_current_trial();
   _layout(trial != nullptr ? static_cast<int>(trial->options.size()) : 0);
   keyboard_focus_index = 0;
+  question_drawn = false;
   state = GameState::kPlaying;
 }
 
@@ -314,7 +390,8 @@ void ChoiceGame::_finish_session(std::string_view status) {
 
 size_t ChoiceGame::shut_down_session() {
   _finish_session("stopped");
-  return session_logger.close();
+  const size_t lost = session_logger.close();
+  return lost + answer_logger.close();
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -329,6 +406,11 @@ void ChoiceGame::draw() {
     case GameState::kFeedback:
       _draw_gameplay();
       if (feedback_timer > 0) ui_renderer.draw_feedback(feedback_text, feedback_color);
+      // The answer time runs from the frame that first shows the question.
+      if (state == GameState::kPlaying && !question_drawn) {
+        answer_logger.question_shown();
+        question_drawn = true;
+      }
       break;
     case GameState::kLevelComplete:
       ui_renderer.draw_level_complete(summary_lines);
@@ -338,6 +420,9 @@ void ChoiceGame::draw() {
       break;
     case GameState::kLicense:
       ui_renderer.draw_license(license_scroll_offset);
+      break;
+    case GameState::kProgress:
+      ui_renderer.draw_progress(progress_view);
       break;
   }
   screen.present();

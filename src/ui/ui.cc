@@ -36,7 +36,14 @@ UIRenderer::UIRenderer(Screen& screen_, const LanguageManager& lang_, const Scre
       font_medium(load_font(config.font_size_medium)),
       font_small(load_font(config.font_size_small)),
       width_(config.width),
-      height_(config.height) {}
+      height_(config.height),
+      load_font_(load_font) {}
+
+const Font& UIRenderer::sized_font(int pixel_size) {
+  auto& slot = sized_fonts_[pixel_size];
+  if (!slot) slot = load_font_(pixel_size);
+  return *slot;
+}
 
 void UIRenderer::draw_question(const Rect& rect, std::string_view text, const Font& font, int font_size,
                                int weight) {
@@ -58,6 +65,8 @@ void UIRenderer::draw_menu() {
   draw_centered(screen, *font_medium, lang.get_text("press_space"), colors::BLACK, cx, height_ - 170);
   draw_centered(screen, *font_small, lang.get_text("controls"), colors::DARK_GRAY, cx, height_ - 120);
   draw_centered(screen, *font_small, lang.get_text("press_i"), colors::DARK_GRAY, cx, height_ - 85);
+  draw_centered(screen, *font_small, lang.get_text("press_r"), colors::DARK_GRAY, cx,
+                height_ - 85 + font_small->line_size());
 }
 
 void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "content/language.h"
 #include "platform/geometry.h"
 #include "platform/media.h"
+#include "ui/progress_view.h"
 
 namespace boralmi {
 
@@ -22,7 +24,7 @@ namespace boralmi {
 using FontLoader = std::function<std::unique_ptr<Font>(int pixel_size)>;
 
 // Where the renderer's texts go instead of the screen once set (the browser
-// build's host page shows every text). The six screen operations then draw
+// build's host page shows every text). The seven screen operations then draw
 // nothing at all, the question draws nothing, and an option keeps its frame on
 // the screen while its label goes to draw_option.
 class RendererHooks {
@@ -40,6 +42,7 @@ class RendererHooks {
   virtual void draw_level_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_license(int scroll_offset) = 0;
+  virtual void draw_progress(const ProgressView& view) = 0;
 };
 
 // Draws onto `screen` and never presents; every call renders its texts anew.
@@ -67,6 +70,9 @@ class UIRenderer {
   void draw_game_complete(const std::vector<std::string>& summary_lines);
   // The guide; `scroll_offset` counts lines of 24 pixels scrolled up.
   void draw_license(int scroll_offset = 0);
+  // The past games: score bars, the recent games against the earlier ones, and
+  // the days played (progress_screen.cc).
+  void draw_progress(const ProgressView& view);
 
   // From now on the texts go to `hooks` (see RendererHooks); nullptr restores drawing.
   void set_hooks(std::unique_ptr<RendererHooks> hooks) { hooks_ = std::move(hooks); }
@@ -89,9 +95,13 @@ class UIRenderer {
     int hint_dy;
   };
   void draw_result(const ResultLayout& layout, const std::vector<std::string>& summary_lines);
+  // The interface font at another pixel size, loaded at its first use and kept.
+  const Font& sized_font(int pixel_size);
 
   int width_;   // configured logical screen width
   int height_;  // configured logical screen height
+  FontLoader load_font_;
+  std::map<int, std::unique_ptr<Font>> sized_fonts_;
   std::unique_ptr<RendererHooks> hooks_;
 };
 

@@ -112,6 +112,9 @@ class BrowserGame {
       case State::kLicense:
         key(Key::kI);
         break;
+      case State::kProgress:
+        act("progress");
+        break;
     }
     ASSERT_EQ(game->current_state(), state);
   }
