@@ -17,10 +17,11 @@
 namespace boralmi {
 namespace {
 
-constexpr int kMargin = 40;    // screen edge to panels
-constexpr int kPadding = 16;   // panel edge to its content
-constexpr int kPanelGap = 16;  // between panels
-constexpr int kRowGap = 6;     // between lines of text
+constexpr int kMargin = 24;       // screen edge to panels
+constexpr int kPadding = 16;      // panel edge to its content
+constexpr int kChartPadding = 8;  // panel edge to the first and the last bar
+constexpr int kPanelGap = 16;     // between panels
+constexpr int kRowGap = 6;        // between lines of text
 constexpr int kColumnGap = 32;
 constexpr int kTitleTop = 12;
 constexpr int kHintFromBottom = 26;  // centre of the bottom hint, as on the guide
@@ -67,7 +68,7 @@ class ProgressPainter {
     int size = small_.pixel_size();
     for (const int floor = std::max(16, size * 2 / 3); size > floor; --size) {
       const Font& font = sized(size);
-      if (std::max(font.measure(widest), font.measure(view_.stopped_label)) <= slot - 6) break;
+      if (std::max(font.measure(widest), font.measure(view_.stopped_label)) <= slot - 4) break;
     }
     return size;
   }
@@ -86,8 +87,7 @@ class ProgressPainter {
                     hint_top - 10 - (kTitleTop + title_height + 8)};
     if (view_.empty()) {
       draw_panel(screen_, area, colors::WHITE, colors::PANEL_BORDER, 18);
-      draw_wrapped_text(screen_, view_.empty_note, medium_, colors::BLACK,
-                        area.inflated(-2 * kMargin, -kMargin));
+      draw_wrapped_text(screen_, view_.empty_note, medium_, colors::BLACK, area.inflated(-80, -40));
       return;
     }
     const int lower_height = std::max(table_height(), calendar_height());
@@ -101,7 +101,7 @@ class ProgressPainter {
   }
 
  private:
-  int chart_width() const { return width_ - 2 * kMargin - 2 * kPadding; }
+  int chart_width() const { return width_ - 2 * kMargin - 2 * kChartPadding; }
   int table_height() const {
     return 2 * kPadding + row_ * (3 + static_cast<int>(view_.kinds.size())) + kRowGap;
   }
@@ -115,8 +115,8 @@ class ProgressPainter {
 
   void draw_scores(const Rect& panel, const Font& label) {
     draw_panel(screen_, panel, colors::WHITE, colors::PANEL_BORDER, 18);
-    const int left = panel.x + kPadding;
-    put(screen_, small_, view_.scores_heading, colors::BLACK, left, panel.y + kPadding);
+    put(screen_, small_, view_.scores_heading, colors::BLACK, panel.x + kPadding, panel.y + kPadding);
+    const int left = panel.x + kChartPadding;
     const int line = label.line_size();
     const int slot = chart_width() / PROGRESS_SCORE_GAMES;
     const int bar_width = std::max(8, slot * 3 / 5);
@@ -160,7 +160,7 @@ class ProgressPainter {
     put(screen_, small_, view_.kinds_heading, colors::BLACK, left, y);
     y += row_;
 
-    int label_width = small_.measure(view_.kind_heading);
+    int label_width = 0;
     for (const auto& row : view_.kinds) label_width = std::max(label_width, small_.measure(row.label));
     label_width = std::max(label_width, small_.measure(view_.answer_time.label));
     // The two figure columns share what the labels leave, each centred in its half.
@@ -168,13 +168,13 @@ class ProgressPainter {
     const int recent_x = figures_left + (right - figures_left) / 4;
     const int earlier_x = figures_left + (right - figures_left) * 3 / 4;
     const auto put_row = [&](const ProgressView::Row& row, Color label_color, Color figure_color) {
-      put(screen_, small_, row.label, label_color, left, y);
+      if (!row.label.empty()) put(screen_, small_, row.label, label_color, left, y);
       put(screen_, small_, row.recent, figure_color, recent_x, y, Align::kCenter);
       put(screen_, small_, row.earlier, figure_color, earlier_x, y, Align::kCenter);
       y += row_;
     };
-    put_row({view_.kind_heading, view_.recent_heading, view_.earlier_heading}, colors::DARK_GRAY,
-            colors::DARK_GRAY);
+    // The panel's heading names the first column already.
+    put_row({"", view_.recent_heading, view_.earlier_heading}, colors::DARK_GRAY, colors::DARK_GRAY);
     rule(screen_, left, right, y - kRowGap / 2 - kLineWidth / 2);
     for (const auto& row : view_.kinds) put_row(row, colors::BLACK, colors::BLACK);
     y += kRowGap;

@@ -41,6 +41,7 @@ class ChoiceGamePeer {
   const Rect& prompt_rect() const { return game_.prompt_rect; }
   const std::vector<Rect>& option_rects() const { return game_.option_rects; }
   std::map<int, std::unique_ptr<Font>>& font_cache() { return game_._font_cache; }
+  const ProgressView& progress_view() const { return game_.progress_view; }
 
   // Steps of the controller, called on their own.
   void start_level(int level_index) { game_.start_level(level_index); }
