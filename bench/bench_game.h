@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/game.h"
@@ -33,11 +34,12 @@ int presented_frames(const S& screen) {
 
 class DesktopGame {
  public:
-  DesktopGame(int width, int height) : dir_(temp_dir()) {
+  // `logs`: where the game's logs are, and its clocks; by default a fresh, empty folder.
+  DesktopGame(int width, int height, std::optional<SessionLogger::Options> logs = std::nullopt)
+      : dir_(temp_dir()) {
     GameServices services;
     services.random = std::make_unique<Mt19937Random>(kSeed);
-    SessionLogger::Options log;
-    log.log_dir = dir_ / "session_logs";
+    SessionLogger::Options log = logs ? std::move(*logs) : SessionLogger::Options{.log_dir = dir_ / "session_logs"};
     log.fallback_dir = [] { return std::nullopt; };
     services.log = std::move(log);
     game_ =
@@ -79,6 +81,10 @@ class DesktopGame {
         break;
       case GameState::kLicense:
         key(SDLK_i);
+        frame();
+        break;
+      case GameState::kProgress:
+        key(SDLK_r);
         frame();
         break;
       case GameState::kPlaying:

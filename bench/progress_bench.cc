@@ -1,7 +1,8 @@
 // The progress figures from a long history: 10,000 games and their answers
 // (about 150 MB of logs), generated once into a temporary folder. A pass reads
-// the newest rows from the end of both files and computes every figure, as the
-// progress screen does when it opens.
+// the newest rows from the end of both files and computes every figure; the
+// whole opening of the desktop's progress screen adds the view and one full
+// draw of the screen on the SDL backend.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <span>
 
+#include "bench_game.h"
 #include "content/constants.h"
 #include "content/levels.h"
 #include "shared/answer_logger.h"
@@ -41,6 +43,7 @@ class LongHistory {
   fs::path dir;
   fs::path sessions_csv, answers_csv;
   std::chrono::year_month_day today;
+  system_clock::time_point ended;  // just after the last game
   long long answers = 0;
   uintmax_t bytes = 0;
 
@@ -119,6 +122,7 @@ class LongHistory {
       now += std::chrono::hours(random.integer(1, 11));  // a few games a day
     }
     today = local_date(now);
+    ended = now;
     sessions.close();
     answer_rows.close();
     bytes = fs::file_size(sessions_csv) + fs::file_size(answers_csv);
@@ -170,6 +174,36 @@ void progress_figures_build_only(benchmark::State& st) {
   st.counters["sessions_read"] = static_cast<double>(history.sessions.size());
   st.counters["answers_read"] = static_cast<double>(history.answers.size());
 }
+
+// The opening of the desktop's progress screen as R in the menu does it: both
+// logs read, the figures, the view, and the screen drawn and presented in full
+// at 1440 x 900 on the SDL backend (dummy video driver). The game's clock stands
+// just after the history's last game, so the calendar's four weeks are read too.
+void progress_screen_open(benchmark::State& st, bool cold) {
+  const LongHistory& log = LongHistory::get();
+  DesktopGame desktop(1440, 900, SessionLogger::Options{.log_dir = log.dir, .wall = [&log] { return log.ended; }});
+  Game& game = desktop.game();
+  for (auto _ : st) {
+    st.PauseTiming();
+    game._go_menu();
+    if (cold) {
+      drop_cached_pages(log.sessions_csv);
+      drop_cached_pages(log.answers_csv);
+    }
+    force_redraw(desktop.screen());
+    st.ResumeTiming();
+    game.open_progress();
+    game.draw();
+  }
+  st.counters["games_shown"] = static_cast<double>(desktop.peer().progress_view().games.size());
+  st.counters["presented"] = static_cast<double>(presented_frames(desktop.screen())) / static_cast<double>(st.iterations());
+}
+
+void progress_screen_warm(benchmark::State& st) { progress_screen_open(st, false); }
+void progress_screen_cold(benchmark::State& st) { progress_screen_open(st, true); }
+
+BENCHMARK(progress_screen_warm)->Name("progress/open_screen/page_cache_warm")->Unit(benchmark::kMillisecond);
+BENCHMARK(progress_screen_cold)->Name("progress/open_screen/pages_dropped")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(progress_figures_warm)
     ->Name("progress/read_and_build/page_cache_warm")

@@ -19,6 +19,8 @@
     modal: $('modal'), kicker: $('modal-kicker'), title: $('modal-title'), body: $('modal-body'),
     lines: $('modal-lines'), guideText: $('modal-guide'), primary: $('modal-primary'), secondary: $('modal-secondary'),
     download: $('download'), logStatus: $('log-status'), loadStatus: $('load-status'), reload: $('reload'),
+    progress: $('progress'), progressText: $('modal-progress'), print: $('modal-print'),
+    downloadAnswers: $('download-answers'),
   };
 
   // The dialogs' kickers as this page words them; the game names them in English.
@@ -117,6 +119,7 @@
     loadState = 'ready';
     ui.start.disabled = false;
     ui.guide.disabled = false;
+    ui.progress.disabled = false;
     ui.loadStatus.hidden = true;
   }
 
@@ -219,6 +222,7 @@
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
 
     ui.modal.hidden = !s.modalVisible;
+    ui.kicker.hidden = s.modalKicker === '';
     ui.kicker.textContent = KICKERS[s.modalKicker] || s.modalKicker;
     ui.title.textContent = s.modalTitle;
     ui.body.textContent = s.modalBody;
@@ -231,6 +235,9 @@
     const guide = Array.isArray(s.guideLines) ? s.guideLines : [];
     ui.guideText.hidden = guide.length === 0;
     renderGuide(guide);
+    // The past games come with their dialog only.
+    window.BoralmiProgress.render(ui.progressText, s.progress || null);
+    ui.print.hidden = !s.progress;
     ui.primary.textContent = s.primaryLabel;
     ui.primary.hidden = s.primaryAction === '';
     ui.secondary.textContent = s.secondaryLabel;
@@ -255,6 +262,8 @@
     canvas.dispatchEvent(new KeyboardEvent('keydown', {key: 'i', code: 'KeyI', keyCode: 73, which: 73, bubbles: true}));
   }
   ui.guide.addEventListener('click', whenSettled(openGuide));
+  ui.progress.addEventListener('click', whenSettled(() => send('progress')));
+  ui.print.addEventListener('click', whenSettled(() => window.print()));
 
   window.addEventListener('keydown', (e) => {
     if (e.target === canvas || e.altKey || e.ctrlKey || e.metaKey) return;
@@ -263,9 +272,12 @@
     if (menuUp && e.code === 'KeyI') {
       e.preventDefault();
       openGuide();
-    } else if (!ui.modal.hidden && e.code === 'Escape' && !ui.guideText.hidden) {
+    } else if (menuUp && e.code === 'KeyR') {
       e.preventDefault();
-      send('menu');  // Escape leaves the guide, as on the canvas; the results wait for their buttons
+      send('progress');
+    } else if (!ui.modal.hidden && e.code === 'Escape' && (!ui.guideText.hidden || !ui.progressText.hidden)) {
+      e.preventDefault();
+      send('menu');  // Escape leaves the guide and the past games, as on the canvas; the results wait for their buttons
     }
   });
 
@@ -286,21 +298,38 @@
   window.addEventListener('tavunsessionlog', showLogStatus);
   showLogStatus();
 
-  ui.download.addEventListener('click', whenSettled(() => {
-    const log = window.__tavunSessionLog;
-    const text = log ? log.read() : null;
-    if (text === null) {
-      ui.logStatus.textContent = '아직 내려받을 기록이 없습니다. 게임을 한 판 마치면 기록이 생깁니다.';
+  // Today's local date as YYYY-MM-DD, for the names of downloaded files.
+  function today() {
+    const d = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+  }
+
+  // Downloads a log's bytes exactly as stored, under a name a person recognises.
+  function offer(file, name, missing) {
+    const bytes = file ? file.bytes() : null;
+    if (bytes === null) {
+      ui.logStatus.textContent = missing;
       return;
     }
-    const url = URL.createObjectURL(new Blob([text], {type: 'text/csv;charset=utf-8'}));
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'text/csv;charset=utf-8'}));
     const a = document.createElement('a');
     a.href = url;
-    a.download = log.fileName;
+    a.download = `${name}-${today()}.csv`;
     document.body.appendChild(a);
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 1000);
+  }
+
+  ui.download.addEventListener('click', whenSettled(() => {
+    const log = window.__tavunSessionLog;
+    offer(log, '보랄미-기록', '아직 내려받을 기록이 없습니다. 게임을 한 판 마치면 기록이 생깁니다.');
+  }));
+  ui.downloadAnswers.addEventListener('click', whenSettled(() => {
+    const log = window.__tavunSessionLog;
+    offer(log && log.answers, '보랄미-문항기록',
+      '아직 내려받을 문항 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.');
   }));
 
   // Ask for the Korean pieces of the face early; the game waits for them.

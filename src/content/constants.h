@@ -69,7 +69,7 @@ inline constexpr std::array<NamedColor, 12> COLORS{{
     {"SOFT_BLUE", colors::SOFT_BLUE},
 }};
 
-enum class GameState { kMenu, kPlaying, kFeedback, kLevelComplete, kGameComplete, kLicense };
+enum class GameState { kMenu, kPlaying, kFeedback, kLevelComplete, kGameComplete, kLicense, kProgress };
 
 struct StateName {
   std::string_view key;
@@ -77,13 +77,14 @@ struct StateName {
   std::string_view value;  // the name the controller and the host page use
 };
 
-inline constexpr std::array<StateName, 6> GAME_STATES{{
+inline constexpr std::array<StateName, 7> GAME_STATES{{
     {"MENU", GameState::kMenu, "menu"},
     {"PLAYING", GameState::kPlaying, "playing"},
     {"FEEDBACK", GameState::kFeedback, "feedback"},
     {"LEVEL_COMPLETE", GameState::kLevelComplete, "level_complete"},
     {"GAME_COMPLETE", GameState::kGameComplete, "game_complete"},
-    {"LICENSE", GameState::kLicense, "license"},  // the guide screen
+    {"LICENSE", GameState::kLicense, "license"},     // the guide screen
+    {"PROGRESS", GameState::kProgress, "progress"},  // the past games, from the logs
 }};
 
 std::string_view state_value(GameState state);

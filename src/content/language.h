@@ -42,7 +42,7 @@ struct Translation {
 // The texts the screens read by key. The browser build's host page shows the
 // results and the guide as dialogs with texts of their own (the keys dialog_*);
 // the titles there end without a full stop.
-inline constexpr std::array<Translation, 35> TRANSLATIONS{{
+inline constexpr std::array<Translation, 53> TRANSLATIONS{{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     {"level", "단계"},
@@ -57,6 +57,7 @@ inline constexpr std::array<Translation, 35> TRANSLATIONS{{
     {"next_level", "화면을 누르면 다음 단계로 갑니다."},
     {"menu", "화면을 누르면 처음 화면으로 돌아갑니다."},
     {"press_i", "I: 게임 안내"},
+    {"press_r", "R: 지난 기록"},
     {"license_title", "게임 안내"},
     {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
     {"pick_answer", "알맞은 것을 골라 주세요."},
@@ -82,7 +83,36 @@ inline constexpr std::array<Translation, 35> TRANSLATIONS{{
     {"dialog_guide_body", "메인으로 버튼이나 Esc 키로 빠져나올 수 있습니다."},
     {"dialog_next", "다음 단계"},
     {"dialog_menu", "메인으로"},
+    {"dialog_progress_body", "인쇄하기 버튼으로 종이에 인쇄하거나 PDF로 저장할 수 있습니다."},
+    // The progress screen and its dialog on the page.
+    {"progress_title", "지난 기록"},
+    {"progress_empty",
+     "아직 게임 기록이 없습니다. 게임을 한 판 하고 나면 여기에 점수와 정답률, 답한 시간, 게임한 날이 "
+     "나옵니다."},
+    {"progress_scores", "최근 점수 (100점 만점)"},
+    {"progress_date", "날짜"},
+    {"progress_stopped", "중단"},
+    {"progress_kinds", "문제 종류별 정답률"},
+    {"progress_kind", "문제 종류"},
+    {"progress_recent", "최근 5판"},
+    {"progress_earlier", "그전 20판"},
+    {"progress_time", "답한 시간 (보통)"},
+    {"progress_no_data", "없음"},
+    {"progress_days", "최근 4주 동안 게임한 날"},
+    {"progress_today", "오늘"},
+    // Followed by " <count>개".
+    {"progress_damaged", "읽지 못한 줄"},
+    // Units written right after a number: 12월 16일, 4.2초, 2판, 3개.
+    {"unit_month", "월"},
+    {"unit_day", "일"},
+    {"unit_seconds", "초"},
+    {"unit_games", "판"},
+    {"unit_count", "개"},
+    {"unit_percent", "%"},
 }};
+
+// Short weekday names from Sunday, as calendars write them.
+inline constexpr std::array<std::string_view, 7> WEEKDAY_NAMES = {"일", "월", "화", "수", "목", "금", "토"};
 
 // The one way the screens read texts. The game has one language, "ko".
 class LanguageManager {

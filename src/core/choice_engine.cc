@@ -1,9 +1,11 @@
 #include "core/choice_engine.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/pointer.h"
 #include "shared/keyboard_nav.h"
+#include "shared/progress.h"
 #include "shared/senior_helpers.h"
 
 namespace boralmi {
@@ -30,6 +32,32 @@ SessionLogger::Options default_log_options(Media& media) {
 // second press of a double click or tap must not act on the new screen.
 constexpr int kInputGuardFrames = FPS / 2;
 
+// The folder whose logs the progress screen reads: the log folder, or the
+// fallback folder when the newest session rows went there.
+std::filesystem::path newest_log_folder(const LogOptions& options, const std::string& session_file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path folder = options.log_dir;
+  fs::file_time_type newest = fs::last_write_time(folder / session_file, error);
+  if (error) newest = fs::file_time_type::min();
+  if (const auto fallback = options.fallback_dir ? options.fallback_dir() : std::nullopt) {
+    const fs::file_time_type written = fs::last_write_time(*fallback / session_file, error);
+    if (!error && written > newest) folder = *fallback;
+  }
+  return folder;
+}
+
+// A question's lines, as the answers log writes them.
+std::vector<std::string> lines_of(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
 bool is_arrow(Key key) {
   return key == Key::kLeft || key == Key::kRight || key == Key::kUp || key == Key::kDown;
 }
@@ -50,8 +78,9 @@ ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSet
       language_manager(),
       ui_renderer(screen, language_manager, config,
                   [this](int size) { return load_ui_font(font_chain, size); }),
-      session_logger(settings_.session_name,
-                     services.log ? std::move(*services.log) : default_log_options(media_)),
+      log_options(with_defaults(services.log ? std::move(*services.log) : default_log_options(media_))),
+      session_logger(settings_.session_name, log_options),
+      answer_logger(settings_.session_name, log_options, trial_kind_levels()),
       level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()) {}
 
 void ChoiceGame::set_renderer_hooks(std::unique_ptr<RendererHooks> hooks) {
@@ -102,6 +131,8 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
         case GameState::kMenu:
           if (event.key == Key::kI) {
             _show(GameState::kLicense);
+          } else if (event.key == Key::kR) {
+            open_progress();
           } else if (is_confirm(event.key)) {
             _start_new_game();
           }
@@ -112,7 +143,7 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
           } else if (is_arrow(event.key)) {
             keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, event.key);
           } else if (is_confirm(event.key)) {
-            _handle_choice(keyboard_focus_index);
+            _handle_choice(keyboard_focus_index, AnswerInput::kKeyboard);
           }
           break;
         case GameState::kFeedback:
@@ -131,15 +162,19 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
         case GameState::kLicense:
           if (event.key == Key::kEscape) _go_menu();
           break;
+        case GameState::kProgress:
+          if (event.key == Key::kEscape || is_confirm(event.key)) _go_menu();
+          break;
       }
       break;
 
     case InputEvent::Type::kMouseButtonDown:
-      if (event.button != 1) break;
-      [[fallthrough]];
+      if (event.button != 1 || resting) break;
+      if (auto pos = get_touch_pos(event, screen, media)) _pointer_pressed(*pos, AnswerInput::kMouse);
+      break;
     case InputEvent::Type::kFingerDown:
       if (resting) break;
-      if (auto pos = get_touch_pos(event, screen, media)) _pointer_pressed(*pos);
+      if (auto pos = get_touch_pos(event, screen, media)) _pointer_pressed(*pos, AnswerInput::kTouch);
       break;
 
     case InputEvent::Type::kMouseWheel:
@@ -157,7 +192,7 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
   return true;
 }
 
-void ChoiceGame::_pointer_pressed(Point position) {
+void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
   switch (state) {
     case GameState::kMenu:
       _start_new_game();
@@ -166,7 +201,7 @@ void ChoiceGame::_pointer_pressed(Point position) {
       for (size_t i = 0; i < option_rects.size(); ++i) {
         if (option_rects[i].contains(position)) {
           keyboard_focus_index = static_cast<int>(i);  // the ring goes to the answer taken
-          _handle_choice(static_cast<int>(i));
+          _handle_choice(static_cast<int>(i), input);
           break;
         }
       }
@@ -179,6 +214,7 @@ void ChoiceGame::_pointer_pressed(Point position) {
       break;
     case GameState::kGameComplete:
     case GameState::kLicense:
+    case GameState::kProgress:
       _go_menu();
       break;
   }
@@ -212,6 +248,25 @@ void ChoiceGame::_show(GameState next) {
   input_guard_frames = kInputGuardFrames;
 }
 
+void ChoiceGame::open_progress() {
+  const auto today = local_date(log_options.wall());
+  Progress progress;
+  try {
+    const std::filesystem::path folder =
+        newest_log_folder(log_options, session_log_file_name(settings.session_name));
+    progress =
+        build_progress(read_progress_history(folder / session_log_file_name(settings.session_name),
+                                             folder / answer_log_file_name(settings.session_name), today),
+                       today, TRIAL_KIND_NAMES);
+  } catch (const std::exception& e) {
+    // The screen still opens, with what it can say without the logs.
+    log_options.on_error(std::string("progress: cannot read the logs: ") + e.what());
+    progress = build_progress({}, today, TRIAL_KIND_NAMES);
+  }
+  progress_view = make_progress_view(progress, language_manager);
+  _show(GameState::kProgress);
+}
+
 void ChoiceGame::clear_leftovers() {
   license_scroll_offset = 0;
   summary_lines.clear();
@@ -222,12 +277,13 @@ void ChoiceGame::clear_leftovers() {
 
 // --- answers and feedback ---------------------------------------------------
 
-void ChoiceGame::_handle_choice(int option_index) {
+void ChoiceGame::_handle_choice(int option_index, AnswerInput input) {
   if (state != GameState::kPlaying) return;
   if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
   answered_index = option_index;
   const bool correct = level_manager.check_answer(option_index);
   total_trials += 1;
+  _record_answer(option_index, correct, input);
   if (correct) {
     total_score += 1;
     session_logger.increment("correct_actions");
@@ -237,6 +293,25 @@ void ChoiceGame::_handle_choice(int option_index) {
   _set_feedback(correct);
   session_logger.set_metric("score", total_score);
   _show(GameState::kFeedback);
+}
+
+void ChoiceGame::_record_answer(int option_index, bool correct, AnswerInput input) {
+  const Trial* trial = level_manager.get_current_trial();
+  if (trial == nullptr || option_index >= static_cast<int>(trial->options.size())) return;
+  const LevelInfo info = level_manager.get_level_info();
+  answer_logger.record({.session_started_at = session_logger.started_at_text(),
+                        .answer_number = total_trials,
+                        .level = info.level,
+                        .question = info.question,
+                        .kind = std::string(kind_name(trial->kind)),
+                        .prompt = lines_of(trial->prompt),
+                        .options = trial->options,
+                        .correct_option = trial->answer,
+                        .chosen_option = trial->options[static_cast<size_t>(option_index)],
+                        .correct = correct,
+                        // An answer in the frame that showed the question, before it was drawn, took no time.
+                        .response_ms = question_drawn ? answer_logger.response_ms() : 0,
+                        .input = input});
 }
 
 void ChoiceGame::_set_feedback(bool correct) {
@@ -286,6 +361,7 @@ void ChoiceGame::_prepare_trial() {
   _layout(trial != nullptr ? *trial : Trial{});
   keyboard_focus_index = 0;
   answered_index = -1;
+  question_drawn = false;
   _show(GameState::kPlaying);
 }
 
@@ -318,7 +394,8 @@ void ChoiceGame::_finish_session(std::string_view status) {
 
 size_t ChoiceGame::shut_down_session() {
   _finish_session("stopped");
-  return session_logger.close();
+  const size_t lost = session_logger.close();
+  return lost + answer_logger.close();
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -332,6 +409,11 @@ void ChoiceGame::draw() {
     case GameState::kPlaying:
     case GameState::kFeedback:
       _draw_gameplay();
+      // The answer time runs from the frame that first shows the question.
+      if (state == GameState::kPlaying && !question_drawn) {
+        answer_logger.question_shown();
+        question_drawn = true;
+      }
       break;
     case GameState::kLevelComplete:
       ui_renderer.draw_level_complete(summary_lines);
@@ -341,6 +423,9 @@ void ChoiceGame::draw() {
       break;
     case GameState::kLicense:
       ui_renderer.draw_license(license_scroll_offset);
+      break;
+    case GameState::kProgress:
+      ui_renderer.draw_progress(progress_view);
       break;
   }
   screen.present();

@@ -20,6 +20,7 @@
 #include "core/question_layout.h"
 #include "platform/font_chain.h"
 #include "platform/media.h"
+#include "shared/answer_logger.h"
 #include "shared/random_source.h"
 #include "shared/shared_session_logger.h"
 #include "ui/ui.h"
@@ -45,7 +46,8 @@ inline constexpr HostSettings kDesktopHost{FEEDBACK_DURATION, true};
 inline constexpr HostSettings kBrowserHost{std::min(FEEDBACK_DURATION, FPS), false};
 
 // Replaceable parts, for tests: the random source of the trials and where the
-// session log goes. Left empty, the game uses its defaults.
+// logs go (both logs share the folder, the fallback and the clocks). Left
+// empty, the game uses its defaults.
 struct GameServices {
   std::unique_ptr<RandomSource> random;
   std::optional<SessionLogger::Options> log;
@@ -94,9 +96,11 @@ class ChoiceGame {
   void _go_menu(Leftovers leftovers = Leftovers::kKeep);
   // Finishes the running session with `status`; nothing when none runs.
   void _finish_session(std::string_view status);
-  // The program's end: a running session finishes as "stopped", and the log
-  // makes its last attempt at the rows it keeps. Returns the number of rows
-  // lost (the log names them on standard error).
+  // The progress screen, its figures read from both logs now (not per frame).
+  void open_progress();
+  // The program's end: a running session finishes as "stopped", and both logs
+  // make their last attempt at the rows they keep. Returns the number of rows
+  // lost from either (the logs name them on standard error).
   size_t shut_down_session();
 
   // From now on the renderer's texts go to `hooks` (the browser build's page).
@@ -122,8 +126,10 @@ class ChoiceGame {
   void _layout(const Trial& trial);
 
   // Input and answers.
-  void _pointer_pressed(Point position);
-  void _handle_choice(int option_index);
+  void _pointer_pressed(Point position, AnswerInput input);
+  void _handle_choice(int option_index, AnswerInput input);
+  // Appends the answer's row to the answers log.
+  void _record_answer(int option_index, bool correct, AnswerInput input);
   // The message after an answer: a right one goes on by itself after the
   // host's feedback frames; a wrong one names the right answer and stays
   // until the player presses.
@@ -161,7 +167,9 @@ class ChoiceGame {
   FontChain font_chain;
   LanguageManager language_manager;
   UIRenderer ui_renderer;
+  const LogOptions log_options;  // of both logs
   SessionLogger session_logger;
+  AnswerLogger answer_logger;
 
   // --- the game in play: from a start in the menu to its end ---
   LevelManager level_manager;
@@ -180,7 +188,9 @@ class ChoiceGame {
   Color feedback_color = colors::SUCCESS;
   int answered_index = -1;        // the option taken in this trial; -1 before the answer
   int keyboard_focus_index = 0;   // into option_rects
+  bool question_drawn = false;    // the trial on show has been drawn: its answer time runs
   int license_scroll_offset = 0;  // guide lines scrolled, 0 to the renderer's max_license_scroll()
+  ProgressView progress_view;     // read from the logs when the progress screen opened
   // The current trial's layout, set when the trial is prepared.
   Rect board_rect;
   Rect prompt_rect;

@@ -116,7 +116,7 @@ void run_frame(void* arg) {
     const bool running = app.game->handle_events();
     app.overlay->wrapped_update();
     app.overlay->wrapped_draw();
-    // Each finished session's row goes to the browser's storage at once.
+    // Each finished session's row, and the answers of its game, go to the browser's storage at once.
     if (app.session_was_active && !app.game->session_running()) canvas::js::storage_sync();
     app.session_was_active = app.game->session_running();
     if (!running) {
@@ -177,7 +177,8 @@ void run_web() {
   print_banner(std::cout, get_platform(app.media.platform_identifier()));
   const std::string log_dir =
       std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);
-  canvas::js::storage_mount(log_dir, std::string(Game::kSettings.session_name) + "_sessions.csv");
+  canvas::js::storage_mount(log_dir, session_log_file_name(Game::kSettings.session_name),
+                            answer_log_file_name(Game::kSettings.session_name));
   emscripten_set_main_loop_arg(run_frame, &app, 0, 1);
 }
 

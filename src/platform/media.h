@@ -70,7 +70,7 @@ class Screen {
   virtual void present() = 0;
 };
 
-enum class Key { kOther, kI, kEscape, kLeft, kRight, kUp, kDown, kSpace, kReturn, kKeypadEnter };
+enum class Key { kOther, kI, kR, kEscape, kLeft, kRight, kUp, kDown, kSpace, kReturn, kKeypadEnter };
 
 // One input event, as far as the game reads it.
 struct InputEvent {

@@ -21,6 +21,8 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 }  // namespace
 
+std::string answer_log_file_name(std::string_view game_key) { return std::string(game_key) + "_answers.csv"; }
+
 std::string_view input_name(AnswerInput input) {
   switch (input) {
     case AnswerInput::kKeyboard:
@@ -54,7 +56,7 @@ std::string answer_row(const AnswerRecord& answer, std::string_view answered_at)
 AnswerLogger::AnswerLogger(std::string game_key, LogOptions options, std::vector<ColumnLevel> kinds)
     : options_(with_defaults(std::move(options))),
       file_({.label = "answers log",
-             .file_name = game_key + "_answers.csv",
+             .file_name = answer_log_file_name(game_key),
              .header = csv_record(std::span<const std::string_view>(ANSWER_LOG_COLUMNS)),
              .sidecar = columns_json(answer_log_columns(kinds))},
             options_) {}

@@ -20,6 +20,9 @@ inline constexpr std::array<std::string_view, 13> ANSWER_LOG_COLUMNS = {
     "session_started_at", "answer_number", "level",   "question",    "kind",  "prompt",     "options",
     "correct_option",     "chosen_option", "correct", "response_ms", "input", "answered_at"};
 
+// "<game_key>_answers.csv", the answers log's file name.
+std::string answer_log_file_name(std::string_view game_key);
+
 // How an answer was given.
 enum class AnswerInput { kKeyboard, kMouse, kTouch };
 
@@ -59,6 +62,9 @@ class AnswerLogger {
   // Retries rows kept after failed writes, oldest first.
   void flush_pending() { file_.flush_pending(); }
   size_t pending_rows() const { return file_.pending_rows(); }
+  // The last attempt at kept rows: those it cannot write are named on the error
+  // sink as lost and dropped. Returns how many were lost.
+  size_t close() { return file_.close(); }
 
   // log_dir / (game_key + "_answers.csv")
   std::filesystem::path log_path() const { return file_.path(); }

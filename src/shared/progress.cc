@@ -160,6 +160,14 @@ std::span<const GameFigures> Progress::score_games() const {
   return std::span<const GameFigures>(games).last(shown);
 }
 
+std::optional<long long> Progress::typical_response_ms(bool recent) const {
+  std::vector<long long> medians;
+  for (const GameFigures& game : games) {
+    if (game.recent == recent && game.median_response_ms) medians.push_back(*game.median_response_ms);
+  }
+  return median(std::move(medians));
+}
+
 Progress build_progress(const ProgressHistory& history, year_month_day today,
                         std::span<const std::string_view> kinds) {
   Progress progress;

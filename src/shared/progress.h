@@ -102,6 +102,9 @@ struct Progress {
 
   // The games shown as score bars: the last PROGRESS_SCORE_GAMES, oldest first.
   std::span<const GameFigures> score_games() const;
+  // The typical answer time of a game in the recent group (or the earlier one):
+  // the median of its games' median answer times; nothing without data.
+  std::optional<long long> typical_response_ms(bool recent) const;
   bool has_games() const { return !games.empty(); }
 };
 

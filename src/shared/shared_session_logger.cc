@@ -20,6 +20,10 @@ std::string header_record() { return csv_record(std::span<const std::string_view
 
 }  // namespace
 
+std::string session_log_file_name(std::string_view game_key) {
+  return std::string(game_key) + "_sessions.csv";
+}
+
 std::string format_local_time(system_clock::time_point time) {
   const std::time_t seconds = system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
   std::tm local{};
@@ -38,7 +42,7 @@ SessionLogger::SessionLogger(std::string key, Options options)
       log_dir(options.log_dir),
       options_(with_defaults(std::move(options))),
       file_({.label = "session log",
-             .file_name = game_key + "_sessions.csv",
+             .file_name = session_log_file_name(game_key),
              .header = header_record(),
              .sidecar = columns_json(session_log_columns(game_key))},
             options_) {}

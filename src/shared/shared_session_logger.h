@@ -30,6 +30,9 @@ inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
     "game",           "status",          "started_at",    "ended_at",   "duration_seconds", "language",
     "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts",         "score"};
 
+// "<game_key>_sessions.csv", the session log's file name.
+std::string session_log_file_name(std::string_view game_key);
+
 // Local wall-clock time as YYYY-MM-DDTHH:MM:SS, the fraction of a second cut off.
 std::string format_local_time(std::chrono::system_clock::time_point time);
 

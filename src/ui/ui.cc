@@ -140,6 +140,8 @@ void UIRenderer::draw_menu() {
   draw_centered(screen, *font_medium, lang.get_text("press_space"), colors::BLACK, cx, height_ - 170);
   draw_centered(screen, *font_small, lang.get_text("controls"), colors::DARK_GRAY, cx, height_ - 120);
   draw_centered(screen, *font_small, lang.get_text("press_i"), colors::DARK_GRAY, cx, height_ - 85);
+  draw_centered(screen, *font_small, lang.get_text("press_r"), colors::DARK_GRAY, cx,
+                height_ - 85 + font_small->line_size());
 }
 
 const Font& UIRenderer::side_font(size_t count) {

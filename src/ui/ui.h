@@ -17,6 +17,7 @@
 #include "content/language.h"
 #include "platform/geometry.h"
 #include "platform/media.h"
+#include "ui/progress_view.h"
 
 namespace boralmi {
 
@@ -47,7 +48,7 @@ struct PlacedText {
 enum class OptionMark { kNone, kRight, kWrongChoice };
 
 // Where the renderer's texts go instead of the screen once set (the browser
-// build's host page shows every text). The six screen operations then draw
+// build's host page shows every text). The seven screen operations then draw
 // nothing at all, the question draws nothing, and an option keeps its frame
 // and its mark's sign on the screen while its label and its mark's word go to
 // draw_option.
@@ -71,6 +72,7 @@ class RendererHooks {
   virtual void draw_level_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_license(int scroll_offset) = 0;
+  virtual void draw_progress(const ProgressView& view) = 0;
 };
 
 // Draws onto `screen` and never presents; every call renders its texts anew.
@@ -110,6 +112,9 @@ class UIRenderer {
   // The largest guide scroll offset worth having: the last line at the foot
   // of the guide's band. 0 when every line fits.
   int max_license_scroll();
+  // The past games: score bars, the recent games against the earlier ones, and
+  // the days played (progress_screen.cc).
+  void draw_progress(const ProgressView& view);
 
   // From now on the texts go to `hooks` (see RendererHooks); nullptr restores drawing.
   void set_hooks(std::unique_ptr<RendererHooks> hooks) { hooks_ = std::move(hooks); }

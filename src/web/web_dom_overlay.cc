@@ -76,6 +76,7 @@ class CaptureHooks final : public RendererHooks {
     record_.modal = _capture_game_complete(lang_, summary_lines);
   }
   void draw_license(int) override { record_.modal = _capture_license(lang_); }
+  void draw_progress(const ProgressView& view) override { record_.modal = _capture_progress(lang_, view); }
 
  private:
   CaptureRecord& record_;        // owned by the overlay
@@ -99,6 +100,56 @@ void write_style_value(JsonWriter& json, const StyleValue& value) {
         }
       },
       value);
+}
+
+void write_row(JsonWriter& json, const ProgressView::Row& row) {
+  json.begin_object();
+  json.key("label").string(row.label).key("recent").string(row.recent).key("earlier").string(row.earlier);
+  json.end_object();
+}
+
+// The progress dialog's figures, every one as text (numbers where the page
+// draws a bar).
+void write_progress(JsonWriter& json, const ProgressView& view) {
+  json.begin_object();
+  json.key("emptyNote").string(view.empty() ? view.empty_note : "");
+  json.key("scoresHeading").string(view.scores_heading);
+  json.key("dateHeading").string(view.date_heading);
+  json.key("scoreHeading").string(view.score_heading);
+  json.key("stoppedLabel").string(view.stopped_label);
+  json.key("maxScore").integer(view.max_score);
+  json.key("games").begin_array();
+  for (const ProgressView::Game& game : view.games) {
+    json.begin_object();
+    json.key("date").string(game.date);
+    json.key("score").integer(game.score);
+    json.key("stopped").boolean(game.stopped);
+    json.key("time").string(game.time);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("kindsHeading").string(view.kinds_heading);
+  json.key("kindHeading").string(view.kind_heading);
+  json.key("recentHeading").string(view.recent_heading);
+  json.key("earlierHeading").string(view.earlier_heading);
+  json.key("kinds").begin_array();
+  for (const ProgressView::Row& row : view.kinds) write_row(json, row);
+  json.end_array();
+  json.key("answerTime");
+  write_row(json, view.answer_time);
+  json.key("daysHeading").string(view.days_heading);
+  json.key("todayLabel").string(view.today_label);
+  json.key("gamesUnit").string(view.games_unit);
+  json.key("days").begin_array();
+  for (const ProgressView::Day& day : view.days) {
+    json.begin_object();
+    json.key("date").string(day.date).key("weekday").string(day.weekday).key("day").string(day.day);
+    json.key("games").integer(day.games).key("today").boolean(day.today);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("damaged").string(view.damaged);
+  json.end_object();
 }
 
 void write_block(JsonWriter& json, const ContentBlock& block) {
@@ -127,6 +178,7 @@ ModalRecord _capture_level_complete(const LanguageManager& lang,
           lang.get_text("dialog_next"),
           "menu",
           lang.get_text("dialog_menu"),
+          {},
           {}};
 }
 
@@ -140,6 +192,7 @@ ModalRecord _capture_game_complete(const LanguageManager& lang,
           lang.get_text("dialog_menu"),
           "",
           "",
+          {},
           {}};
 }
 
@@ -153,7 +206,14 @@ ModalRecord _capture_license(const LanguageManager& lang) {
           lang.get_text("dialog_menu"),
           "",
           "",
-          {guide.begin(), guide.end()}};
+          {guide.begin(), guide.end()},
+          {}};
+}
+
+ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view) {
+  return {
+      "", view.title, lang.get_text("dialog_progress_body"), {}, "menu", lang.get_text("dialog_menu"), "", "",
+      {}, view};
 }
 
 // --- payload ------------------------------------------------------------------
@@ -186,6 +246,7 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.secondaryAction = modal.secondaryAction;
   p.secondaryLabel = modal.secondaryLabel;
   p.guideLines = modal.guideLines;
+  p.progress = modal.progress;
   return p;
 }
 
@@ -212,6 +273,10 @@ std::string encode_payload(const Payload& p) {
   json.key("secondaryAction").string(p.secondaryAction);
   json.key("secondaryLabel").string(p.secondaryLabel);
   if (!p.guideLines.empty()) json.key("guideLines").string_array(p.guideLines);
+  if (p.progress) {
+    json.key("progress");
+    write_progress(json, *p.progress);
+  }
   json.end_object();
   return json.text();
 }
@@ -295,10 +360,12 @@ void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
   const GameState state = game_.current_state();
   if (*action == "start" && state == GameState::kMenu) {
     game_._start_new_game(Leftovers::kClear);
+  } else if (*action == "progress" && state == GameState::kMenu) {
+    game_.open_progress();
   } else if (*action == "next" && state == GameState::kLevelComplete) {
     game_._go_next_level();
   } else if (*action == "menu" && (state == GameState::kLevelComplete || state == GameState::kGameComplete ||
-                                   state == GameState::kLicense)) {
+                                   state == GameState::kLicense || state == GameState::kProgress)) {
     game_._go_menu(Leftovers::kClear);
   } else {
     return;

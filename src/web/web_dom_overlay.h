@@ -14,6 +14,7 @@
 
 #include "content/language.h"
 #include "platform/page.h"
+#include "ui/progress_view.h"
 #include "web/content_block.h"
 
 namespace boralmi {
@@ -38,7 +39,8 @@ struct ModalRecord {
   std::string primaryLabel;
   std::string secondaryAction;  // "" for no second button
   std::string secondaryLabel;
-  std::vector<std::string> guideLines;  // the guide dialog's text, line by line; else empty
+  std::vector<std::string> guideLines;     // the guide dialog's text, line by line; else empty
+  std::optional<ProgressView> progress{};  // the progress dialog's figures; else none
   friend bool operator==(const ModalRecord&, const ModalRecord&) = default;
 };
 
@@ -54,7 +56,8 @@ struct CaptureRecord {
 };
 
 // Everything the page shows for one frame, members in the order of the JSON
-// text. `guideLines` is written only when it is not empty (the guide dialog).
+// text. `guideLines` is written only when it is not empty (the guide dialog),
+// `progress` only while the progress dialog shows.
 struct Payload {
   bool menuVisible = false;
   bool hudVisible = false;
@@ -74,15 +77,17 @@ struct Payload {
   std::string secondaryAction;
   std::string secondaryLabel;
   std::vector<std::string> guideLines;
+  std::optional<ProgressView> progress;
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
-// The page's three dialogs, their texts from the text table.
+// The page's four dialogs, their texts from the text table.
 ModalRecord _capture_level_complete(const LanguageManager& lang,
                                     const std::vector<std::string>& summary_lines);
 ModalRecord _capture_game_complete(const LanguageManager& lang,
                                    const std::vector<std::string>& summary_lines);
 ModalRecord _capture_license(const LanguageManager& lang);
+ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view);
 
 // The payload of the game's current frame. HUD, content blocks and toast are
 // sent only in PLAYING and FEEDBACK; the modal whenever one was captured. The
@@ -134,10 +139,11 @@ class WebDomOverlay {
   // A fresh capture record, the game's own draw, then the payload to the page.
   void wrapped_draw();
 
-  // Applies "start" in MENU, "next" in LEVEL_COMPLETE, "menu" in LEVEL_COMPLETE,
-  // GAME_COMPLETE and LICENSE through the controller's transitions (start and
-  // menu clearing the leftovers of an earlier visit), then asks the page to
-  // focus the canvas; any other action, or one in another state, does nothing.
+  // Applies "start" and "progress" in MENU, "next" in LEVEL_COMPLETE, "menu" in
+  // LEVEL_COMPLETE, GAME_COMPLETE, LICENSE and PROGRESS through the controller's
+  // transitions (start and menu clearing the leftovers of an earlier visit),
+  // then asks the page to focus the canvas; any other action, or one in another
+  // state, does nothing.
   void _handle_action(const std::optional<std::string>& action);
 
   BrowserOverlayBridge bridge;

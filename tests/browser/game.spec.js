@@ -54,7 +54,7 @@ test.describe('start menu', () => {
     const box = await canvasBox(page);
     expect(box.height).toBeCloseTo(720, 0);
     expect(box.width).toBeCloseTo(720 * LOGICAL.width / LOGICAL.height, 0);
-    for (const id of ['#start', '#guide', '#download']) {
+    for (const id of ['#start', '#guide', '#progress', '#download', '#download-answers']) {
       const b = await page.locator(id).boundingBox();
       expect(b.width, id).toBeGreaterThanOrEqual(44);
       expect(b.height, id).toBeGreaterThanOrEqual(44);

@@ -64,6 +64,13 @@ TEST(Contrast, EveryPairTheGameDrawsMeetsItsMinimum) {
       {"focus ring against the background", colors::ACCENT, colors::BACKGROUND, kNonText},
       {"board, option and top bar edges inside", colors::PANEL_BORDER, colors::WHITE, kNonText},
       {"board, option and top bar edges outside", colors::PANEL_BORDER, colors::BACKGROUND, kNonText},
+      {"progress: score bars and played days on their panel", colors::SUCCESS, colors::WHITE, kNonText},
+      {"progress: a stopped game's outlined bar", colors::DARK_GRAY, colors::WHITE, kNonText},
+      {"progress: axis, table rules and unplayed days' edges", colors::PANEL_BORDER, colors::WHITE, kNonText},
+      {"progress: today's ring", colors::ACCENT, colors::WHITE, kNonText},
+      {"progress: scores, days, figures and headings", colors::BLACK, colors::WHITE, kText},
+      {"progress: column headings, weekdays and months", colors::DARK_GRAY, colors::WHITE, kText},
+      {"progress: the day's number on a played day", colors::WHITE, colors::SUCCESS, kText},
   };
   for (const Pair& p : pairs) {
     const double ratio = contrast(p.foreground, p.background);

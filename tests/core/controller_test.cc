@@ -83,6 +83,10 @@ TEST_F(SdlGameTest, KeyTransitions) {
     push_key(SDLK_i);
     t.frame();
   };
+  auto progress = [](SdlGameTest& t) {
+    push_key(SDLK_r);
+    t.frame();
+  };
   const Case cases[] = {
       {"menu I", menu, SDLK_i, State::kLicense},
       {"menu Return", menu, SDLK_RETURN, State::kPlaying},
@@ -102,6 +106,15 @@ TEST_F(SdlGameTest, KeyTransitions) {
       {"license Escape", license, SDLK_ESCAPE, State::kMenu},
       {"license Space", license, SDLK_SPACE, State::kLicense},
       {"license I", license, SDLK_i, State::kLicense},
+      {"license R", license, SDLK_r, State::kLicense},
+      {"menu R", menu, SDLK_r, State::kProgress},
+      {"playing R", playing, SDLK_r, State::kPlaying},
+      {"progress Escape", progress, SDLK_ESCAPE, State::kMenu},
+      {"progress Space", progress, SDLK_SPACE, State::kMenu},
+      {"progress Return", progress, SDLK_RETURN, State::kMenu},
+      {"progress I", progress, SDLK_i, State::kProgress},
+      {"progress R", progress, SDLK_r, State::kProgress},
+      {"progress Down", progress, SDLK_DOWN, State::kProgress},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -642,6 +655,7 @@ TEST_F(SdlGameTest, NewGameAfterEscapeDuringFeedbackShowsNoOldMessage) {
 
 TEST(BrowserBuild, RightAnswerFeedbackLasts60Frames) {
   FakeMedia media(true, "emscripten");
+  media.base_dir = fresh_temp_dir("browser").string();  // the answer's row goes there
   Game game(media, make_screen_config(1440, 900), kBrowserHost);
   media.events = {InputEvent::key_down(Key::kSpace)};
   game.handle_events();
@@ -654,6 +668,7 @@ TEST(BrowserBuild, RightAnswerFeedbackLasts60Frames) {
   EXPECT_EQ(game.current_state(), GameState::kFeedback);
   game.update();
   EXPECT_EQ(game.current_state(), GameState::kPlaying);
+  std::filesystem::remove_all(media.base_dir);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -53,6 +55,8 @@ class SdlGameTest : public ::testing::Test {
     SessionLogger::Options log;
     log.log_dir = dir_ / "session_logs";
     log.fallback_dir = [] { return std::nullopt; };
+    if (steady_clock) log.steady = steady_clock;
+    if (wall_clock) log.wall = wall_clock;
     services.log = std::move(log);
     game_ =
         std::make_unique<Game>(media_, make_screen_config(width, height), kDesktopHost, std::move(services));
@@ -139,6 +143,9 @@ class SdlGameTest : public ::testing::Test {
   std::filesystem::path log_path() const {
     return dir_ / "session_logs" / "halvek_66_price_compare_sessions.csv";
   }
+  std::filesystem::path answers_path() const {
+    return dir_ / "session_logs" / "halvek_66_price_compare_answers.csv";
+  }
   // The data records of the log (the header left out).
   std::vector<CsvRecord> rows() const {
     if (!std::filesystem::exists(log_path())) return {};
@@ -149,6 +156,9 @@ class SdlGameTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  // The logs' clocks for the games opened from now on; empty: the real ones.
+  std::function<std::chrono::steady_clock::time_point()> steady_clock;
+  std::function<std::chrono::system_clock::time_point()> wall_clock;
   sdl::SdlMedia media_;
   std::unique_ptr<Game> game_;
 };

@@ -97,5 +97,26 @@ TEST_F(RunDesktop, RowsStillUnwrittenAtTheEndGiveStatusOne) {
   EXPECT_EQ(log_lines.back().rfind("halvek_66_price_compare,stopped,", 0), 0u) << log_lines.back();
 }
 
+// The answers log alone cannot take its rows (its file's name is a folder's):
+// the session row is written, the answer's row is named as lost, and the
+// status says so.
+TEST_F(RunDesktop, AnswerRowsStillUnwrittenAtTheEndGiveStatusOne) {
+  std::filesystem::create_directories(dir_ / "session_logs" / "halvek_66_price_compare_answers.csv");
+  std::vector<std::string> log_lines;
+  GameServices s = services();
+  SessionLogger::Options options;
+  options.log_dir = dir_ / "session_logs";
+  options.fallback_dir = [] { return std::nullopt; };
+  options.on_error = [&log_lines](const std::string& line) { log_lines.push_back(line); };
+  s.log = std::move(options);
+  media_.events = {InputEvent::key_down(Key::kSpace), InputEvent::key_down(Key::kReturn),
+                   InputEvent::key_down(Key::kEscape), InputEvent::quit()};
+  EXPECT_EQ(run_desktop(media_, out_, err_, std::move(s)), 1);
+  EXPECT_NE(log().find(",stopped,"), std::string::npos);
+  ASSERT_GE(log_lines.size(), 2u);
+  EXPECT_EQ(log_lines[log_lines.size() - 2], "answers log: 1 unwritten row(s) lost:");
+  EXPECT_NE(log_lines.back().find(",keyboard,"), std::string::npos) << log_lines.back();
+}
+
 }  // namespace
 }  // namespace boralmi

@@ -9,8 +9,8 @@ run), so that the 1.2 s feedback message is caught even on a loaded machine.
 Usage: desktop_e2e.py <built boralmi, with assets/ beside it> [--screenshots DIR]
 With --screenshots, menu.png, question.png, feedback.png (the first answer's),
 feedback_right.png and feedback_wrong.png (when the run saw such an answer),
-level_complete.png and guide.png are written to DIR. Needs Xvfb and xdotool;
-Python's standard library only.
+level_complete.png, guide.png and progress.png are written to DIR. Needs Xvfb and
+xdotool; Python's standard library only.
 """
 import argparse
 import os
@@ -48,6 +48,11 @@ MENU_TITLE_AREA = (520, 80, 400, 80)
 LOG_NAME = "halvek_66_price_compare_sessions.csv"
 LOG_HEADER = ("game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
               "correct_actions,wrong_actions,hints_used,restarts,score")
+ANSWERS_NAME = "halvek_66_price_compare_answers.csv"
+ANSWERS_HEADER = ("session_started_at,answer_number,level,question,kind,prompt,options,correct_option,"
+                  "chosen_option,correct,response_ms,input,answered_at")
+DARK_GRAY = (106, 110, 128)
+SCORE_CHART = (24, 150, 1392, 190)  # the progress screen's bars at 1440 x 900
 RULE = "=" * 60
 BANNER = f"{RULE}\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 보세요.\n{RULE}\n현재 플랫폼: Linux\n"
 
@@ -67,6 +72,38 @@ class Abort(Exception):
     def __init__(self, message, counted=False):
         super().__init__(message)
         self.counted = counted
+
+
+def write_history(folder, games=27):
+    """Both logs of a player of five weeks, a game or two most days, every sixth game
+    stopped part-way, scores rising: what the progress screen's screenshot shows."""
+    logs = os.path.join(folder, "session_logs")
+    os.makedirs(logs)
+    kinds = [("cheaper",)] * 6 + [("cheaper", "gap")] * 6 + [("gap", "unit")] * 5 + [("unit", "bundle")] * 3
+    now = time.time()
+    stamp = lambda t: time.strftime("%Y-%m-%dT%H:%M:%S", time.localtime(t))
+    sessions, answers = [LOG_HEADER], [ANSWERS_HEADER]
+    for n in range(games):
+        back = games - 1 - n
+        start = now - (back * 1.3 + 0.02) * 86400  # the newest a few minutes ago
+        stopped = n % 6 == 4
+        asked = 10 + (n * 7) % 50 if stopped else 100
+        level_of = lambda a: a // 5
+        right = 0
+        t = start
+        for a in range(asked):
+            kind = kinds[level_of(a)][a % len(kinds[level_of(a)])]
+            correct = (a * 37 + n * 11) % 100 < 55 + 35 * n // (games - 1)
+            right += correct
+            ms = 9000 - 150 * n + (a * 53) % 4000
+            t += ms / 1000 + 1.2
+            answers.append(f"{stamp(start)},{a + 1},{level_of(a) + 1},{a % 5 + 1},{kind},질문 / 어느 쪽?,"
+                           f"가 | 나 | 다 | 라,가,{'가' if correct else '나'},{int(correct)},{ms},mouse,{stamp(t)}")
+        sessions.append(f"halvek_66_price_compare,{'stopped' if stopped else 'completed'},{stamp(start)},"
+                        f"{stamp(t)},{int(t - start)},ko,0,{right},{asked - right},0,0,{right}")
+    for name, lines in ((LOG_NAME, sessions), (ANSWERS_NAME, answers)):
+        with open(os.path.join(logs, name), "wb") as out:
+            out.write("".join(line + "\r\n" for line in lines).encode("utf-8"))
 
 
 def is_local_time(text):
@@ -295,10 +332,13 @@ class Harness:
         os.environ["DISPLAY"] = f":{display}"
         self.x = X11(display)
 
-    def launch(self, name):
-        """Runs a fresh copy of the game in its own folder, so its session log starts empty."""
+    def launch(self, name, prepare=None):
+        """Runs a fresh copy of the game in its own folder, so its logs start empty
+        (or as `prepare`, given the folder, leaves them)."""
         folder = os.path.join(self.tmp, name)
         os.makedirs(folder)
+        if prepare:
+            prepare(folder)
         shutil.copy2(self.binary, os.path.join(folder, "boralmi"))
         shutil.copytree(os.path.join(os.path.dirname(self.binary), "assets"), os.path.join(folder, "assets"))
         self.run_program("./boralmi", folder, os.path.join(folder, "session_logs"))
@@ -616,6 +656,26 @@ class Harness:
         self.check("six answers were given", self.answers == 6, self.answers)
         self.check_log("stopped", self.answers, self.correct_seen)
 
+    def step_answers_log(self):
+        self.step("answers log")
+        path = os.path.join(self.game_dir, "session_logs", ANSWERS_NAME)
+        self.require(f"the answers log {ANSWERS_NAME} exists", os.path.isfile(path))
+        with open(path, "rb") as f:
+            lines = f.read().decode("utf-8").split("\r\n")
+        self.check("the answers log holds its header and one row per answer, each ending in CR LF",
+                   lines[0] == ANSWERS_HEADER and lines[-1] == "" and len(lines) == self.answers + 2,
+                   f"{len(lines)} pieces")
+        started = self.log_rows().decode("utf-8").splitlines()[1].split(",")[2]
+        rows = [line.rsplit(",", 4) for line in lines[1:-1]]
+        self.check("each row joins the game's session row", all(line.startswith(started + ",") for line in lines[1:-1]))
+        self.check("the first answer came by keyboard, the others by clicks",
+                   [r[3] for r in rows] == ["keyboard"] + ["mouse"] * (self.answers - 1), [r[3] for r in rows])
+        times = [int(r[2]) for r in rows]
+        self.check("every answer took a plausible time, from 0.01 s to a minute",
+                   all(10 <= ms <= 60000 for ms in times), times)
+        self.check(f"{self.correct_seen} of the rows are right answers",
+                   sum(r[1] == "1" for r in rows) == self.correct_seen, [r[1] for r in rows])
+
     def step_guide(self):
         self.step("guide")
         self.settle()
@@ -673,8 +733,27 @@ class Harness:
         self.check("SIGTERM during play ends the game with status 0", status == 0, status)
         self.check_log("stopped", 1 if shown else 0)
 
+    def step_progress(self):
+        self.step("third run: the progress screen of a long history")
+        self.launch("history", write_history)
+        self.check("the menu looks as in the first run", self.shot == self.kept["menu"])
+        self.settle()
+        self.require("R in the menu opens the progress screen",
+                     self.press_until(lambda: self.key("r"), lambda s: s.count(SUCCESS, SCORE_CHART) > 0))
+        self.keep("progress")
+        self.has_text("the progress screen shows its title", (520, 0, 400, 90))
+        self.check("the stopped games' bars are outlined",
+                   self.shot.count(DARK_GRAY, SCORE_CHART) > 20, self.shot.count(DARK_GRAY, SCORE_CHART))
+        self.check("the calendar marks played days", self.shot.count(SUCCESS, (860, 480, 560, 360)) > 1000)
+        self.settle()
+        self.click(720, 450)
+        self.check("a press goes back to the menu",
+                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["menu"]))
+        self.x.close_window(self.window)
+        self.check("closing the window in the menu ends the game with status 0", self.wait_exit() == 0)
+
     def step_small_display(self):
-        self.step("third run: a 1280 x 720 display")
+        self.step("fourth run: a 1280 x 720 display")
         self.x.conn.close()
         self.x = None
         self._stop(self.xvfb)
@@ -692,8 +771,9 @@ class Harness:
     def steps(self):
         return (self.start_xvfb, lambda: self.launch("main"), self.step_menu, self.step_question,
                 self.step_focus_down, self.step_feedback, self.step_rest_of_level_by_clicks,
-                self.step_next_level_then_escape, self.step_log_after_escape, self.step_guide,
-                self.step_close_window, self.step_resized_run_ended_by_sigterm, self.step_small_display)
+                self.step_next_level_then_escape, self.step_log_after_escape, self.step_answers_log, self.step_guide,
+                self.step_close_window, self.step_resized_run_ended_by_sigterm, self.step_progress,
+                self.step_small_display)
 
     def run(self):
         try:

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           games.page_action(in.ConsumeFloatingPoint<double>());
           break;
         case 3:
-          games.page_action(std::string(in.PickValueInArray({"start", "next", "menu"})));
+          games.page_action(std::string(in.PickValueInArray({"start", "next", "menu", "progress"})));
           break;
         default:
           games.page_action(in.ConsumeRandomLengthString(24));

@@ -14,6 +14,9 @@
 #include "platform/sdl/sdl_environment.h"
 #include "platform/sdl/sdl_media.h"
 #include "shared/senior_helpers.h"
+#include "support/progress_history.h"
+#include "support/recording_media.h"
+#include "ui/progress_view.h"
 
 namespace boralmi {
 namespace {
@@ -120,6 +123,32 @@ TEST_F(SdlFrame, LongQuestionsStayAboveTheFirstOptionWithEveryFace) {
         EXPECT_GT(dark, 50);
       }
     }
+  }
+}
+
+// The progress screen of a long history, in the shipped face on the smallest and
+// the largest screen: every text on the screen, none over another, none small.
+TEST_F(SdlFrame, ProgressScreenFitsWithTheShippedFace) {
+  const std::chrono::year_month_day today{std::chrono::year(2026), std::chrono::month(12),
+                                          std::chrono::day(16)};
+  LanguageManager lang;
+  const ProgressView view =
+      make_progress_view(build_progress(generated_history(30, today, 12), today, TRIAL_KIND_NAMES), lang);
+  FontChain chain{media_.fonts(), media_.resource_base_dir(), "Noto Sans CJK KR"};
+  for (const auto& [w, h] : {std::pair{1100, 740}, std::pair{1440, 900}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    RecordingScreen recorded(w, h);
+    UIRenderer ui(recorded, lang, make_screen_config(w, h),
+                  [&](int size) { return load_ui_font(chain, size); });
+    ui.draw_progress(view);
+    ASSERT_GT(recorded.texts().size(), 100u);
+    for (const ImageOp& text : recorded.texts()) {
+      EXPECT_TRUE(text.x >= 0 && text.y >= 0 && text.x + text.width <= w && text.y + text.height <= h)
+          << text;
+      EXPECT_GE(text.height, 28) << text;  // a line of 24 px type or more
+    }
+    const auto overlap = recorded.first_overlap();
+    EXPECT_FALSE(overlap.has_value()) << overlap->first << " and " << overlap->second;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "support/choice_game_peer.h"
 #include "support/fake_media.h"
@@ -62,6 +64,9 @@ class ScriptedGames {
   const std::vector<std::string>& log_errors() const { return errors_; }
   std::filesystem::path log_path() const {
     return dir_ / "session_logs" / "halvek_66_price_compare_sessions.csv";
+  }
+  std::filesystem::path answers_path() const {
+    return dir_ / "session_logs" / "halvek_66_price_compare_answers.csv";
   }
 
   // One event as the frame loop handles it.
@@ -180,6 +185,47 @@ class ScriptedGames {
         why << "row " << i << " completed early; ";
       if (r[2] >= r[3]) why << "row " << i << " does not end after it starts; ";
     }
+    why << answers_violation(rows);
+    return why.str();
+  }
+
+  // The answers log after end(): one row per answer of each session, numbered
+  // from 1 in order, joined to its session row; "" when all hold.
+  std::string answers_violation(const std::vector<CsvRecord>& session_rows) const {
+    std::map<std::string, std::vector<CsvRecord>> by_session;
+    if (std::filesystem::exists(answers_path())) {
+      std::ifstream in(answers_path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const auto records = parse_csv(text.str());
+      if (!records || records->empty()) return "the answers log is not valid CSV with a header; ";
+      for (size_t i = 1; i < records->size(); ++i) by_session[(*records)[i].at(0)].push_back((*records)[i]);
+    }
+    std::ostringstream why;
+    size_t joined = 0;
+    for (size_t i = 0; i < session_rows.size() && i < sessions_.size(); ++i) {
+      const auto found = by_session.find(session_rows[i][2]);
+      const std::vector<CsvRecord> none;
+      const std::vector<CsvRecord>& answers = found == by_session.end() ? none : found->second;
+      joined += answers.size();
+      if (static_cast<int>(answers.size()) != sessions_[i].answers) {
+        why << "session " << i << " answered " << sessions_[i].answers << " times but has " << answers.size()
+            << " answer rows; ";
+        continue;
+      }
+      int right = 0;
+      for (size_t n = 0; n < answers.size(); ++n) {
+        if (answers[n].size() != ANSWER_LOG_COLUMNS.size() || answers[n][1] != std::to_string(n + 1)) {
+          why << "session " << i << " answer row " << n << " is out of form or order; ";
+          break;
+        }
+        right += answers[n][9] == "1" ? 1 : 0;
+      }
+      if (right != sessions_[i].correct) why << "session " << i << " right answers differ from its row; ";
+    }
+    size_t all = 0;
+    for (const auto& [key, answers] : by_session) all += answers.size();
+    if (all != joined) why << all - joined << " answer rows of no session; ";
     return why.str();
   }
 
@@ -203,8 +249,8 @@ class ScriptedGames {
       case 0:
       case 1:
       case 2: {  // the sensible key of the state
-        const Key k =
-            g.state() == GameState::kLicense ? Key::kEscape : (c.chance(50) ? Key::kReturn : Key::kSpace);
+        const bool screen_of_texts = g.state() == GameState::kLicense || g.state() == GameState::kProgress;
+        const Key k = screen_of_texts ? Key::kEscape : (c.chance(50) ? Key::kReturn : Key::kSpace);
         return event(InputEvent::key_down(k));
       }
       case 3: {  // a focus key
@@ -241,12 +287,13 @@ class ScriptedGames {
           static const PageValue kActions[] = {std::string("start"),
                                                std::string("next"),
                                                std::string("menu"),
+                                               std::string("progress"),
                                                std::string("Start"),
                                                std::monostate{},
                                                true,
                                                1.0,
                                                std::string("")};
-          page_action(kActions[c.between(0, 7)]);
+          page_action(kActions[c.between(0, 8)]);
         }
         return frames(1);
       default:  // time passes: often enough for the feedback to end
@@ -270,7 +317,7 @@ class ScriptedGames {
     SessionLogger::Options log;
     log.log_dir = dir_ / "session_logs";
     log.fallback_dir = [] { return std::nullopt; };
-    // Every start and every finish reads the wall clock once: a fresh second each time.
+    // Every start, answer and finish reads the wall clock once: a fresh second each time.
     log.wall = [this] {
       ++wall_reads_;
       return std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000 + wall_reads_));

@@ -45,6 +45,7 @@ class ChoiceGamePeer {
   int question_font_size() const { return game_.question_font_size; }
   int option_font_size() const { return game_.option_font_size; }
   std::map<int, std::unique_ptr<Font>>& font_cache() { return game_._font_cache; }
+  const ProgressView& progress_view() const { return game_.progress_view; }
 
   // Steps of the controller, called on their own.
   void start_level(int level_index) { game_.start_level(level_index); }

@@ -86,6 +86,19 @@ void RecordingScreen::stroke_polyline(const std::vector<Point>& points, Color co
 
 void RecordingScreen::white_layer(uint8_t alpha) { ops_.emplace_back(WhiteLayerOp{alpha}); }
 
+std::optional<std::pair<ImageOp, ImageOp>> RecordingScreen::first_overlap() const {
+  const std::vector<ImageOp> images = texts();
+  for (size_t i = 0; i < images.size(); ++i) {
+    for (size_t j = i + 1; j < images.size(); ++j) {
+      const Rect a = images[i].rect(), b = images[j].rect();
+      if (a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom()) {
+        return std::pair{images[i], images[j]};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> RecordingScreen::text_strings() const {
   std::vector<std::string> out;
   for (const ImageOp& op : texts()) out.push_back(op.text);

@@ -132,6 +132,8 @@ class RecordingScreen final : public Screen {
   std::vector<std::string> text_strings() const;
   // The first drawn image showing exactly `text`, if any.
   std::optional<ImageOp> find_text(std::string_view text) const;
+  // The first two drawn images that share a pixel, if any.
+  std::optional<std::pair<ImageOp, ImageOp>> first_overlap() const;
   int present_count() const { return present_count_; }
   // Forgets the recorded operations (not the present count), e.g. between frames.
   void clear() { ops_.clear(); }

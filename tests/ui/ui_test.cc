@@ -96,14 +96,16 @@ TEST_F(UIRendererTest, MenuOnBothScreenSizes) {
         {subtitle, colors::DARK_GRAY, 49, Anchor::kCenter, {720, 190}},
         {"화면을 눌러 시작하세요", colors::BLACK, 49, Anchor::kCenter, {720, 730}},
         {subtitle, colors::DARK_GRAY, 34, Anchor::kCenter, {720, 780}},
-        {"I: 게임 안내", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 815}}}},
+        {"I: 게임 안내", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 815}},
+        {"R: 지난 기록", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 849}}}},
       {1100,
        740,
        {{"보랄미", colors::BLACK, 55, Anchor::kCenter, {550, 120}},
         {subtitle, colors::DARK_GRAY, 40, Anchor::kCenter, {550, 190}},
         {"화면을 눌러 시작하세요", colors::BLACK, 40, Anchor::kCenter, {550, 570}},
         {subtitle, colors::DARK_GRAY, 28, Anchor::kCenter, {550, 620}},
-        {"I: 게임 안내", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 655}}}},
+        {"I: 게임 안내", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 655}},
+        {"R: 지난 기록", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 683}}}},
   };
   for (const Case& c : cases) {
     screen.clear();
@@ -522,6 +524,7 @@ class RecordingHooks final : public RendererHooks {
   void draw_license(int scroll_offset) override {
     calls_.push_back("license " + std::to_string(scroll_offset));
   }
+  void draw_progress(const ProgressView& view) override { calls_.push_back("progress " + view.title); }
 
  private:
   static std::string where(const Rect& r) {
@@ -549,6 +552,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_level_complete({"x", "y"});
   ui->draw_game_complete({"total"});
   ui->draw_license(3);
+  ui->draw_progress(ProgressView{.title = "지난 기록"});
   ui->draw_question({188, 150, 1064, 132}, "라면 값은?", *ui->font_medium, 45, 800);
   const std::string success = std::to_string(colors::SUCCESS.r);
   const std::string gray = std::to_string(colors::DARK_GRAY.r);
@@ -557,7 +561,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
                           "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1268,49 size 49 weight 800 "
                           "line 49 rgb " +
                               success + " | 계속 at 40,71,1268,34 size 34 weight 400 line 34 rgb " + gray,
-                          "level_complete 2", "game_complete total", "license 3",
+                          "level_complete 2", "game_complete total", "license 3", "progress 지난 기록",
                           "question 188,150,1064,132 라면 값은? 45 800"));
   EXPECT_THAT(screen.ops(), IsEmpty());
 
@@ -585,7 +589,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
 
   ui->set_hooks(nullptr);
   ui->draw_menu();
-  EXPECT_EQ(screen.texts().size(), 5u) << "drawing resumes without hooks";
+  EXPECT_EQ(screen.texts().size(), 6u) << "drawing resumes without hooks";
 }
 
 }  // namespace

@@ -119,6 +119,9 @@ class BrowserGame {
       case State::kLicense:
         key(Key::kI);
         break;
+      case State::kProgress:
+        act("progress");
+        break;
     }
     ASSERT_EQ(game->current_state(), state);
     settle();
@@ -384,6 +387,41 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
   }
 }
 
+// After two games left part-way, "progress" opens the dialog of both, from the
+// logs; the figures go with that dialog only.
+TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
+  BrowserGame run;
+  run.act("start");
+  run.play_level(1);
+  run.act("menu");
+  run.act("start");
+  run.answer(true);
+  run.wait_feedback();
+  run.key(Key::kEscape);
+  ASSERT_EQ(run.row_statuses(), (std::vector<std::string>{"stopped", "stopped"}));
+  EXPECT_EQ(run.page.states.back().find(R"("progress")"), std::string::npos);
+
+  run.act("progress");
+  ASSERT_EQ(run.game->current_state(), State::kProgress);
+  const Payload p = run.payload();
+  EXPECT_TRUE(p.modalVisible && p.blockPointer && !p.menuVisible);
+  EXPECT_EQ(p.modalTitle, "지난 기록");
+  EXPECT_EQ(p.primaryAction, "menu");
+  EXPECT_EQ(p.primaryLabel, "메인으로");
+  EXPECT_EQ(p.secondaryAction, "");
+  ASSERT_TRUE(p.progress.has_value());
+  ASSERT_EQ(p.progress->games.size(), 2u);
+  EXPECT_EQ(p.progress->games[0].score, 4);
+  EXPECT_EQ(p.progress->games[1].score, 1);
+  EXPECT_TRUE(p.progress->games[0].stopped && p.progress->games[1].stopped);
+  EXPECT_EQ(run.page.states.back(), encode_payload(p));
+  EXPECT_NE(run.page.states.back().find(R"("progress": {"emptyNote": "", )"), std::string::npos);
+
+  run.act("menu");
+  EXPECT_EQ(run.game->current_state(), State::kMenu);
+  EXPECT_EQ(run.page.states.back(), kStartMenuText);
+}
+
 TEST(OverlayPayload, OutsidePlayAToastAndBlocksAreNotSentButACapturedHudIs) {
   BrowserGame run;
   run.frame();
@@ -454,17 +492,18 @@ TEST(OverlayCanvas, ShowsNoTextAndNoLayerInAnyState) {
 // --- page actions -----------------------------------------------------------------
 
 TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
-  const std::string actions[] = {"start", "next", "menu", " start", "Start", "menu "};
+  const std::string actions[] = {"start", "next", "menu", "progress", " start", "Start", "menu ", "Progress"};
   struct Case {
     State state;
     std::vector<std::pair<std::string, State>> accepted;  // action -> state after it
   } cases[] = {
-      {State::kMenu, {{"start", State::kPlaying}}},
+      {State::kMenu, {{"start", State::kPlaying}, {"progress", State::kProgress}}},
       {State::kPlaying, {}},
       {State::kFeedback, {}},
       {State::kLevelComplete, {{"next", State::kPlaying}, {"menu", State::kMenu}}},
       {State::kGameComplete, {{"menu", State::kMenu}}},
       {State::kLicense, {{"menu", State::kMenu}}},
+      {State::kProgress, {{"menu", State::kMenu}}},
   };
   for (const Case& c : cases) {
     for (const std::string& action : actions) {

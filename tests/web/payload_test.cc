@@ -77,6 +77,46 @@ TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
   EXPECT_TRUE(encode_payload(guide).ends_with(R"("secondaryLabel": ""})"));
 }
 
+// The progress dialog's figures follow the seventeen members, each as the page reads them.
+TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
+  Payload dialog;
+  dialog.modalVisible = true;
+  dialog.progress = ProgressView{.title = "T",
+                                 .empty_note = "E",
+                                 .scores_heading = "S",
+                                 .date_heading = "D",
+                                 .score_heading = "P",
+                                 .stopped_label = "X",
+                                 .max_score = 100,
+                                 .games = {{"12월 16일", "12월", "16", 87, true, "4.2초"}},
+                                 .kinds_heading = "K",
+                                 .kind_heading = "KH",
+                                 .recent_heading = "R",
+                                 .earlier_heading = "A",
+                                 .kinds = {{"k", "90%", "없음"}},
+                                 .answer_time = {"t", "1.0초", "2.0초"},
+                                 .days_heading = "DH",
+                                 .today_label = "TL",
+                                 .games_unit = "G",
+                                 .days = {{"d", "w", "1", 2, true}},
+                                 .damaged = "M",
+                                 .back_hint = "B"};
+  EXPECT_TRUE(encode_payload(dialog).ends_with(
+      R"("secondaryLabel": "", "progress": {"emptyNote": "", "scoresHeading": "S", "dateHeading": "D", )"
+      R"("scoreHeading": "P", "stoppedLabel": "X", "maxScore": 100, "games": [{"date": "12\uc6d4 16\uc77c", )"
+      R"("score": 87, "stopped": true, "time": "4.2\ucd08"}], "kindsHeading": "K", "kindHeading": "KH", )"
+      R"("recentHeading": "R", "earlierHeading": "A", "kinds": [{"label": "k", "recent": "90%", )"
+      R"("earlier": "\uc5c6\uc74c"}], "answerTime": {"label": "t", "recent": "1.0\ucd08", "earlier": )"
+      R"("2.0\ucd08"}, "daysHeading": "DH", "todayLabel": "TL", "gamesUnit": "G", "days": [{"date": "d", )"
+      R"("weekday": "w", "day": "1", "games": 2, "today": true}], "damaged": "M"}})"))
+      << encode_payload(dialog);
+  // With no game yet, the note says what will appear.
+  dialog.progress->games.clear();
+  EXPECT_NE(encode_payload(dialog).find(R"("progress": {"emptyNote": "E", )"), std::string::npos);
+  dialog.progress.reset();
+  EXPECT_TRUE(encode_payload(dialog).ends_with(R"("secondaryLabel": ""})"));
+}
+
 TEST(ContentBlocks, ColoursInPageFormAndEmptyTextsLeftOut) {
   EXPECT_EQ(_css_color(std::vector<int>{250, 191, 96}), StyleValue(std::string("#fabf60")));
   EXPECT_EQ(_css_color(std::vector<int>{48, 50, 62, 128}), StyleValue(std::string("#30323e")));

@@ -155,26 +155,37 @@ EM_JS(int, tavun_call_game_ui, (int op, const char* arg, double* number, char** 
   }
 });
 
-// Session log storage. window.__tavunSessionLog tells the page where the log is
-// kept (persistent or not, and why not), reads it for download, and fires the
-// window event "tavunsessionlog" when any of that changes. Rows finished while
-// the page is closing are copied into localStorage at once (IndexedDB may not
-// finish before the page is gone); the next load adds those the file lacks.
+// Log storage. window.__tavunSessionLog tells the page where the session log
+// is kept (persistent or not, and why not), reads it (its text, or its bytes as
+// stored) and its `answers` log the same way, and fires the window event
+// "tavunsessionlog" when any of that changes. Rows written while the page is
+// closing are copied into localStorage at once (IndexedDB may not finish before
+// the page is gone): the newest half a million characters of each log behind
+// its header, within what localStorage holds; the next load adds those rows
+// that the file lacks.
 // (No comments inside the bodies below: each body becomes one line of script.)
-EM_JS(void, tavun_storage_mount, (const char* dir_ptr, const char* file_ptr), {
+EM_JS(void, tavun_storage_mount, (const char* dir_ptr, const char* session_ptr, const char* answers_ptr), {
   var dir = UTF8ToString(dir_ptr);
-  var file = UTF8ToString(file_ptr);
   var s = Module.tavunStorage = {state: 0, syncing: false, again: false};
-  var log = window.__tavunSessionLog = {
-    fileName: file,
-    path: dir + "/" + file,
-    persistent: null,  // null while loading, then true or false
-    reason: "",
-    syncs: 0,  // finished writes to IndexedDB
-    read: function() {
-      try { return FS.readFile(dir + "/" + file, {encoding: "utf8"}); } catch (e) { return null; }
-    }
+  var logFile = function(name) {
+    var path = dir + "/" + name;
+    return {
+      fileName: name,
+      path: path,
+      read: function() {
+        try { return FS.readFile(path, {encoding: "utf8"}); } catch (e) { return null; }
+      },
+      bytes: function() {
+        try { return FS.readFile(path); } catch (e) { return null; }
+      }
+    };
   };
+  var log = window.__tavunSessionLog = logFile(UTF8ToString(session_ptr));
+  log.persistent = null;
+  log.reason = "";
+  log.syncs = 0;
+  log.answers = logFile(UTF8ToString(answers_ptr));
+  var files = [log, log.answers];
   var tell = function() {
     try { window.dispatchEvent(new CustomEvent("tavunsessionlog")); } catch (e) {}
   };
@@ -197,32 +208,47 @@ EM_JS(void, tavun_storage_mount, (const char* dir_ptr, const char* file_ptr), {
       if (s.again) { s.again = false; s.sync(); }
     });
   };
-  var backupKey = "boralmi:" + dir + "/" + file;
+  var crlf = String.fromCharCode(13, 10);
+  var backupChars = 524288;
+  var newest = function(text) {
+    if (text.length <= backupChars) return text;
+    var header = text.slice(0, text.indexOf(crlf) + 2);
+    var tail = text.slice(text.length - backupChars);
+    var cut = tail.indexOf(crlf);
+    return cut < 0 ? header : header + tail.slice(cut + 2);
+  };
+  var backupKey = function(f) { return "boralmi:" + f.path; };
   s.backup = function() {
-    try {
-      var text = log.read();
-      if (text !== null) window.localStorage.setItem(backupKey, text);
-    } catch (e) {}
+    files.forEach(function(f) {
+      try {
+        var text = f.read();
+        if (text !== null) window.localStorage.setItem(backupKey(f), newest(text));
+      } catch (e) {}
+    });
     s.sync();
   };
+  var records = function(text) { return text.split(crlf).filter(function(r) { return r !== ""; }); };
   s.restoreBackup = function() {
-    try {
-      var kept = window.localStorage.getItem(backupKey);
-      if (kept === null) return;
-      var current = log.read() || "";
-      var crlf = String.fromCharCode(13, 10);
-      var records = function(text) { return text.split(crlf).filter(function(r) { return r !== ""; }); };
-      var have = {};
-      records(current).forEach(function(r) { have[r] = true; });
-      var missing = records(kept).filter(function(r) { return !have[r]; });
-      if (current === "") {
-        FS.writeFile(dir + "/" + file, kept);
-      } else if (missing.length > 0) {
-        FS.writeFile(dir + "/" + file, current + missing.join(crlf) + crlf);
-      }
-      window.localStorage.removeItem(backupKey);
-      if (current === "" || missing.length > 0) s.sync();
-    } catch (e) {}
+    var changed = false;
+    files.forEach(function(f) {
+      try {
+        var kept = window.localStorage.getItem(backupKey(f));
+        if (kept === null) return;
+        var current = f.read() || "";
+        var have = {};
+        records(current).forEach(function(r) { have[r] = true; });
+        var missing = records(kept).filter(function(r) { return !have[r]; });
+        if (current === "") {
+          FS.writeFile(f.path, kept);
+          changed = true;
+        } else if (missing.length > 0) {
+          FS.writeFile(f.path, current + missing.join(crlf) + crlf);
+          changed = true;
+        }
+        window.localStorage.removeItem(backupKey(f));
+      } catch (e) {}
+    });
+    if (changed) s.sync();
   };
   try {
     FS.mkdirTree(dir);
@@ -361,8 +387,8 @@ void game_ui_set_state(const std::string& json) {
   call_game_ui(2, json, number, text);
 }
 
-void storage_mount(const std::string& dir, const std::string& log_file) {
-  tavun_storage_mount(dir.c_str(), log_file.c_str());
+void storage_mount(const std::string& dir, const std::string& session_file, const std::string& answers_file) {
+  tavun_storage_mount(dir.c_str(), session_file.c_str(), answers_file.c_str());
 }
 
 StorageState storage_state() {

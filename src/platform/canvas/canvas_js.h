@@ -47,16 +47,17 @@ void game_ui_focus_canvas();
 PageValue game_ui_consume_action();
 void game_ui_set_state(const std::string& json);
 
-// --- session log storage: IndexedDB behind the log folder ---
+// --- log storage: IndexedDB behind the log folder ---
 
 enum class StorageState { kLoading, kReady, kUnavailable };
-// Mounts IndexedDB storage at `dir` and starts loading what it holds.
-void storage_mount(const std::string& dir, const std::string& log_file);
+// Mounts IndexedDB storage at `dir` and starts loading what it holds; the
+// session log and the answers log are the files the page reads and backs up.
+void storage_mount(const std::string& dir, const std::string& session_file, const std::string& answers_file);
 StorageState storage_state();
 // Starts writing the folder back to IndexedDB; a failure is shown on the page.
 void storage_sync();
-// Copies the log at once into the page's synchronous storage, then syncs: for
-// rows written while the page is closing.
+// Copies the newest rows of both logs at once into the page's synchronous
+// storage, then syncs: for rows written while the page is closing.
 void storage_backup();
 
 // --- time ---

@@ -25,9 +25,11 @@ Key key_from_code(const char* code) {
     Key key;
   };
   static constexpr Entry kKeys[] = {
-      {"KeyI", Key::kI},           {"Escape", Key::kEscape}, {"ArrowLeft", Key::kLeft},
-      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp},    {"ArrowDown", Key::kDown},
-      {"Space", Key::kSpace},      {"Enter", Key::kReturn},  {"NumpadEnter", Key::kKeypadEnter},
+      {"KeyI", Key::kI},           {"KeyR", Key::kR},
+      {"Escape", Key::kEscape},    {"ArrowLeft", Key::kLeft},
+      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp},
+      {"ArrowDown", Key::kDown},   {"Space", Key::kSpace},
+      {"Enter", Key::kReturn},     {"NumpadEnter", Key::kKeypadEnter},
   };
   for (const Entry& e : kKeys) {
     if (std::strcmp(code, e.code) == 0) return e.key;

@@ -288,6 +288,8 @@ Key key_from_sdl(SDL_Keycode code) {
   switch (code) {
     case SDLK_i:
       return Key::kI;
+    case SDLK_r:
+      return Key::kR;
     case SDLK_ESCAPE:
       return Key::kEscape;
     case SDLK_LEFT:

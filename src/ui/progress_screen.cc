@@ -1,0 +1,233 @@
+// The progress screen: the title, then three panels. Across the top, the score
+// bars of the last games, each with its score over it and its day (and, where
+// the month changes, its month) under it; a stopped game's bar is an outline
+// with the word for "stopped" under it. Below, on the left, the table of the
+// recent games against the earlier ones (accuracy per question kind and the
+// typical answer time); on the right, the calendar of the last four weeks,
+// played days filled. Every figure is written as a number; nothing is told by
+// colour alone. Sizes follow the configured screen and the small font's line
+// size, so the screen fits from 1100 x 740 to 1440 x 900.
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "shared/senior_helpers.h"
+#include "ui/ui.h"
+
+namespace boralmi {
+namespace {
+
+constexpr int kMargin = 24;       // screen edge to panels
+constexpr int kPadding = 16;      // panel edge to its content
+constexpr int kChartPadding = 8;  // panel edge to the first and the last bar
+constexpr int kPanelGap = 16;     // between panels
+constexpr int kRowGap = 6;        // between lines of text
+constexpr int kColumnGap = 32;
+constexpr int kTitleTop = 12;
+constexpr int kHintFromBottom = 26;  // centre of the bottom hint, as on the guide
+constexpr int kCellPadding = 10;     // around a calendar day's number
+constexpr int kLineWidth = 2;        // axis and table rules
+
+enum class Align { kLeft, kCenter, kRight };
+
+// Draws `text` in one line with its top at `y`, anchored at `x` by `align`;
+// returns its width.
+int put(Screen& screen, const Font& font, std::string_view text, Color color, int x, int y,
+        Align align = Align::kLeft) {
+  const auto image = font.render(text, color);
+  const int left = align == Align::kLeft     ? x
+                   : align == Align::kCenter ? x - image->width() / 2
+                                             : x - image->width();
+  screen.draw_image(*image, left, y);
+  return image->width();
+}
+
+void rule(Screen& screen, int left, int right, int y) {
+  screen.fill_rounded_rect({left, y, right - left, kLineWidth}, colors::PANEL_BORDER, 0);
+}
+
+class ProgressPainter {
+ public:
+  ProgressPainter(Screen& screen, const ProgressView& view, int width, int height, const Font& large,
+                  const Font& medium, const Font& small)
+      : screen_(screen),
+        view_(view),
+        width_(width),
+        height_(height),
+        large_(large),
+        medium_(medium),
+        small_(small),
+        row_(small.line_size() + kRowGap),
+        cell_height_(small.line_size() + kCellPadding) {}
+
+  // The score bars' labels: the largest size up to the small font's at which a
+  // full score and the word for "stopped" fit their slot.
+  int label_size(const std::function<const Font&(int)>& sized) const {
+    const int slot = chart_width() / PROGRESS_SCORE_GAMES;
+    const std::string widest = std::to_string(view_.max_score);
+    int size = small_.pixel_size();
+    for (const int floor = std::max(16, size * 2 / 3); size > floor; --size) {
+      const Font& font = sized(size);
+      if (std::max(font.measure(widest), font.measure(view_.stopped_label)) <= slot - 4) break;
+    }
+    return size;
+  }
+
+  void draw(const Font& label) {
+    const int title_height = large_.line_size();
+    put(screen_, large_, view_.title, colors::BLACK, width_ / 2, kTitleTop, Align::kCenter);
+    if (!view_.damaged.empty()) {
+      put(screen_, small_, view_.damaged, colors::DARK_GRAY, width_ - kMargin,
+          kTitleTop + (title_height - small_.line_size()) / 2, Align::kRight);
+    }
+    const int hint_top = height_ - kHintFromBottom - small_.line_size() / 2;
+    put(screen_, small_, view_.back_hint, colors::DARK_GRAY, width_ / 2, hint_top, Align::kCenter);
+
+    const Rect area{kMargin, kTitleTop + title_height + 8, width_ - 2 * kMargin,
+                    hint_top - 10 - (kTitleTop + title_height + 8)};
+    if (view_.empty()) {
+      draw_panel(screen_, area, colors::WHITE, colors::PANEL_BORDER, 18);
+      draw_wrapped_text(screen_, view_.empty_note, medium_, colors::BLACK, area.inflated(-80, -40));
+      return;
+    }
+    const int lower_height = std::max(table_height(), calendar_height());
+    const Rect scores{area.x, area.y, area.width, area.height - lower_height - kPanelGap};
+    const int calendar_w = calendar_width();
+    const Rect table{area.x, scores.bottom() + kPanelGap, area.width - calendar_w - kPanelGap, lower_height};
+    const Rect calendar{table.right() + kPanelGap, table.y, calendar_w, lower_height};
+    draw_scores(scores, label);
+    draw_table(table);
+    draw_calendar(calendar);
+  }
+
+ private:
+  int chart_width() const { return width_ - 2 * kMargin - 2 * kChartPadding; }
+  int table_height() const {
+    return 2 * kPadding + row_ * (3 + static_cast<int>(view_.kinds.size())) + kRowGap;
+  }
+  int calendar_rows() const { return (static_cast<int>(view_.days.size()) + 6) / 7; }
+  int calendar_height() const { return 2 * kPadding + 2 * row_ + calendar_rows() * (cell_height_ + kRowGap); }
+  int cell_width() const { return small_.measure("30") + 2 * kCellPadding; }
+  int calendar_width() const {
+    const int cells = 7 * cell_width() + 6 * kRowGap * 2;
+    return 2 * kPadding + std::max(cells, small_.measure(view_.days_heading));
+  }
+
+  void draw_scores(const Rect& panel, const Font& label) {
+    draw_panel(screen_, panel, colors::WHITE, colors::PANEL_BORDER, 18);
+    put(screen_, small_, view_.scores_heading, colors::BLACK, panel.x + kPadding, panel.y + kPadding);
+    const int left = panel.x + kChartPadding;
+    const int line = label.line_size();
+    const int slot = chart_width() / PROGRESS_SCORE_GAMES;
+    const int bar_width = std::max(8, slot * 3 / 5);
+    // From the bottom: the months, the days, the word for "stopped", the axis.
+    const int months_top = panel.bottom() - kPadding - line;
+    const int days_top = months_top - line;
+    const int stopped_top = days_top - line;
+    const int axis = stopped_top - 4;
+    const int tallest = axis - (panel.y + kPadding + row_ + line);
+    rule(screen_, left, left + slot * PROGRESS_SCORE_GAMES, axis);
+    int month_free_from = left;  // where the next month label may start
+    for (size_t i = 0; i < view_.games.size(); ++i) {
+      const ProgressView::Game& game = view_.games[i];
+      const int slot_left = left + static_cast<int>(i) * slot;
+      const int cx = slot_left + slot / 2;
+      const int score = std::clamp(game.score, 0, view_.max_score);
+      const int min_height = game.stopped ? 6 : 3;
+      const int height = std::max(min_height, tallest * score / std::max(1, view_.max_score));
+      const Rect bar{cx - bar_width / 2, axis - height, bar_width, height};
+      if (game.stopped) {
+        screen_.fill_rounded_rect(bar, colors::WHITE, 3);
+        screen_.outline_rounded_rect(bar, colors::DARK_GRAY, 3, 3);
+        put(screen_, label, view_.stopped_label, colors::BLACK, cx, stopped_top, Align::kCenter);
+      } else {
+        screen_.fill_rounded_rect(bar, colors::SUCCESS, 3);
+      }
+      put(screen_, label, std::to_string(game.score), colors::BLACK, cx, bar.y - line - 2, Align::kCenter);
+      put(screen_, label, game.day, colors::BLACK, cx, days_top, Align::kCenter);
+      if ((i == 0 || game.month != view_.games[i - 1].month) && slot_left >= month_free_from) {
+        month_free_from =
+            slot_left + put(screen_, label, game.month, colors::DARK_GRAY, slot_left, months_top) + 8;
+      }
+    }
+  }
+
+  void draw_table(const Rect& panel) {
+    draw_panel(screen_, panel, colors::WHITE, colors::PANEL_BORDER, 18);
+    const int left = panel.x + kPadding;
+    const int right = panel.right() - kPadding;
+    int y = panel.y + kPadding;
+    put(screen_, small_, view_.kinds_heading, colors::BLACK, left, y);
+    y += row_;
+
+    int label_width = 0;
+    for (const auto& row : view_.kinds) label_width = std::max(label_width, small_.measure(row.label));
+    label_width = std::max(label_width, small_.measure(view_.answer_time.label));
+    // The two figure columns share what the labels leave, each centred in its half.
+    const int figures_left = left + label_width + kColumnGap;
+    const int recent_x = figures_left + (right - figures_left) / 4;
+    const int earlier_x = figures_left + (right - figures_left) * 3 / 4;
+    const auto put_row = [&](const ProgressView::Row& row, Color label_color, Color figure_color) {
+      if (!row.label.empty()) put(screen_, small_, row.label, label_color, left, y);
+      put(screen_, small_, row.recent, figure_color, recent_x, y, Align::kCenter);
+      put(screen_, small_, row.earlier, figure_color, earlier_x, y, Align::kCenter);
+      y += row_;
+    };
+    // The panel's heading names the first column already.
+    put_row({"", view_.recent_heading, view_.earlier_heading}, colors::DARK_GRAY, colors::DARK_GRAY);
+    rule(screen_, left, right, y - kRowGap / 2 - kLineWidth / 2);
+    for (const auto& row : view_.kinds) put_row(row, colors::BLACK, colors::BLACK);
+    y += kRowGap;
+    rule(screen_, left, right, y - kRowGap - kLineWidth / 2);
+    put_row(view_.answer_time, colors::BLACK, colors::BLACK);
+  }
+
+  void draw_calendar(const Rect& panel) {
+    draw_panel(screen_, panel, colors::WHITE, colors::PANEL_BORDER, 18);
+    const int left = panel.x + kPadding;
+    int y = panel.y + kPadding;
+    put(screen_, small_, view_.days_heading, colors::BLACK, left, y);
+    y += row_;
+    const int cell_w = cell_width();
+    const int step = (panel.width - 2 * kPadding - cell_w) / 6;
+    const auto column_x = [&](size_t column) { return left + cell_w / 2 + static_cast<int>(column) * step; };
+    for (size_t c = 0; c < 7 && c < view_.days.size(); ++c) {
+      put(screen_, small_, view_.days[c].weekday, colors::DARK_GRAY, column_x(c), y, Align::kCenter);
+    }
+    y += row_;
+    for (size_t i = 0; i < view_.days.size(); ++i) {
+      const ProgressView::Day& day = view_.days[i];
+      const int top = y + static_cast<int>(i / 7) * (cell_height_ + kRowGap);
+      const Rect cell{column_x(i % 7) - cell_w / 2, top, cell_w, cell_height_};
+      if (day.today) screen_.outline_rounded_rect(cell.inflated(8, 8), colors::ACCENT, 10, 3);
+      if (day.games > 0) {
+        screen_.fill_rounded_rect(cell, colors::SUCCESS, 8);
+      } else {
+        draw_panel(screen_, cell, colors::WHITE, colors::PANEL_BORDER, 8, 2);
+      }
+      put(screen_, small_, day.day, day.games > 0 ? colors::WHITE : colors::BLACK, cell.centerx(),
+          top + kCellPadding / 2, Align::kCenter);
+    }
+  }
+
+  Screen& screen_;
+  const ProgressView& view_;
+  int width_;
+  int height_;
+  const Font& large_;
+  const Font& medium_;
+  const Font& small_;
+  int row_;          // one line of small text and the gap after it
+  int cell_height_;  // a calendar day
+};
+
+}  // namespace
+
+void UIRenderer::draw_progress(const ProgressView& view) {
+  if (hooks_) return hooks_->draw_progress(view);
+  ProgressPainter painter(screen, view, width_, height_, *font_large, *font_medium, *font_small);
+  const int label_size = painter.label_size([this](int size) -> const Font& { return sized_font(size); });
+  painter.draw(sized_font(label_size));
+}
+
+}  // namespace boralmi

@@ -1,0 +1,97 @@
+#include "ui/progress_view.h"
+
+#include <algorithm>
+
+#include "content/constants.h"
+
+namespace boralmi {
+namespace {
+
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+int month_of(year_month_day date) { return static_cast<int>(static_cast<unsigned>(date.month())); }
+int day_of(year_month_day date) { return static_cast<int>(static_cast<unsigned>(date.day())); }
+
+class Words {
+ public:
+  explicit Words(const LanguageManager& lang) : lang_(lang), no_data_(lang.get_text("progress_no_data")) {}
+
+  std::string text(std::string_view key) const { return lang_.get_text(key); }
+
+  std::string month(year_month_day day) const { return std::to_string(month_of(day)) + text("unit_month"); }
+  // "12월 16일"
+  std::string date(year_month_day day) const {
+    return month(day) + " " + std::to_string(day_of(day)) + text("unit_day");
+  }
+  std::string percent(std::optional<int> value) const {
+    return value ? std::to_string(*value) + text("unit_percent") : no_data_;
+  }
+  // Tenths of a second, rounded half up: "4.2초".
+  std::string seconds(std::optional<long long> ms) const {
+    if (!ms) return no_data_;
+    const long long tenths = (std::max<long long>(0, *ms) + 50) / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + text("unit_seconds");
+  }
+
+ private:
+  const LanguageManager& lang_;
+  std::string no_data_;
+};
+
+std::string_view kind_label(std::string_view kind) {
+  for (const TrialKindText& row : TRIAL_KINDS) {
+    if (row.name == kind) return row.label;
+  }
+  return kind;
+}
+
+}  // namespace
+
+ProgressView make_progress_view(const Progress& progress, const LanguageManager& lang) {
+  const Words words(lang);
+  ProgressView view;
+  view.title = words.text("progress_title");
+  view.empty_note = words.text("progress_empty");
+  view.scores_heading = words.text("progress_scores");
+  view.date_heading = words.text("progress_date");
+  view.score_heading = words.text("score");
+  view.stopped_label = words.text("progress_stopped");
+  view.max_score = TOTAL_LEVELS * TRIALS_PER_LEVEL;
+  for (const GameFigures& game : progress.score_games()) {
+    view.games.push_back({words.date(game.date), words.month(game.date), std::to_string(day_of(game.date)),
+                          game.score, !game.completed, words.seconds(game.median_response_ms)});
+  }
+
+  view.kinds_heading = words.text("progress_kinds");
+  view.kind_heading = words.text("progress_kind");
+  view.recent_heading = words.text("progress_recent");
+  view.earlier_heading = words.text("progress_earlier");
+  for (const KindAccuracy& kind : progress.kinds) {
+    view.kinds.push_back({std::string(kind_label(kind.kind)), words.percent(kind.recent.percent()),
+                          words.percent(kind.earlier.percent())});
+  }
+  view.answer_time = {words.text("progress_time"), words.seconds(progress.typical_response_ms(true)),
+                      words.seconds(progress.typical_response_ms(false))};
+
+  const auto played = std::count_if(progress.days.begin(), progress.days.end(),
+                                    [](const CalendarDay& day) { return day.played(); });
+  view.days_heading = words.text("progress_days") + ": " + std::to_string(played) + words.text("unit_day");
+  view.today_label = words.text("progress_today");
+  view.games_unit = words.text("unit_games");
+  for (size_t i = 0; i < progress.days.size(); ++i) {
+    const CalendarDay& day = progress.days[i];
+    const std::string weekday(WEEKDAY_NAMES[std::chrono::weekday(sys_days(day.date)).c_encoding()]);
+    view.days.push_back({words.date(day.date) + " (" + weekday + ")", weekday,
+                         std::to_string(day_of(day.date)), day.games, i + 1 == progress.days.size()});
+  }
+
+  if (progress.damaged_rows > 0) {
+    view.damaged = words.text("progress_damaged") + " " + std::to_string(progress.damaged_rows) +
+                   words.text("unit_count");
+  }
+  view.back_hint = words.text("press_esc");
+  return view;
+}
+
+}  // namespace boralmi

@@ -1,0 +1,195 @@
+// What the real controller records of each answer, and what its progress
+// screen reads back from both logs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/game_fixture.h"
+#include "shared/answer_logger.h"
+#include "shared/progress.h"
+#include "support/local_time.h"
+
+namespace boralmi {
+namespace {
+
+using namespace std::chrono_literals;
+using State = GameState;
+
+class RecordsTest : public SdlGameTest {
+ protected:
+  // Both clocks move only when the test says; the games are played on 2026-12-16.
+  void SetUp() override {
+    steady_clock = [this] { return now_; };
+    wall_clock = [this] { return local_time(2026, 12, 16, 10, 0, 0) + (now_ - kStart); };
+    SdlGameTest::SetUp();
+  }
+  // The data records of the answers log (the header checked and left out).
+  std::vector<CsvRecord> answer_rows() const {
+    const auto records = parse_csv(read_file(answers_path()));
+    EXPECT_TRUE(records.has_value());
+    if (!records || records->empty()) return {};
+    EXPECT_EQ((*records)[0], CsvRecord(ANSWER_LOG_COLUMNS.begin(), ANSWER_LOG_COLUMNS.end()));
+    return {records->begin() + 1, records->end()};
+  }
+  // Waits the feedback out: the next question is prepared and drawn.
+  void wait_feedback() { frames(peer().feedback_frames()); }
+  // Plays a game of `answers` answers, the first `right` of them right, and stops it with Escape.
+  void play_and_stop(int answers, int right) {
+    push_key(SDLK_SPACE);
+    frame();
+    for (int i = 0; i < answers; ++i) {
+      now_ += 3s;
+      peer().set_right_answer(i < right ? 0 : 1);
+      push_key(SDLK_RETURN);
+      frame();
+      wait_feedback();
+    }
+    push_key(SDLK_ESCAPE);
+    frame();
+    now_ += 1min;
+  }
+
+  static constexpr std::chrono::steady_clock::time_point kStart{std::chrono::hours(1000)};
+  std::chrono::steady_clock::time_point now_ = kStart;
+};
+
+// One row per answer, written at the answer, with the time from the question's
+// first drawing and the input that gave it.
+TEST_F(RecordsTest, EveryAnswerIsOneRowWithItsTimeAndInput) {
+  struct Expected {
+    Trial trial;
+    int chosen;
+    long long ms;
+    const char* input;
+  };
+  std::vector<Expected> expected;
+  const auto take = [&](int chosen, long long ms, const char* input) {
+    expected.push_back({peer().current_trial(), chosen, ms, input});
+  };
+
+  // Two presses in the menu's frame: the game starts and the second press answers
+  // before the question was ever drawn.
+  push_key(SDLK_SPACE);
+  frame();
+  const Trial first = peer().current_trial();
+  const Rect option_0 = peer().option_rects()[0];
+  open_game(1440, 900);
+  push_click(option_0.centerx(), option_0.centery());
+  push_click(option_0.centerx(), option_0.centery());
+  frame();
+  expected.push_back({first, 0, 0, "mouse"});
+  ASSERT_EQ(answer_rows().size(), 1u) << "the row is written at the answer";
+
+  // The clock starts when the question is drawn, not when the update prepares it.
+  while (game_->current_state() == State::kFeedback) {
+    game_->handle_events();
+    game_->update();
+    if (game_->current_state() == State::kPlaying) now_ += 400ms;
+    game_->draw();
+  }
+  take(2, 2500, "keyboard");
+  now_ += 2500ms;
+  push_key(SDLK_DOWN);
+  push_key(SDLK_DOWN);
+  push_key(SDLK_RETURN);
+  frame();
+  wait_feedback();
+
+  take(3, 1200, "mouse");
+  now_ += 1200ms;
+  const Rect option_3 = peer().option_rects()[3];
+  push_click(option_3.centerx(), option_3.centery());
+  frame();
+  wait_feedback();
+
+  take(1, 3000, "touch");
+  now_ += 3s;
+  const Rect option_1 = peer().option_rects()[1];
+  push_finger(static_cast<float>(option_1.centerx()) / 1440, static_cast<float>(option_1.centery()) / 900);
+  frame();
+  wait_feedback();
+  push_key(SDLK_ESCAPE);
+  frame();
+
+  const std::vector<CsvRecord> sessions = rows();
+  ASSERT_EQ(sessions.size(), 1u);
+  const std::vector<CsvRecord> answers = answer_rows();
+  ASSERT_EQ(answers.size(), expected.size());
+  int right = 0;
+  for (size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE("answer " + std::to_string(i + 1));
+    const CsvRecord& row = answers[i];
+    const Expected& e = expected[i];
+    const std::string joined_prompt = [&] {
+      std::string text = e.trial.prompt;
+      for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, " / ");
+      return text;
+    }();
+    const std::string joined_options = e.trial.options[0] + " | " + e.trial.options[1] + " | " +
+                                       e.trial.options[2] + " | " + e.trial.options[3];
+    const bool correct = e.chosen == e.trial.correct_index;
+    right += correct ? 1 : 0;
+    const CsvRecord want = {sessions[0][2],
+                            std::to_string(i + 1),
+                            "1",
+                            std::to_string(i + 1),
+                            "cheaper",
+                            joined_prompt,
+                            joined_options,
+                            e.trial.answer,
+                            e.trial.options[static_cast<size_t>(e.chosen)],
+                            correct ? "1" : "0",
+                            std::to_string(e.ms),
+                            e.input,
+                            row[12]};
+    EXPECT_EQ(row, want);
+    EXPECT_TRUE(log_date(row[12]).has_value()) << row[12];
+    EXPECT_GE(row[12], sessions[0][2]);
+  }
+  EXPECT_EQ(sessions[0][7], std::to_string(right));
+  EXPECT_EQ(sessions[0][8], std::to_string(4 - right));
+}
+
+// After two played games, "R" in the menu shows both, from the logs; Escape,
+// Space, Return or a press go back to the menu.
+TEST_F(RecordsTest, TwoPlayedGamesShowOnTheProgressScreen) {
+  push_key(SDLK_r);
+  frame();
+  ASSERT_EQ(game_->current_state(), State::kProgress);
+  EXPECT_TRUE(peer().progress_view().empty());
+  push_click(720, 450);
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kMenu);
+
+  play_and_stop(3, 2);
+  play_and_stop(2, 2);
+  push_key(SDLK_r);
+  frame();
+  ASSERT_EQ(game_->current_state(), State::kProgress);
+  const ProgressView& view = peer().progress_view();
+  ASSERT_EQ(view.games.size(), 2u);
+  EXPECT_EQ(view.games[0].score, 2);
+  EXPECT_EQ(view.games[1].score, 2);
+  EXPECT_TRUE(view.games[0].stopped && view.games[1].stopped);
+  EXPECT_EQ(view.games[0].time, "3.0초");
+  EXPECT_EQ(view.kinds[0].recent, "80%");  // 4 of the 5 "cheaper" answers
+  EXPECT_EQ(view.days.back().games, 2);
+  EXPECT_EQ(view.days_heading, "최근 4주 동안 게임한 날: 1일");
+  EXPECT_EQ(view.damaged, "");
+
+  // Read when the screen opens, not per frame.
+  std::filesystem::remove_all(dir_ / "session_logs");
+  frames(3);
+  EXPECT_EQ(peer().progress_view().games.size(), 2u);
+
+  push_key(SDLK_ESCAPE);
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kMenu);
+  push_key(SDLK_r);
+  frame();
+  EXPECT_TRUE(peer().progress_view().empty()) << "the logs are read anew at each opening";
+}
+
+}  // namespace
+}  // namespace boralmi

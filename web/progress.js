@@ -1,0 +1,119 @@
+// The progress dialog of the host page: the figures the game sends in the
+// payload's `progress` member, as accessible HTML. Each figure has a heading
+// and a list or a table, and every figure is written as text; the bars and the
+// filled calendar days only repeat what the text says. Texts are only ever set
+// with textContent.
+'use strict';
+
+(function () {
+  function el(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text !== undefined) node.textContent = text;
+    return node;
+  }
+
+  function section(id, heading) {
+    const box = el('section', 'progress-part');
+    const title = el('h3', '', heading);
+    title.id = id;
+    box.setAttribute('aria-labelledby', id);
+    box.append(title);
+    return box;
+  }
+
+  // The last games as a row of bars, oldest first: each item says its date,
+  // its score (and "stopped" for a game left before its end) and its typical
+  // answer time.
+  function scores(p) {
+    const box = section('progress-scores', p.scoresHeading);
+    const list = el('ol', 'score-bars');
+    for (const game of p.games) {
+      const item = el('li', game.stopped ? 'stopped' : '');
+      item.style.setProperty('--share', String(Math.max(0, Math.min(1, game.score / p.maxScore))));
+      const bar = el('span', 'bar');
+      bar.setAttribute('aria-hidden', 'true');
+      // Read in this order; shown with the score over the bar and the rest under it.
+      item.append(el('span', 'date', game.date), el('span', 'score', `${game.score}`), bar);
+      if (game.stopped) item.append(el('span', 'mark', p.stoppedLabel));
+      item.append(el('span', 'time', game.time));
+      list.append(item);
+    }
+    box.append(list);
+    return box;
+  }
+
+  // Accuracy per question kind and the typical answer time: the recent games
+  // against the earlier ones.
+  function comparison(p) {
+    const box = section('progress-kinds', p.kindsHeading);
+    const table = el('table', 'compare');
+    const head = el('thead');
+    const headRow = el('tr');
+    for (const text of [p.kindHeading, p.recentHeading, p.earlierHeading]) {
+      const th = el('th', '', text);
+      th.scope = 'col';
+      headRow.append(th);
+    }
+    head.append(headRow);
+    const body = el('tbody');
+    for (const row of [...p.kinds, p.answerTime]) {
+      const tr = el('tr', row === p.answerTime ? 'time' : '');
+      const th = el('th', '', row.label);
+      th.scope = 'row';
+      tr.append(th, el('td', '', row.recent), el('td', '', row.earlier));
+      body.append(tr);
+    }
+    table.append(head, body);
+    box.append(table);
+    return box;
+  }
+
+  // The last four weeks, a row of seven days per week; a played day is filled
+  // and says how many games were started that day.
+  function calendar(p) {
+    const box = section('progress-days', p.daysHeading);
+    const weekdays = el('div', 'weekdays');
+    weekdays.setAttribute('aria-hidden', 'true');
+    for (const day of p.days.slice(0, 7)) weekdays.append(el('span', '', day.weekday));
+    const list = el('ol', 'days');
+    for (const day of p.days) {
+      const item = el('li', (day.games > 0 ? 'played' : '') + (day.today ? ' today' : ''));
+      const games = day.games > 0 ? `${day.games}${p.gamesUnit}` : '';
+      // The cell shows the day of the month (and the games); a reader hears the whole date.
+      const said = [day.date, day.today ? p.todayLabel : '', games].filter((t) => t !== '');
+      const shown = el('span', 'cell');
+      shown.setAttribute('aria-hidden', 'true');
+      shown.append(el('span', 'day', day.day));
+      if (games) shown.append(el('span', 'games', games));
+      item.append(shown, el('span', 'sr', said.join(', ')));
+      list.append(item);
+    }
+    box.append(weekdays, list);
+    return box;
+  }
+
+  let shown = null;
+
+  // Shows `progress` (the payload's member) in `container`, or empties it.
+  function render(container, progress) {
+    const key = progress ? JSON.stringify(progress) : null;
+    container.hidden = !progress;
+    if (key === shown) return;
+    shown = key;
+    if (!progress) {
+      container.replaceChildren();
+      return;
+    }
+    if (progress.games.length === 0) {
+      container.replaceChildren(el('p', 'progress-empty', progress.emptyNote));
+    } else {
+      const parts = el('div', 'progress-parts');
+      parts.append(scores(progress), comparison(progress), calendar(progress));
+      container.replaceChildren(parts);
+    }
+    if (progress.damaged) container.append(el('p', 'progress-damaged', progress.damaged));
+  }
+
+  window.BoralmiProgress = { render };
+})();
