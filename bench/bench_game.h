@@ -39,7 +39,8 @@ class DesktopGame {
       : dir_(temp_dir()) {
     GameServices services;
     services.random = std::make_unique<Mt19937Random>(kSeed);
-    SessionLogger::Options log = logs ? std::move(*logs) : SessionLogger::Options{.log_dir = dir_ / "session_logs"};
+    SessionLogger::Options log =
+        logs ? std::move(*logs) : SessionLogger::Options{.log_dir = dir_ / "session_logs"};
     log.fallback_dir = [] { return std::nullopt; };
     services.log = std::move(log);
     game_ =

@@ -181,7 +181,8 @@ void progress_figures_build_only(benchmark::State& st) {
 // just after the history's last game, so the calendar's four weeks are read too.
 void progress_screen_open(benchmark::State& st, bool cold) {
   const LongHistory& log = LongHistory::get();
-  DesktopGame desktop(1440, 900, SessionLogger::Options{.log_dir = log.dir, .wall = [&log] { return log.ended; }});
+  DesktopGame desktop(1440, 900,
+                      SessionLogger::Options{.log_dir = log.dir, .wall = [&log] { return log.ended; }});
   Game& game = desktop.game();
   for (auto _ : st) {
     st.PauseTiming();
@@ -196,7 +197,8 @@ void progress_screen_open(benchmark::State& st, bool cold) {
     game.draw();
   }
   st.counters["games_shown"] = static_cast<double>(desktop.peer().progress_view().games.size());
-  st.counters["presented"] = static_cast<double>(presented_frames(desktop.screen())) / static_cast<double>(st.iterations());
+  st.counters["presented"] =
+      static_cast<double>(presented_frames(desktop.screen())) / static_cast<double>(st.iterations());
 }
 
 void progress_screen_warm(benchmark::State& st) { progress_screen_open(st, false); }

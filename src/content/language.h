@@ -42,7 +42,7 @@ struct Translation {
 // The texts the screens read by key. The browser build's host page shows the
 // results and the guide as dialogs with texts of their own (the keys dialog_*);
 // the titles there end without a full stop.
-inline constexpr std::array<Translation, 53> TRANSLATIONS{{
+inline constexpr std::array<Translation, 57> TRANSLATIONS{{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     {"level", "단계"},

@@ -31,21 +31,33 @@ class RecordsTest : public SdlGameTest {
     EXPECT_EQ((*records)[0], CsvRecord(ANSWER_LOG_COLUMNS.begin(), ANSWER_LOG_COLUMNS.end()));
     return {records->begin() + 1, records->end()};
   }
-  // Waits the feedback out: the next question is prepared and drawn.
-  void wait_feedback() { frames(peer().feedback_frames()); }
+  // Ends the feedback (a wrong answer's waits for a press) and waits out the
+  // next question's half second. The clock moves 400 ms between preparing the
+  // next question and drawing it, which the answer time leaves out.
+  void next_question() {
+    settle();
+    if (game_->current_state() == State::kFeedback) push_key(SDLK_RETURN);
+    while (game_->current_state() == State::kFeedback) {
+      game_->handle_events();
+      game_->update();
+      if (game_->current_state() == State::kPlaying) now_ += 400ms;
+      game_->draw();
+    }
+    settle();
+  }
   // Plays a game of `answers` answers, the first `right` of them right, and stops it with Escape.
   void play_and_stop(int answers, int right) {
-    push_key(SDLK_SPACE);
-    frame();
+    start_game();
     for (int i = 0; i < answers; ++i) {
       now_ += 3s;
       peer().set_right_answer(i < right ? 0 : 1);
       push_key(SDLK_RETURN);
       frame();
-      wait_feedback();
+      next_question();
     }
     push_key(SDLK_ESCAPE);
     frame();
+    settle();
     now_ += 1min;
   }
 
@@ -67,47 +79,36 @@ TEST_F(RecordsTest, EveryAnswerIsOneRowWithItsTimeAndInput) {
     expected.push_back({peer().current_trial(), chosen, ms, input});
   };
 
-  // Two presses in the menu's frame: the game starts and the second press answers
-  // before the question was ever drawn.
-  push_key(SDLK_SPACE);
-  frame();
-  const Trial first = peer().current_trial();
+  start_game();
+  take(0, 1500, "mouse");
+  now_ += 1500ms;
   const Rect option_0 = peer().option_rects()[0];
-  open_game(1440, 900);
-  push_click(option_0.centerx(), option_0.centery());
   push_click(option_0.centerx(), option_0.centery());
   frame();
-  expected.push_back({first, 0, 0, "mouse"});
   ASSERT_EQ(answer_rows().size(), 1u) << "the row is written at the answer";
+  next_question();
 
-  // The clock starts when the question is drawn, not when the update prepares it.
-  while (game_->current_state() == State::kFeedback) {
-    game_->handle_events();
-    game_->update();
-    if (game_->current_state() == State::kPlaying) now_ += 400ms;
-    game_->draw();
-  }
   take(2, 2500, "keyboard");
   now_ += 2500ms;
   push_key(SDLK_DOWN);
   push_key(SDLK_DOWN);
   push_key(SDLK_RETURN);
   frame();
-  wait_feedback();
+  next_question();
 
   take(3, 1200, "mouse");
   now_ += 1200ms;
   const Rect option_3 = peer().option_rects()[3];
   push_click(option_3.centerx(), option_3.centery());
   frame();
-  wait_feedback();
+  next_question();
 
   take(1, 3000, "touch");
   now_ += 3s;
   const Rect option_1 = peer().option_rects()[1];
   push_finger(static_cast<float>(option_1.centerx()) / 1440, static_cast<float>(option_1.centery()) / 900);
   frame();
-  wait_feedback();
+  next_question();
   push_key(SDLK_ESCAPE);
   frame();
 
@@ -158,9 +159,11 @@ TEST_F(RecordsTest, TwoPlayedGamesShowOnTheProgressScreen) {
   frame();
   ASSERT_EQ(game_->current_state(), State::kProgress);
   EXPECT_TRUE(peer().progress_view().empty());
+  settle();
   push_click(720, 450);
   frame();
   EXPECT_EQ(game_->current_state(), State::kMenu);
+  settle();
 
   play_and_stop(3, 2);
   play_and_stop(2, 2);
@@ -183,9 +186,11 @@ TEST_F(RecordsTest, TwoPlayedGamesShowOnTheProgressScreen) {
   frames(3);
   EXPECT_EQ(peer().progress_view().games.size(), 2u);
 
+  settle();
   push_key(SDLK_ESCAPE);
   frame();
   EXPECT_EQ(game_->current_state(), State::kMenu);
+  settle();
   push_key(SDLK_r);
   frame();
   EXPECT_TRUE(peer().progress_view().empty()) << "the logs are read anew at each opening";

@@ -109,8 +109,13 @@ TEST_F(RunDesktop, AnswerRowsStillUnwrittenAtTheEndGiveStatusOne) {
   options.fallback_dir = [] { return std::nullopt; };
   options.on_error = [&log_lines](const std::string& line) { log_lines.push_back(line); };
   s.log = std::move(options);
-  media_.events = {InputEvent::key_down(Key::kSpace), InputEvent::key_down(Key::kReturn),
-                   InputEvent::key_down(Key::kEscape), InputEvent::quit()};
+  // Each key once the screen before it has had its half second, in which keys do nothing.
+  media_.events = {InputEvent::key_down(Key::kSpace)};
+  media_.on_wait_frame = [this](int frame) {
+    if (frame == 40) media_.events.push_back(InputEvent::key_down(Key::kReturn));
+    if (frame == 80) media_.events.push_back(InputEvent::key_down(Key::kEscape));
+    if (frame == 120) media_.events.push_back(InputEvent::quit());
+  };
   EXPECT_EQ(run_desktop(media_, out_, err_, std::move(s)), 1);
   EXPECT_NE(log().find(",stopped,"), std::string::npos);
   ASSERT_GE(log_lines.size(), 2u);

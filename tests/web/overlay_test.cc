@@ -397,6 +397,7 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
   run.act("start");
   run.answer(true);
   run.wait_feedback();
+  run.settle();
   run.key(Key::kEscape);
   ASSERT_EQ(run.row_statuses(), (std::vector<std::string>{"stopped", "stopped"}));
   EXPECT_EQ(run.page.states.back().find(R"("progress")"), std::string::npos);
