@@ -120,9 +120,9 @@ QuestionLayout lay_out_question(int width, int height, int columns, std::string_
     }
   }
 
-  // A tall screen (upright) has height to spare even then: the board and
-  // the buttons stand in the middle of the room under the top bar.
-  const int spare = std::max(0, space - board_height - rows * button_height - gaps);
+  // An upright screen has height to spare even then: the board and the
+  // buttons stand in the middle of the room under the top bar.
+  const int spare = height > width ? std::max(0, space - board_height - rows * button_height - gaps) : 0;
   out.board = Rect{board_left, top + spare / 2, board_width, board_height};
   out.prompt = out.board.inflated(-kPromptInsetX, -kPromptInsetY);
   const int first_row_top = out.board.bottom() + kBoardGap;

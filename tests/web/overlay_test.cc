@@ -177,6 +177,8 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
 
   Payload expected;
   expected.hudVisible = true;
+  expected.screenWidth = 1440;
+  expected.screenHeight = 900;
   expected.leftLines = {"단계 3", "문항 2 / 5"};
   expected.rightLines = {"점수 1"};
   expected.centerLine = "알맞은 것을 골라 주세요.";
