@@ -8,6 +8,9 @@ const path = require('path');
 const { test, expect } = require('@playwright/test');
 const { openGame, lastState, settle, startGame, inFeedback, goOn, frames } = require('./helpers');
 
+// Each test has a browser context of its own: they may run side by side.
+test.describe.configure({ mode: 'parallel' });
+
 // The sizes, in CSS pixels, the smallest question and answer text each keeps,
 // and the game's logical screen there.
 const SIZES = [
@@ -116,6 +119,7 @@ async function press(page, size, locator) {
 
 for (const size of SIZES) {
   test(`${size.name} (${size.width} x ${size.height}): every screen of a game is large, whole and in view`, async ({ browser }) => {
+    test.setTimeout(120_000);  // a whole level and four dialogs, each screen's half second waited out
     const { context, page } = await openAt(browser, size);
     await checkScreen(page, size, 'start menu');
     await expect(page.locator('#download')).toBeInViewport({ ratio: 1 });
@@ -207,7 +211,7 @@ async function playToABundleQuestion(page) {
 // is then turned through every size: each time the game lays it out for the
 // new shape, large and whole, and goes on with the same question.
 test('a bundle question turned between upright and on its side stays large, whole and playable', async ({ browser }) => {
-  test.setTimeout(300_000);
+  test.setTimeout(600_000);  // some ninety answers, each screen's half second waited out
   const [phone, ...others] = SIZES;
   const { context, page } = await openAt(browser, phone);
   await startGame(page);
