@@ -263,7 +263,7 @@ test.describe('dialogs', () => {
     await page.locator('#modal-primary').click();
     await expect(page.locator('#modal')).toBeHidden();
     await expect(page.locator('#hud-left > div')).toHaveText(['단계 2', '문항 1 / 5']);
-    await expect(page.locator('#canvas')).toBeFocused();
+    await expect(page.locator('#blocks h1')).toBeFocused();  // the new question, whose keys go to the game
   });
 
   // Older hands double-tap: a second press 150 ms after the first lands on what
