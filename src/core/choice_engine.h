@@ -115,12 +115,13 @@ class ChoiceGame {
 
   GameState current_state() const { return state; }
   bool session_running() const { return session_active; }
-  // Whether a frame-counted timer runs (the feedback message): until it ends,
-  // frames change with time alone.
-  bool timer_running() const { return feedback_timer > 0; }
+  // Whether a frame-counted timer runs (the feedback message after a right
+  // answer, the half second after a change of screen): until it ends, frames
+  // change with time alone, so the frame loop must keep its pace.
+  bool timer_running() const { return feedback_timer > 0 || input_guard_frames > 0; }
+  const LanguageManager& texts() const { return language_manager; }
   // The option under the focus ring, -1 while the screen shows no options.
   int focused_option() const;
-  const LanguageManager& texts() const { return language_manager; }
 
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door

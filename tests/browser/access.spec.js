@@ -137,6 +137,7 @@ test('axe-core finds nothing on the menu, a question, the feedback, each dialog 
   await page.addScriptTag({ path: AXE });
   const audit = async () => {
     const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+    expect(result.passes.length).toBeGreaterThan(20);  // the rules ran on the screen
     return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
   };
   const screens = [
