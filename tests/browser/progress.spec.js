@@ -2,7 +2,7 @@
 // it closes and prints, and both logs offered for download.
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
-const { openGame, startGame, finishLevel, answerWithEnter } = require('./helpers');
+const { openGame, settle, startGame, finishLevel, answerWithEnter } = require('./helpers');
 
 // Today's local date as the page names its downloads (the browser runs on this machine's clock).
 function today() {
@@ -53,6 +53,7 @@ test('the dialog shows both of two short games, closes with Escape and prints on
     await page.locator('#progress').click();
     await expect(page.locator('#modal-title')).toHaveText('지난 기록');
     await expect(page.locator('#modal-progress .progress-empty')).toContainText('아직 게임 기록이 없습니다.');
+    await settle(page);
     await page.locator('#modal-primary').click();
     await expect(page.locator('#menu')).toBeVisible();
   });
@@ -63,12 +64,13 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   expect(sessions).toHaveLength(2);
   expect(answers).toHaveLength(7);
 
+  await settle(page);
   await page.keyboard.press('KeyR');  // the menu's key for the same dialog
   await expect(page.locator('#modal')).toBeVisible();
   await expect(page.locator('#modal-primary')).toHaveText('메인으로');
   await expect(page.locator('#modal-print')).toBeVisible();
   const progress = page.locator('#modal-progress');
-  await expect(progress.locator('h3')).toHaveText(
+  await expect(progress.locator('h2')).toHaveText(
     ['최근 점수 (100점 만점)', '문제 종류별 정답률', '최근 4주 동안 게임한 날: 1일']);
 
   const games = progress.locator('.score-bars li');
@@ -103,6 +105,7 @@ test('the dialog shows both of two short games, closes with Escape and prints on
     expect(pdf.toString('latin1').match(/\/Type\s*\/Page\b(?!s)/g)).toHaveLength(1);
   });
 
+  await settle(page);  // the dialog may have opened less than half a second ago
   await page.locator('#modal-primary').focus();
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
@@ -124,6 +127,7 @@ test('both logs download under dated Korean names with their bytes as stored', a
   expect(ms).toBeGreaterThan(0);
   expect(ms).toBeLessThan(120_000);
   expect(answers[0][answers[0].length - 2]).toBe('keyboard');
+  await settle(page);  // the menu's buttons rest for half a second after it appears
 
   for (const [button, name, which] of [['#download', '보랄미-기록', 'sessions'],
     ['#download-answers', '보랄미-문항기록', 'answers']]) {

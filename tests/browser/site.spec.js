@@ -101,6 +101,7 @@ test.describe('offline', () => {
   test.use({ serviceWorkers: 'allow' });
 
   test('after one visit the game installs, and loads, plays and logs with the server stopped', async ({ page, context }) => {
+    await recordStates(page);
     const server = await ownServer(siteDir());
     await page.goto(server.url);
     await waitForWorker(page, siteOf(siteDir()));
