@@ -219,6 +219,24 @@
       });
     });
     blockEls.splice(blocks.length).forEach((el) => el.remove());
+    describeMarks(blocks, optionCount);
+  }
+
+  // After an answer the words of the marks ("정답", "고른 답") lie on the options
+  // they mark: each describes its option's button, so a reader hears it with
+  // the option.
+  function describeMarks(blocks, optionCount) {
+    const inside = (a, b) => a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+    for (let o = 1; o <= optionCount && o < blocks.length; o++) {
+      const marks = [];
+      for (let i = optionCount + 1; i < blocks.length; i++) {
+        if (!inside(blocks[i], blocks[o])) continue;
+        blockEls[i].id = `block-${i}`;
+        marks.push(blockEls[i].id);
+      }
+      if (marks.length) blockEls[o].setAttribute('aria-describedby', marks.join(' '));
+      else blockEls[o].removeAttribute('aria-describedby');
+    }
   }
 
   // An option's button pressed: a click (Enter or Space on the button, or a

@@ -55,6 +55,8 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
     await expect(page.locator('#toast')).toHaveText((await lastState(page)).toastText);
     expect(await page.locator('[aria-live]').count()).toBe(1);
     await expect(option(page, options[2])).toBeFocused();
+    // The mark's word on the option is said with it.
+    await expect(option(page, options[2])).toHaveAccessibleDescription(/^(정답|고른 답)$/);
     await goOn(page);  // Enter on the focused option ends a wrong answer's feedback
   }
   await expect(page.locator('#modal')).toBeVisible();
@@ -147,6 +149,7 @@ test('axe-core finds nothing on the menu, a question, the feedback, each dialog 
       await expect(page.locator('#modal-guide')).toBeVisible();
     }],
     ['question', async () => {
+      await settle(page);
       await page.keyboard.press('Escape');
       await expect(page.locator('#menu')).toBeVisible();
       await settle(page);
