@@ -110,9 +110,10 @@ class ChoiceGame {
 
   GameState current_state() const { return state; }
   bool session_running() const { return session_active; }
-  // Whether a frame-counted timer runs (the feedback message): until it ends,
-  // frames change with time alone.
-  bool timer_running() const { return feedback_timer > 0; }
+  // Whether a frame-counted timer runs (the feedback message after a right
+  // answer, the half second after a change of screen): until it ends, frames
+  // change with time alone, so the frame loop must keep its pace.
+  bool timer_running() const { return feedback_timer > 0 || input_guard_frames > 0; }
   const LanguageManager& texts() const { return language_manager; }
 
  private:

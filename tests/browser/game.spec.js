@@ -321,7 +321,7 @@ test.describe('dialogs', () => {
       expect((await lastState(page)).menuVisible).toBe(true);
       // Half a second on, the button works.
       const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#download').click()]);
-      expect(download.suggestedFilename()).toBe('halvek_66_price_compare_sessions.csv');
+      expect(download.suggestedFilename()).toMatch(/^보랄미-기록-\d{4}-\d\d-\d\d\.csv$/);
     });
   });
 
