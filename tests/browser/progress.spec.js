@@ -33,6 +33,7 @@ async function bytes(page, which) {
 async function playTwoShortGames(page) {
   await startGame(page);
   await finishLevel(page);
+  await settle(page);  // a dialog's buttons rest for half a second after it appears
   await page.locator('#modal-secondary').click();
   await expect(page.locator('#menu')).toBeVisible();
   await startGame(page);
@@ -50,6 +51,7 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   await page.waitForFunction(() => window.__tavunSessionLog.persistent === true);
 
   await test.step('before any game it says what will appear', async () => {
+    await settle(page);  // the menu's buttons rest for half a second after it appears
     await page.locator('#progress').click();
     await expect(page.locator('#modal-title')).toHaveText('지난 기록');
     await expect(page.locator('#modal-progress .progress-empty')).toContainText('아직 게임 기록이 없습니다.');
@@ -105,8 +107,8 @@ test('the dialog shows both of two short games, closes with Escape and prints on
     expect(pdf.toString('latin1').match(/\/Type\s*\/Page\b(?!s)/g)).toHaveLength(1);
   });
 
-  await settle(page);  // the dialog may have opened less than half a second ago
   await page.locator('#modal-primary').focus();
+  await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
   await expect(page.locator('#modal')).toBeHidden();
@@ -127,8 +129,8 @@ test('both logs download under dated Korean names with their bytes as stored', a
   expect(ms).toBeGreaterThan(0);
   expect(ms).toBeLessThan(120_000);
   expect(answers[0][answers[0].length - 2]).toBe('keyboard');
-  await settle(page);  // the menu's buttons rest for half a second after it appears
 
+  await settle(page);
   for (const [button, name, which] of [['#download', '보랄미-기록', 'sessions'],
     ['#download-answers', '보랄미-문항기록', 'answers']]) {
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);

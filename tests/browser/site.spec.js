@@ -101,8 +101,8 @@ test.describe('offline', () => {
   test.use({ serviceWorkers: 'allow' });
 
   test('after one visit the game installs, and loads, plays and logs with the server stopped', async ({ page, context }) => {
-    await recordStates(page);
     const server = await ownServer(siteDir());
+    await recordStates(page);
     await page.goto(server.url);
     await waitForWorker(page, siteOf(siteDir()));
     // Installable as an app, but for the test browser's private profile.
