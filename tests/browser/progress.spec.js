@@ -72,7 +72,7 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   await expect(page.locator('#modal-primary')).toHaveText('메인으로');
   await expect(page.locator('#modal-print')).toBeVisible();
   const progress = page.locator('#modal-progress');
-  await expect(progress.locator('h3')).toHaveText(
+  await expect(progress.locator('h2')).toHaveText(
     ['최근 점수 (100점 만점)', '문제 종류별 정답률', '최근 4주 동안 게임한 날: 1일']);
 
   const games = progress.locator('.score-bars li');
