@@ -1,9 +1,12 @@
 // Host page of the browser build: keeps window.__tavunCanvasMetrics current,
 // implements window.__tavunGameUi, and draws the start menu, HUD, dialogs and
 // text blocks that the game describes in its state payload. The text blocks
-// are the question, the options and, after an answer, the message, its hint
-// and the words of the marks, each where the game placed it; the toast's text
-// is only announced. Payload text is only ever set with textContent.
+// are the question (the screen's heading), the options (buttons) and, after an
+// answer, the message, its hint and the words of the marks, each where the game
+// placed it; the toast's text is only announced. The keyboard focus stays on
+// what shows: the menu's start button, the dialog's buttons (Tab goes round
+// inside the dialog), or the question and the option under the game's ring,
+// whose keys go on to the game. Payload text is only ever set with textContent.
 'use strict';
 
 (function () {
@@ -84,7 +87,7 @@
     frame.style.setProperty('--h', `${logical.height}px`);
     frame.classList.toggle('upright', logical.height > logical.width);
     measureCanvas();
-    if (state) renderBlocks(state.contentBlocks);
+    if (state) renderBlocks(state);
   }
   // A turned phone: the game, woken, chooses its screen for the new shape
   // from the metrics, and its next state brings the size.
@@ -109,6 +112,10 @@
     canvas.focus({preventScroll: true});
   }
 
+  // The game asks for the keyboard after it applied an action, before it hands
+  // over the state that follows: the focus goes to that state's screen.
+  let focusWanted = false;
+
   // The game takes the action at its next frame; a game resting while the
   // player thinks is woken for it.
   function send(action) {
@@ -117,13 +124,16 @@
   }
 
   window.__tavunGameUi = {
-    focusCanvas,
+    focusCanvas: () => {
+      focusWanted = true;
+    },
     consumeAction: () => (actions.length ? actions.shift() : null),
     setState(jsonText) {
       state = JSON.parse(jsonText);
       takeScreen(state);
       render(state);
       loaded();
+      placeFocus();
     },
   };
 
@@ -172,20 +182,88 @@
 
   const px = (logical) => `${logical * scale}px`;
 
+  // The blocks' elements: the question is the screen's heading, each option a
+  // button named by its text (pressed by a key or a screen reader, it answers
+  // through the game); the rest are plain text. Within one trial the elements
+  // stay, so the focus stays on them; a new trial gets new ones.
+  let blockEls = [];
+  let trialShown = null;
+
+  function blockTag(i, optionCount) {
+    if (optionCount === 0) return 'div';
+    if (i === 0) return 'h1';
+    return i <= optionCount ? 'button' : 'div';
+  }
+
+  function blockElement(tag, i) {
+    const el = document.createElement(tag);
+    if (tag === 'h1') el.tabIndex = -1;
+    if (tag === 'button') {
+      el.type = 'button';
+      el.className = 'block option';
+      el.dataset.option = String(i - 1);
+      el.addEventListener('click', pressOption);
+    } else {
+      el.className = 'block';
+    }
+    return el;
+  }
+
   // The game wraps a block's text to the block's full width, so the horizontal
   // padding goes outside the box: the text gets exactly the width it was fitted to.
-  function renderBlocks(blocks) {
-    ui.blocks.replaceChildren(...blocks.map((b) => {
-      const div = document.createElement('div');
-      div.className = 'block';
-      div.textContent = b.text;
-      Object.assign(div.style, {
+  function renderBlocks(s) {
+    const blocks = s.contentBlocks;
+    const optionCount = s.optionCount || 0;
+    const trial = JSON.stringify(blocks.slice(0, optionCount + 1).map((b) => b.text));
+    if (trial !== trialShown) {
+      blockEls.forEach((el) => el.remove());
+      blockEls = [];
+      trialShown = trial;
+    }
+    blocks.forEach((b, i) => {
+      const tag = blockTag(i, optionCount);
+      let el = blockEls[i];
+      if (!el || el.localName !== tag) {
+        const fresh = blockElement(tag, i);
+        if (el) el.replaceWith(fresh);
+        else ui.blocks.append(fresh);
+        el = blockEls[i] = fresh;
+      }
+      if (el.textContent !== b.text) el.textContent = b.text;
+      if (tag === 'button') el.tabIndex = i - 1 === s.focusIndex ? 0 : -1;
+      Object.assign(el.style, {
         left: px(b.x - b.paddingX), top: px(b.y), width: px(b.w + 2 * b.paddingX), height: px(b.h),
         fontSize: px(b.fontSize), fontWeight: String(b.fontWeight), color: b.color,
-        padding: `${px(b.paddingY)} ${px(b.paddingX)}`, lineHeight: String(b.lineHeight),
+        padding: `${px(b.paddingY)} ${px(b.paddingX)}`, lineHeight: String(b.lineHeight), margin: '0',
       });
-      return div;
-    }));
+    });
+    blockEls.splice(blocks.length).forEach((el) => el.remove());
+    describeMarks(blocks, optionCount);
+  }
+
+  // After an answer the words of the marks ("정답", "고른 답") lie on the options
+  // they mark: each describes its option's button, so a reader hears it with
+  // the option.
+  function describeMarks(blocks, optionCount) {
+    const inside = (a, b) => a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+    for (let o = 1; o <= optionCount && o < blocks.length; o++) {
+      const marks = [];
+      for (let i = optionCount + 1; i < blocks.length; i++) {
+        if (!inside(blocks[i], blocks[o])) continue;
+        blockEls[i].id = `block-${i}`;
+        marks.push(blockEls[i].id);
+      }
+      if (marks.length) blockEls[o].setAttribute('aria-describedby', marks.join(' '));
+      else blockEls[o].removeAttribute('aria-describedby');
+    }
+  }
+
+  // An option's button pressed: a click (Enter or Space on the button, or a
+  // screen reader's press) answers that option, or goes on from the feedback,
+  // as a press on the game's screen does. The answers log names the input.
+  function pressOption(e) {
+    const kind = e.pointerType === 'touch' ? 'touch' : e.pointerType ? 'mouse' : 'keyboard';
+    send(`answer ${e.currentTarget.dataset.option} ${kind}`);
   }
 
   // The guide's text as the game's text table has it, line by line. Its first
@@ -222,7 +300,7 @@
       if (line === '') return [];
       const opensSection = i === 0 || body[i - 1] === '';
       const heading = opensSection && (body[i + 1] || '').startsWith('- ');
-      return [guideLine(heading ? 'h3' : 'p', line)];
+      return [guideLine(heading ? 'h2' : 'p', line)];
     }));
   }
 
@@ -236,7 +314,7 @@
     setLines(ui.hudLeft, s.leftLines);
     setLines(ui.hudRight, s.rightLines);
     ui.hudCenter.textContent = s.centerLine;
-    renderBlocks(s.contentBlocks);
+    renderBlocks(s);
     // The message is shown by the blocks; the toast announces it to screen readers.
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
 
@@ -261,13 +339,100 @@
     ui.primary.hidden = s.primaryAction === '';
     ui.secondary.textContent = s.secondaryLabel;
     ui.secondary.hidden = s.secondaryAction === '';
-    // A dialog that opens takes the keyboard focus on its main button.
-    if (s.modalVisible && !modalShown) ui.primary.focus({preventScroll: true});
     if ((s.modalVisible && !modalShown) || (s.menuVisible && !menuShown)) layerShownAt = performance.now();
     modalShown = s.modalVisible;
     menuShown = s.menuVisible;
     canvas.style.pointerEvents = s.blockPointer ? 'none' : '';
   }
+
+  // --- keyboard focus -------------------------------------------------------
+
+  // The screen on show, as far as the focus goes.
+  const screenOf = (s) => (s.menuVisible ? 'menu' : s.modalVisible ? 'modal' : s.hudVisible ? 'play' : '');
+  let focusScreen = '';
+  let focusTrial = null;
+  let focusOption = -1;
+
+  const optionButton = (i) => ui.blocks.querySelector(`button[data-option="${i}"]`);
+  const focusOn = (el) => el && el.focus({preventScroll: true});
+  const focusLost = () => !document.activeElement || document.activeElement === document.body;
+
+  // Gives the keyboard focus to the screen that shows: the start button of the
+  // menu, a dialog's main button, a new question's heading (a screen reader
+  // reads the question, then the options as the ring moves), and the option
+  // under the ring whenever the ring moves.
+  function placeFocus() {
+    if (!state) return;
+    const screen = screenOf(state);
+    const entered = screen !== focusScreen;
+    const wanted = focusWanted || entered;
+    focusScreen = screen;
+    focusWanted = false;
+    if (screen === 'menu') {
+      if ((wanted || focusLost()) && !ui.start.disabled) focusOn(ui.start);
+    } else if (screen === 'modal') {
+      if (wanted || !ui.modal.contains(document.activeElement)) focusOn(ui.primary);
+    } else if (screen === 'play') {
+      const inGame = focusLost() || document.activeElement === canvas || ui.blocks.contains(document.activeElement);
+      const newTrial = trialShown !== focusTrial;
+      const moved = state.focusIndex !== focusOption;
+      focusTrial = trialShown;
+      focusOption = state.focusIndex;
+      if (entered || newTrial) focusOn(blockEls[0] && blockEls[0].localName === 'h1' ? blockEls[0] : canvas);
+      else if ((moved || wanted) && inGame && optionButton(state.focusIndex)) focusOn(optionButton(state.focusIndex));
+    }
+  }
+
+  // Keys on the question and its options are the game's, as on its canvas:
+  // the arrows move the ring (and the focus with it), Escape leaves the game.
+  // Enter and Space press the focused option's button (its click); on the
+  // question they press the option under the ring. A held key acts once.
+  const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space']);
+  ui.blocks.addEventListener('keydown', (e) => {
+    if (!GAME_KEYS.has(e.code) || e.altKey || e.ctrlKey || e.metaKey) return;
+    const press = e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space';
+    if (press && e.target.localName === 'button') {
+      if (e.repeat) e.preventDefault();
+      return;
+    }
+    e.preventDefault();
+    canvas.dispatchEvent(new KeyboardEvent('keydown', {key: e.key, code: e.code, repeat: e.repeat, bubbles: true}));
+  });
+
+  // A dialog keeps the focus: Tab and Shift+Tab go round its visible controls.
+  function dialogControls() {
+    return [...ui.modal.querySelectorAll('button, a[href], [tabindex="0"]')]
+      .filter((el) => !el.disabled && el.getClientRects().length > 0);
+  }
+
+  // The guide's text scrolls with the arrow and page keys, Home and End,
+  // wherever the focus is in its dialog.
+  function scrollGuide(code) {
+    const g = ui.guideText;
+    const line = parseFloat(getComputedStyle(g).fontSize) * 1.45;
+    const page = Math.max(line, g.clientHeight - line);
+    const to = {
+      ArrowUp: g.scrollTop - line, ArrowDown: g.scrollTop + line,
+      PageUp: g.scrollTop - page, PageDown: g.scrollTop + page, Home: 0, End: g.scrollHeight,
+    }[code];
+    if (to === undefined) return false;
+    g.scrollTop = to;
+    return true;
+  }
+
+  window.addEventListener('keydown', (e) => {
+    if (ui.modal.hidden || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.key === 'Tab') {
+      const controls = dialogControls();
+      if (controls.length === 0) return;
+      const at = controls.indexOf(document.activeElement);
+      const next = e.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : (at + 1) % controls.length;
+      e.preventDefault();
+      focusOn(controls[next]);
+    } else if (!ui.guideText.hidden && !e.shiftKey && scrollGuide(e.code)) {
+      e.preventDefault();
+    }
+  });
 
   // --- controls ------------------------------------------------------------
 

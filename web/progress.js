@@ -15,7 +15,7 @@
 
   function section(id, heading) {
     const box = el('section', 'progress-part');
-    const title = el('h3', '', heading);
+    const title = el('h2', '', heading);
     title.id = id;
     box.setAttribute('aria-labelledby', id);
     box.append(title);

@@ -277,6 +277,20 @@ void ChoiceGame::open_progress() {
   _show(GameState::kProgress);
 }
 
+bool ChoiceGame::press_option(int index, AnswerInput input) {
+  if (input_guard_frames > 0 || index < 0 || index >= static_cast<int>(option_rects.size())) return false;
+  if (state == GameState::kPlaying) {
+    keyboard_focus_index = index;  // the ring goes to the answer taken
+    _handle_choice(index, input);
+    return true;
+  }
+  if (state == GameState::kFeedback) {
+    _advance_after_feedback();
+    return true;
+  }
+  return false;
+}
+
 void ChoiceGame::clear_leftovers() {
   license_scroll_offset = 0;
   summary_lines.clear();
@@ -464,11 +478,14 @@ void ChoiceGame::_draw_gameplay() {
     const int index = static_cast<int>(i);
     ui_renderer.draw_option(index, option_rects[i], trial->options[i], option_font, mark_of(index));
   }
-  if (!option_rects.empty()) {
-    const size_t focus =
-        static_cast<size_t>(std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1));
-    draw_rect_focus(screen, option_rects[focus], colors::ACCENT);
+  if (const int focus = focused_option(); focus >= 0) {
+    draw_rect_focus(screen, option_rects[static_cast<size_t>(focus)], colors::ACCENT);
   }
+}
+
+int ChoiceGame::focused_option() const {
+  if (option_rects.empty() || (state != GameState::kPlaying && state != GameState::kFeedback)) return -1;
+  return std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
 }
 
 void ChoiceGame::_draw_center_text(const Rect& rect, std::string_view text, const Font& font, int font_size,

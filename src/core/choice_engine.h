@@ -98,6 +98,11 @@ class ChoiceGame {
   void _finish_session(std::string_view status);
   // The progress screen, its figures read from both logs now (not per frame).
   void open_progress();
+  // A press on option `index` from the page (its button, pressed by a key or a
+  // screen reader): as a press on that option of the game's screen, it answers
+  // in PLAYING and goes on from the feedback, and it rests like every press
+  // after a change of screen. False when it did nothing.
+  bool press_option(int index, AnswerInput input);
   // The program's end: a running session finishes as "stopped", and both logs
   // make their last attempt at the rows they keep. Returns the number of rows
   // lost from either (the logs name them on standard error).
@@ -116,12 +121,14 @@ class ChoiceGame {
 
   GameState current_state() const { return state; }
   bool session_running() const { return session_active; }
-  // Whether a frame-counted timer runs (the feedback message, or the half
-  // second after a change of screen in which presses and keys rest): until it
-  // ends, frames change with time alone, so they must keep coming.
+  // Whether a frame-counted timer runs (the feedback message after a right
+  // answer, the half second after a change of screen): until it ends, frames
+  // change with time alone, so the frame loop must keep its pace.
   bool timer_running() const { return feedback_timer > 0 || input_guard_frames > 0; }
   const LanguageManager& texts() const { return language_manager; }
   const ScreenConfig& screen_config() const { return config; }
+  // The option under the focus ring, -1 while the screen shows no options.
+  int focused_option() const;
 
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door

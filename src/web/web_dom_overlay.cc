@@ -249,6 +249,10 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.secondaryLabel = modal.secondaryLabel;
   p.guideLines = modal.guideLines;
   p.progress = modal.progress;
+  if (active && capture.content_blocks.size() > 1) {
+    p.optionCount = static_cast<int>(capture.content_blocks.size()) - 1;  // behind the question
+    p.focusIndex = std::min(game.focused_option(), p.optionCount - 1);
+  }
   return p;
 }
 
@@ -280,6 +284,8 @@ std::string encode_payload(const Payload& p) {
     json.key("progress");
     write_progress(json, *p.progress);
   }
+  if (p.optionCount > 0)
+    json.key("optionCount").integer(p.optionCount).key("focusIndex").integer(p.focusIndex);
   json.end_object();
   return json.text();
 }
@@ -358,10 +364,30 @@ void WebDomOverlay::wrapped_draw() {
   bridge.sync(_build_payload(game_, capture));
 }
 
+std::optional<OptionPress> parse_option_press(std::string_view action) {
+  constexpr std::string_view kWord = "answer ";
+  if (!action.starts_with(kWord)) return std::nullopt;
+  action.remove_prefix(kWord.size());
+  const size_t space = action.find(' ');
+  if (space == 0 || space == std::string_view::npos || space > 2) return std::nullopt;
+  int index = 0;
+  for (const char c : action.substr(0, space)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    index = index * 10 + (c - '0');
+  }
+  const std::string_view input = action.substr(space + 1);
+  for (const AnswerInput kind : {AnswerInput::kKeyboard, AnswerInput::kMouse, AnswerInput::kTouch}) {
+    if (input == input_name(kind)) return OptionPress{index, kind};
+  }
+  return std::nullopt;
+}
+
 void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
   if (!action) return;
   const GameState state = game_.current_state();
-  if (*action == "start" && state == GameState::kMenu) {
+  if (const std::optional<OptionPress> press = parse_option_press(*action)) {
+    if (!game_.press_option(press->index, press->input)) return;
+  } else if (*action == "start" && state == GameState::kMenu) {
     game_._start_new_game(Leftovers::kClear);
   } else if (*action == "progress" && state == GameState::kMenu) {
     game_.open_progress();

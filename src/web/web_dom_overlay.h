@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/language.h"
 #include "platform/page.h"
+#include "shared/answer_logger.h"
 #include "ui/progress_view.h"
 #include "web/content_block.h"
 
@@ -57,7 +59,8 @@ struct CaptureRecord {
 
 // Everything the page shows for one frame, members in the order of the JSON
 // text. `guideLines` is written only when it is not empty (the guide dialog),
-// `progress` only while the progress dialog shows.
+// `progress` only while the progress dialog shows, `optionCount` and
+// `focusIndex` only while the question screen shows options.
 struct Payload {
   bool menuVisible = false;
   bool hudVisible = false;
@@ -81,8 +84,21 @@ struct Payload {
   std::string secondaryLabel;
   std::vector<std::string> guideLines;
   std::optional<ProgressView> progress;
+  // The options: the content blocks after the first (the question), in order.
+  int optionCount = 0;
+  int focusIndex = -1;  // the option under the focus ring
   friend bool operator==(const Payload&, const Payload&) = default;
 };
+
+// A press on an option's button of the page: the action "answer <index> <input>",
+// the input one of the answers log's ("keyboard", "mouse", "touch").
+struct OptionPress {
+  int index;
+  AnswerInput input;
+  friend bool operator==(const OptionPress&, const OptionPress&) = default;
+};
+// The press an action text names, exactly written; nothing for any other text.
+std::optional<OptionPress> parse_option_press(std::string_view action);
 
 // The page's four dialogs, their texts from the text table.
 ModalRecord _capture_level_complete(const LanguageManager& lang,
@@ -144,9 +160,10 @@ class WebDomOverlay {
 
   // Applies "start" and "progress" in MENU, "next" in LEVEL_COMPLETE, "menu" in
   // LEVEL_COMPLETE, GAME_COMPLETE, LICENSE and PROGRESS through the controller's
-  // transitions (start and menu clearing the leftovers of an earlier visit),
-  // then asks the page to focus the canvas; any other action, or one in another
-  // state, does nothing.
+  // transitions (start and menu clearing the leftovers of an earlier visit), and
+  // "answer <index> <input>" in PLAYING and FEEDBACK as a press on that option,
+  // then asks the page to focus the canvas; any other action, one in another
+  // state, or an answer in the half second after a change of screen, does nothing.
   void _handle_action(const std::optional<std::string>& action);
 
   BrowserOverlayBridge bridge;

@@ -31,7 +31,8 @@ test('a game-UI object that throws from every operation is ignored, and a new on
     await page.locator('#canvas').focus();
     await page.keyboard.press('ArrowDown');
     await frames(page, 10);
-    expect(await page.evaluate(() => window.__calls)).toBeGreaterThan(5);
+    // (the frame loop rests while nothing changes, so only a few frames call the object)
+    expect(await page.evaluate(() => window.__calls)).toBeGreaterThan(1);
     expect(await canvasPixel(page, ...RING_ON_FIRST)).toEqual(BACKGROUND);
     expect(await canvasPixel(page, ...RING_ON_SECOND)).toEqual(RING);
     // ...and Enter answers the first question.

@@ -264,7 +264,7 @@ test.describe('dialogs', () => {
     await page.locator('#modal-primary').click();
     await expect(page.locator('#modal')).toBeHidden();
     await expect(page.locator('#hud-left > div')).toHaveText(['단계 2', '문항 1 / 5']);
-    await expect(page.locator('#canvas')).toBeFocused();
+    await expect(page.locator('#blocks h1')).toBeFocused();  // the new question, whose keys go to the game
   });
 
   // Older hands double-tap: a second press 150 ms after the first lands on what
@@ -322,7 +322,7 @@ test.describe('dialogs', () => {
       expect((await lastState(page)).menuVisible).toBe(true);
       // Half a second on, the button works.
       const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#download').click()]);
-      expect(download.suggestedFilename()).toBe('halvek_66_price_compare_sessions.csv');
+      expect(download.suggestedFilename()).toMatch(/^보랄미-기록-\d{4}-\d\d-\d\d\.csv$/);
     });
   });
 
@@ -343,7 +343,7 @@ test.describe('dialogs', () => {
     const guide = (await lastState(page)).guideLines;
     expect(guide).toHaveLength(16);
     expect(guide[0]).toBe('보랄미 안내');
-    await expect(page.locator('#modal-guide h3')).toHaveText(['연구 힌트', '조작 방법']);
+    await expect(page.locator('#modal-guide h2')).toHaveText(['연구 힌트', '조작 방법']);
     await expect(page.locator('#modal-guide p')).toHaveText(
       guide.filter((line, i) => i > 0 && line !== '' && line !== '연구 힌트' && line !== '조작 방법'));
     await expect(page.locator('#modal-guide a')).toHaveAttribute('href', 'research.html');

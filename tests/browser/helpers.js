@@ -55,7 +55,9 @@ async function settle(page) {
   await Promise.all([frames(page, 45), page.waitForTimeout(600)]);
 }
 
+// Starts a game from the menu, once its buttons take presses (half a second after it appears).
 async function startGame(page) {
+  await settle(page);
   await page.locator('#start').click();
   await expect(page.locator('#hud')).toBeVisible();
   await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');

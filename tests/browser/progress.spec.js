@@ -2,7 +2,7 @@
 // it closes and prints, and both logs offered for download.
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
-const { openGame, startGame, finishLevel, answerWithEnter } = require('./helpers');
+const { openGame, settle, startGame, finishLevel, answerWithEnter } = require('./helpers');
 
 // Today's local date as the page names its downloads (the browser runs on this machine's clock).
 function today() {
@@ -33,6 +33,7 @@ async function bytes(page, which) {
 async function playTwoShortGames(page) {
   await startGame(page);
   await finishLevel(page);
+  await settle(page);  // a dialog's buttons rest for half a second after it appears
   await page.locator('#modal-secondary').click();
   await expect(page.locator('#menu')).toBeVisible();
   await startGame(page);
@@ -50,9 +51,11 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   await page.waitForFunction(() => window.__tavunSessionLog.persistent === true);
 
   await test.step('before any game it says what will appear', async () => {
+    await settle(page);  // the menu's buttons rest for half a second after it appears
     await page.locator('#progress').click();
     await expect(page.locator('#modal-title')).toHaveText('지난 기록');
     await expect(page.locator('#modal-progress .progress-empty')).toContainText('아직 게임 기록이 없습니다.');
+    await settle(page);
     await page.locator('#modal-primary').click();
     await expect(page.locator('#menu')).toBeVisible();
   });
@@ -63,12 +66,13 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   expect(sessions).toHaveLength(2);
   expect(answers).toHaveLength(7);
 
+  await settle(page);
   await page.keyboard.press('KeyR');  // the menu's key for the same dialog
   await expect(page.locator('#modal')).toBeVisible();
   await expect(page.locator('#modal-primary')).toHaveText('메인으로');
   await expect(page.locator('#modal-print')).toBeVisible();
   const progress = page.locator('#modal-progress');
-  await expect(progress.locator('h3')).toHaveText(
+  await expect(progress.locator('h2')).toHaveText(
     ['최근 점수 (100점 만점)', '문제 종류별 정답률', '최근 4주 동안 게임한 날: 1일']);
 
   const games = progress.locator('.score-bars li');
@@ -104,6 +108,7 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   });
 
   await page.locator('#modal-primary').focus();
+  await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
   await expect(page.locator('#modal')).toBeHidden();
@@ -125,6 +130,7 @@ test('both logs download under dated Korean names with their bytes as stored', a
   expect(ms).toBeLessThan(120_000);
   expect(answers[0][answers[0].length - 2]).toBe('keyboard');
 
+  await settle(page);
   for (const [button, name, which] of [['#download', '보랄미-기록', 'sessions'],
     ['#download-answers', '보랄미-문항기록', 'answers']]) {
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);

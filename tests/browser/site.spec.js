@@ -102,6 +102,7 @@ test.describe('offline', () => {
 
   test('after one visit the game installs, and loads, plays and logs with the server stopped', async ({ page, context }) => {
     const server = await ownServer(siteDir());
+    await recordStates(page);
     await page.goto(server.url);
     await waitForWorker(page, siteOf(siteDir()));
     // Installable as an app, but for the test browser's private profile.

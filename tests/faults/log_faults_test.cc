@@ -135,6 +135,28 @@ struct UnusableParent {
 // Names the case in test listings.
 void PrintTo(const UnusableParent& parent, std::ostream* out) { *out << parent.name; }
 
+// A folder made unusable as the case says, for as long as this lives; `skip`
+// says why that cannot be done here (and is empty when it was).
+struct UnusableFolder {
+  UnusableFolder(const fs::path& folder, const UnusableParent& c) {
+    if (!c.by_mount) {
+      immutable.emplace(folder);
+      if (!immutable->ok())
+        skip = "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
+    } else {
+      mount.emplace(folder, "size=64k");
+      if (!mount->ok()) {
+        skip = "cannot mount a tmpfs here: " + mount->error();
+      } else if (!mount->make_read_only()) {
+        skip = "cannot remount the tmpfs read-only";
+      }
+    }
+  }
+  std::optional<Immutable> immutable;
+  std::optional<Tmpfs> mount;
+  std::string skip;
+};
+
 const UnusableParent UNUSABLE_PARENTS[] = {{"ImmutableParent", "Operation not permitted", false},
                                            {"ReadOnlyMount", "Read-only file system", true}};
 
@@ -146,17 +168,8 @@ TEST_P(UnusableParentTest, LogFolderThatCannotBeCreatedSendsTheRowToTheFallback)
   const UnusableParent& c = GetParam();
   const fs::path parent = root_ / "parent";
   fs::create_directories(parent);
-  std::optional<Immutable> immutable;
-  std::optional<Tmpfs> mount;
-  if (!c.by_mount) {
-    immutable.emplace(parent);
-    if (!immutable->ok())
-      GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
-  } else {
-    mount.emplace(parent, "size=64k");
-    if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
-    if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
-  }
+  const UnusableFolder unusable(parent, c);
+  if (!unusable.skip.empty()) GTEST_SKIP() << unusable.skip;
   const fs::path fallback = root_ / "fallback";
   SessionLogger log = logger(parent / "session_logs", fallback);
   play(log);
@@ -417,17 +430,8 @@ TEST_P(AnswerLogUnusableParentTest, FolderThatCannotBeCreatedSendsTheRowsAndTheD
   const UnusableParent& c = GetParam();
   const fs::path parent = root_ / "parent";
   fs::create_directories(parent);
-  std::optional<Immutable> immutable;
-  std::optional<Tmpfs> mount;
-  if (!c.by_mount) {
-    immutable.emplace(parent);
-    if (!immutable->ok())
-      GTEST_SKIP() << "chattr +i does not work here (needs e2fsprogs and an ext4-like file system)";
-  } else {
-    mount.emplace(parent, "size=64k");
-    if (!mount->ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount->error();
-    if (!mount->make_read_only()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
-  }
+  const UnusableFolder unusable(parent, c);
+  if (!unusable.skip.empty()) GTEST_SKIP() << unusable.skip;
   const fs::path fallback = root_ / "fallback";
   AnswerLogger log = answer_logger(parent / "session_logs", fallback);
   log.record(answer(1));

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           games.page_action(in.ConsumeFloatingPoint<double>());
           break;
         case 3:
-          games.page_action(std::string(in.PickValueInArray({"start", "next", "menu", "progress"})));
+          games.page_action(std::string(in.PickValueInArray(
+              {"start", "next", "menu", "progress", "answer 0 keyboard", "answer 3 touch"})));
           break;
         default:
           games.page_action(in.ConsumeRandomLengthString(24));

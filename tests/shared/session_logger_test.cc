@@ -10,6 +10,7 @@
 
 #include "shared/csv.h"
 #include "shared/shared_session_logger.h"
+#include "support/local_time.h"
 #include "support/process_race.h"
 #include "support/read_file.h"
 
@@ -24,20 +25,6 @@ using std::chrono::system_clock;
 constexpr const char* kHeader =
     "game,status,started_at,ended_at,duration_seconds,language,"
     "levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score\r\n";
-
-// Local wall-clock time, so the expected texts hold in any time zone.
-system_clock::time_point local_time(int year, int month, int day, int hour, int minute, int second,
-                                    int millis = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  return system_clock::from_time_t(std::mktime(&fields)) + std::chrono::milliseconds(millis);
-}
 
 std::string read(const fs::path& path) { return read_file(path); }
 

@@ -198,6 +198,8 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
     expected.contentBlocks.push_back(
         {160, tops[i], 1120, 115, trial.options[static_cast<size_t>(i)], option_style()});
   }
+  expected.optionCount = 4;
+  expected.focusIndex = 0;
   EXPECT_EQ(run.payload(), expected);
 
   ASSERT_FALSE(run.page.states.empty());
@@ -212,6 +214,7 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                 R"("lineHeight": 1.15}, )"),
       std::string::npos)
       << text;
+  EXPECT_TRUE(text.ends_with(R"("secondaryLabel": "", "optionCount": 4, "focusIndex": 0})")) << text;
 }
 
 // A block's text and style as the page receives them, its place apart.
@@ -673,6 +676,61 @@ TEST(OverlayActions, FailingPageCallsLeaveTheGameRunning) {
   run.frame();
   EXPECT_TRUE(run.page.actions.empty());
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
+}
+
+TEST(OverlayActions, OptionPressesAreReadExactly) {
+  const std::pair<std::string, std::optional<OptionPress>> cases[] = {
+      {"answer 0 keyboard", OptionPress{0, AnswerInput::kKeyboard}},
+      {"answer 3 touch", OptionPress{3, AnswerInput::kTouch}},
+      {"answer 12 mouse", OptionPress{12, AnswerInput::kMouse}},
+      {"answer 1", std::nullopt},
+      {"answer 1 ", std::nullopt},
+      {"answer  1 keyboard", std::nullopt},
+      {"answer -1 keyboard", std::nullopt},
+      {"answer 123 keyboard", std::nullopt},
+      {"answer 1 Keyboard", std::nullopt},
+      {"answer 1 keyboard ", std::nullopt},
+      {"Answer 1 keyboard", std::nullopt},
+      {"answer x keyboard", std::nullopt},
+  };
+  for (const auto& [text, press] : cases) EXPECT_EQ(parse_option_press(text), press) << "'" << text << "'";
+}
+
+// The page's option buttons answer through the game's own path: the ring goes
+// to the answer, the answers log names the input, the feedback goes on at the
+// next press, and each rests for half a second after the screen changed.
+TEST(OverlayActions, AnOptionPressFromThePageAnswersAndGoesOn) {
+  BrowserGame run;
+  run.act("start");
+  run.act("answer 2 touch");  // in the half second after the question appeared
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
+  EXPECT_EQ(run.page.focus_calls, 1);
+
+  run.settle();
+  run.key(Key::kDown);
+  EXPECT_EQ(run.payload().optionCount, 4);
+  EXPECT_EQ(run.payload().focusIndex, 1);
+  run.peer().set_right_answer(0);
+  run.act("answer 2 touch");
+  EXPECT_EQ(run.game->current_state(), State::kFeedback);
+  EXPECT_EQ(run.peer().answered_index(), 2);
+  EXPECT_EQ(run.payload().focusIndex, 2);
+  EXPECT_EQ(run.page.focus_calls, 2);
+  run.act("answer 5 keyboard");  // no such option
+  run.settle();
+  ASSERT_EQ(run.game->current_state(), State::kFeedback);  // a wrong answer waits for a press
+  run.act("answer 0 keyboard");
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
+  EXPECT_EQ(run.peer().level_manager().get_level_info().question, 2);
+  EXPECT_EQ(run.payload().focusIndex, 0);
+
+  const auto rows =
+      parse_csv(read_file(run.dir / "session_logs" / answer_log_file_name("halvek_66_price_compare")));
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 2u);
+  const auto& header = rows->front();
+  const auto input = std::find(header.begin(), header.end(), "input") - header.begin();
+  EXPECT_EQ(rows->back().at(static_cast<size_t>(input)), "touch");
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+// The page by keyboard alone and for screen readers: where the focus goes and
+// stays, what the question screen exposes, and axe-core on every screen.
+const path = require('path');
+const { test, expect } = require('@playwright/test');
+const { openGame, lastState, settle, startGame, inFeedback, goOn } = require('./helpers');
+
+const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
+
+// The id (or tag and text) of the focused element, and whether it shows.
+function focused(page) {
+  return page.evaluate(() => {
+    const el = document.activeElement;
+    const name = el.id ? `#${el.id}` : `${el.localName}:${el.textContent}`;
+    return { name, visible: el.getClientRects().length > 0 && !el.closest('[hidden]') };
+  });
+}
+
+// The focus stops of `count` presses of Tab (Shift+Tab with `back`).
+async function tabStops(page, count, back = false) {
+  const stops = [];
+  for (let i = 0; i < count; i++) {
+    await page.keyboard.press(back ? 'Shift+Tab' : 'Tab');
+    stops.push(await focused(page));
+  }
+  return stops;
+}
+
+const question = (page) => page.locator('#blocks h1');
+const option = (page, text) => page.locator('#blocks').getByRole('button', { name: text, exact: true });
+
+test('keyboard alone: the start button, a level answered with the arrows and Enter, the guide scrolled by keys', async ({ page }) => {
+  await openGame(page);
+  await expect(page.locator('#start')).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  await settle(page);
+
+  for (let n = 1; n <= 5; n++) {
+    await expect(page.locator('#hud-left')).toContainText(`문항 ${n} / 5`);
+    const s = await lastState(page);
+    // A new question: its heading has the focus, the ring is on the first option.
+    await expect(question(page)).toHaveText(s.contentBlocks[0].text);
+    await expect(question(page)).toBeFocused();
+    const options = s.contentBlocks.slice(1, 1 + s.optionCount).map((b) => b.text);
+    expect(options).toHaveLength(4);
+    await expect(page.locator('#blocks').getByRole('button')).toHaveText(options);
+    // The focus follows the ring: the option it moves to is the focused button.
+    const moves = n % 2 ? ['ArrowDown', 'ArrowDown'] : ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowUp'];
+    for (const key of moves) await page.keyboard.press(key);
+    await expect.poll(async () => (await lastState(page)).focusIndex).toBe(2);
+    await expect(option(page, options[2])).toBeFocused();
+    await page.keyboard.press('Enter');
+    await expect.poll(() => inFeedback(page)).toBe(true);
+    // The message is announced once, by the live region; the blocks are not live.
+    await expect(page.locator('#toast')).toHaveText((await lastState(page)).toastText);
+    expect(await page.locator('[aria-live]').count()).toBe(1);
+    await expect(option(page, options[2])).toBeFocused();
+    // The mark's word on the option is said with it.
+    await expect(option(page, options[2])).toHaveAccessibleDescription(/^(정답|고른 답)$/);
+    await goOn(page);  // Enter on the focused option ends a wrong answer's feedback
+  }
+  await expect(page.locator('#modal')).toBeVisible();
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  await settle(page);
+  await page.keyboard.press('Tab');
+  await expect(page.locator('#modal-secondary')).toBeFocused();
+  await page.keyboard.press('Enter');  // "메인으로"
+  await expect(page.locator('#menu')).toBeVisible();
+  await expect(page.locator('#start')).toBeFocused();
+  await settle(page);
+
+  await page.keyboard.press('Tab');
+  await expect(page.locator('#guide')).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(page.locator('#modal-guide')).toBeVisible();
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  await settle(page);
+  const guide = page.locator('#modal-guide');
+  const top = () => guide.evaluate((g) => g.scrollTop);
+  const bottom = () => guide.evaluate((g) => g.scrollHeight - g.clientHeight);
+  expect(await bottom()).toBeGreaterThan(100);  // the guide's text is longer than its box
+  await page.keyboard.press('ArrowDown');
+  const line = await top();
+  expect(line).toBeGreaterThan(10);
+  await page.keyboard.press('PageDown');
+  expect(await top()).toBeGreaterThan(line * 3);
+  await page.keyboard.press('End');
+  expect(await top()).toBeCloseTo(await bottom(), -1);
+  await page.keyboard.press('PageUp');
+  expect(await top()).toBeLessThan(await bottom());
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Home');
+  expect(await top()).toBe(0);
+  await expect(page.locator('#modal-primary')).toBeFocused();  // the keys scrolled, the focus stayed
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#menu')).toBeVisible();
+  await expect(page.locator('#start')).toBeFocused();
+});
+
+test('Tab visits only what shows: the menu\'s controls, the option under the ring, and a dialog\'s controls round and round', async ({ page }) => {
+  await openGame(page);
+  await expect(page.locator('#start')).toBeFocused();
+  // The menu: its other four buttons, then out of the page and round to the
+  // start button, never the canvas behind the menu.
+  const menu = await tabStops(page, 6);
+  expect(menu.slice(0, 4).map((st) => st.name)).toEqual(['#guide', '#progress', '#download', '#download-answers']);
+  for (const stop of menu) expect(stop.name.startsWith('body') || (stop.visible && stop.name !== '#canvas')).toBe(true);
+  expect(menu.map((st) => st.name)).toContain('#start');
+
+  await page.locator('#start').focus();
+  await settle(page);
+  await page.keyboard.press('Enter');
+  await expect(question(page)).toBeFocused();
+  await settle(page);
+  // The question screen: one stop, the option under the ring.
+  const s = await lastState(page);
+  await page.keyboard.press('Tab');
+  await expect(option(page, s.contentBlocks[1].text)).toBeFocused();
+  await page.keyboard.press('Escape');  // the focused option hands Escape to the game
+  await expect(page.locator('#menu')).toBeVisible();
+  await expect(page.locator('#start')).toBeFocused();
+  await settle(page);
+
+  // The guide's dialog: its link and its button, in turn, either way round.
+  await page.keyboard.press('i');
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  const forth = await tabStops(page, 5);
+  const back = await tabStops(page, 5, true);
+  for (const stop of [...forth, ...back]) expect(stop.visible).toBe(true);
+  expect(forth.map((st) => st.name)).toEqual(['a:RESEARCH_BASIS.md', '#modal-primary', 'a:RESEARCH_BASIS.md',
+    '#modal-primary', 'a:RESEARCH_BASIS.md']);
+  expect(back.map((st) => st.name)).toEqual(['#modal-primary', 'a:RESEARCH_BASIS.md', '#modal-primary',
+    'a:RESEARCH_BASIS.md', '#modal-primary']);
+});
+
+// axe-core on every screen of the page: no violation of any rule it runs.
+test('axe-core finds nothing on the menu, a question, the feedback, each dialog and the past games', async ({ page }) => {
+  await openGame(page);
+  await page.addScriptTag({ path: AXE });
+  const audit = async () => {
+    const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+    expect(result.passes.length).toBeGreaterThan(20);  // the rules ran on the screen
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  };
+  const screens = [
+    ['menu', async () => expect(page.locator('#start')).toBeEnabled()],
+    ['guide', async () => {
+      await page.keyboard.press('i');
+      await expect(page.locator('#modal-guide')).toBeVisible();
+    }],
+    ['question', async () => {
+      await settle(page);
+      await page.keyboard.press('Escape');
+      await expect(page.locator('#menu')).toBeVisible();
+      await settle(page);
+      await startGame(page);
+    }],
+    ['feedback', async () => {
+      await page.keyboard.press('Enter');
+      await expect.poll(() => inFeedback(page)).toBe(true);
+    }],
+    ['level result', async () => {
+      await goOn(page);
+      await finishLevelFrom(page);
+    }],
+    ['past games', async () => {
+      await settle(page);
+      await page.locator('#modal-secondary').click();
+      await expect(page.locator('#menu')).toBeVisible();
+      await settle(page);
+      await page.locator('#progress').click();
+      await expect(page.locator('#modal-progress li').first()).toBeVisible();
+    }],
+    ['final result', async () => {
+      const final = { ...(await lastState(page)), modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다',
+        modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalLines: ['전체 점수 87 / 100'],
+        primaryAction: 'menu', primaryLabel: '메인으로', secondaryAction: '', secondaryLabel: '' };
+      delete final.progress;
+      await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
+      await expect(page.locator('#modal-title')).toHaveText('모든 단계를 마쳤습니다');
+    }],
+  ];
+  for (const [name, reach] of screens) {
+    await test.step(name, async () => {
+      await reach();
+      await expect(page.locator('h1:visible')).toHaveCount(1);
+      expect(await audit()).toEqual([]);
+    });
+  }
+});
+
+// Answers the rest of the level with Enter: the level result opens.
+async function finishLevelFrom(page) {
+  while (await page.locator('#modal').isHidden()) {
+    await page.keyboard.press('Enter');
+    await expect.poll(() => inFeedback(page)).toBe(true);
+    await goOn(page);
+  }
+  await expect(page.locator('#modal-primary')).toBeFocused();
+}
