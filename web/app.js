@@ -50,6 +50,21 @@
     act(e);
   };
 
+  // The past games scroll inside their dialog when the screen is too small
+  // for them (a phone); scrolling, they take a Tab stop of their own, named by
+  // the dialog's title, so that the keyboard can scroll them too.
+  function keepReachable(el) {
+    if (!el.hidden && el.scrollHeight > el.clientHeight + 1) {
+      el.tabIndex = 0;
+      el.setAttribute('role', 'region');
+      el.setAttribute('aria-labelledby', 'modal-title');
+    } else {
+      el.removeAttribute('tabindex');
+      el.removeAttribute('role');
+      el.removeAttribute('aria-labelledby');
+    }
+  }
+
   // --- canvas metrics ------------------------------------------------------
 
   const metrics = (window.__tavunCanvasMetrics = {
@@ -88,6 +103,7 @@
     frame.classList.toggle('upright', logical.height > logical.width);
     measureCanvas();
     if (state) renderBlocks(state);
+    keepReachable(ui.progressText);
   }
   // A turned phone: the game, woken, chooses its screen for the new shape
   // from the metrics, and its next state brings the size.
@@ -132,6 +148,7 @@
       state = JSON.parse(jsonText);
       takeScreen(state);
       render(state);
+      keepReachable(ui.progressText);  // once the whole dialog is laid out
       loaded();
       placeFocus();
     },
