@@ -67,7 +67,7 @@ async function checkScreen(page, size, what) {
     const name = `${where}: "${c.label}"`;
     expect(c.w, `${name} wide enough`).toBeGreaterThanOrEqual(44);
     expect(c.h, `${name} high enough`).toBeGreaterThanOrEqual(44);
-    expect(c.inPanel, `${name} whole in its panel`).toBe(true);
+    expect(c.inPanel, `${name} whole in its panel: ${JSON.stringify({ control: c, panels: m.panels })}`).toBe(true);
     expect(c.x >= 0 && c.y >= 0 && c.right <= m.viewport.w && c.bottom <= m.viewport.h, `${name} in view`).toBe(true);
   }
   for (const p of m.panels) {
@@ -102,12 +102,24 @@ function checkQuestion(m, size, what) {
   }
 }
 
+// Waits until the game's state has the screen expected at `size` (a mobile
+// viewport may settle after the page's first measurement) and the face is in.
+async function screenIs(page, size) {
+  await expect.poll(async () => {
+    const s = await lastState(page);
+    return [s.screenWidth, s.screenHeight];
+  }).toEqual(size.screen);
+  await page.evaluate(() => document.fonts.ready);
+  await frames(page, 3);
+}
+
 async function openAt(browser, size) {
   const context = await browser.newContext({
     viewport: { width: size.width, height: size.height }, hasTouch: size.touch, isMobile: size.touch,
   });
   const page = await context.newPage();
   await openGame(page);
+  await screenIs(page, size);
   return { context, page };
 }
 
@@ -223,11 +235,7 @@ test('a bundle question turned between upright and on its side stays large, whol
 
   for (const size of [...others, phone]) {
     await page.setViewportSize({ width: size.width, height: size.height });
-    await expect.poll(async () => {
-      const s = await lastState(page);
-      return [s.screenWidth, s.screenHeight];
-    }).toEqual(size.screen);
-    await frames(page, 3);
+    await screenIs(page, size);
     checkQuestion(await checkScreen(page, size, 'bundle question, turned'), size, 'bundle question, turned');
     // The same question, its answers in the same order, on the same level.
     const now = await lastState(page);
