@@ -47,7 +47,7 @@ if(BORALMI_BROWSER_TESTS)
   set_tests_properties(web_build PROPERTIES FIXTURES_SETUP web_build TIMEOUT 1500 RUN_SERIAL TRUE)
   add_test(NAME browser_tests COMMAND ${NPX} playwright test --config tests/browser/playwright.config.js
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(browser_tests PROPERTIES FIXTURES_REQUIRED web_build RUN_SERIAL TRUE TIMEOUT 600
+  set_tests_properties(browser_tests PROPERTIES FIXTURES_REQUIRED web_build RUN_SERIAL TRUE TIMEOUT 1200
                        ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
   # The site's cut-down face covers every text the game and the page can show.
   add_test(NAME web_font_subset

@@ -10,8 +10,9 @@
 'use strict';
 
 (function () {
-  const LOGICAL_WIDTH = 1440;
-  const LOGICAL_HEIGHT = 900;
+  // The game's logical screen, as its last state gave it: on its side until
+  // then, upright when the game chose so for a viewport taller than wide.
+  const logical = { width: 1440, height: 900 };
 
   const $ = (id) => document.getElementById(id);
   const frame = $('frame');
@@ -49,6 +50,21 @@
     act(e);
   };
 
+  // The past games scroll inside their dialog when the screen is too small
+  // for them (a phone); scrolling, they take a Tab stop of their own, named by
+  // the dialog's title, so that the keyboard can scroll them too.
+  function keepReachable(el) {
+    if (!el.hidden && el.scrollHeight > el.clientHeight + 1) {
+      el.tabIndex = 0;
+      el.setAttribute('role', 'region');
+      el.setAttribute('aria-labelledby', 'modal-title');
+    } else {
+      el.removeAttribute('tabindex');
+      el.removeAttribute('role');
+      el.removeAttribute('aria-labelledby');
+    }
+  }
+
   // --- canvas metrics ------------------------------------------------------
 
   const metrics = (window.__tavunCanvasMetrics = {
@@ -80,13 +96,31 @@
 
   // The canvas fills the viewport, aspect kept; every overlay follows its scale.
   function fit() {
-    scale = Math.min(window.innerWidth / LOGICAL_WIDTH, window.innerHeight / LOGICAL_HEIGHT);
+    scale = Math.min(window.innerWidth / logical.width, window.innerHeight / logical.height);
     frame.style.setProperty('--s', String(scale));
+    frame.style.setProperty('--w', `${logical.width}px`);
+    frame.style.setProperty('--h', `${logical.height}px`);
+    frame.classList.toggle('upright', logical.height > logical.width);
     measureCanvas();
     if (state) renderBlocks(state);
+    keepReachable(ui.progressText);
   }
-  window.addEventListener('resize', fit);
+  // A turned phone: the game, woken, chooses its screen for the new shape
+  // from the metrics, and its next state brings the size.
+  window.addEventListener('resize', () => {
+    fit();
+    if (window.Module && typeof window.Module._boralmi_wake === 'function') window.Module._boralmi_wake();
+  });
   fit();
+
+  // The state's screen size, when it changed.
+  function takeScreen(s) {
+    if (!(s.screenWidth > 0 && s.screenHeight > 0)) return;
+    if (s.screenWidth === logical.width && s.screenHeight === logical.height) return;
+    logical.width = s.screenWidth;
+    logical.height = s.screenHeight;
+    fit();
+  }
 
   // --- the game-UI object --------------------------------------------------
 
@@ -112,7 +146,9 @@
     consumeAction: () => (actions.length ? actions.shift() : null),
     setState(jsonText) {
       state = JSON.parse(jsonText);
+      takeScreen(state);
       render(state);
+      keepReachable(ui.progressText);  // once the whole dialog is laid out
       loaded();
       placeFocus();
     },

@@ -87,6 +87,16 @@ void ChoiceGame::set_renderer_hooks(std::unique_ptr<RendererHooks> hooks) {
   ui_renderer.set_hooks(std::move(hooks));
 }
 
+void ChoiceGame::resize_screen(const ScreenConfig& next) {
+  if (next.width == config.width && next.height == config.height) return;
+  config = next;
+  media.resize_window(config.width, config.height);
+  ui_renderer.set_screen(config);
+  if (const Trial* trial = level_manager.get_current_trial()) _layout(*trial);
+  // Everything moved: a press meant for the old places must not answer.
+  input_guard_frames = kInputGuardFrames;
+}
+
 // --- frame loop -------------------------------------------------------------
 
 void ChoiceGame::run() {

@@ -108,6 +108,12 @@ class ChoiceGame {
   // lost from either (the logs name them on standard error).
   size_t shut_down_session();
 
+  // The browser's page turned between upright and on its side: the game goes
+  // on, on a logical screen of `next`'s size, with a trial on show laid out
+  // anew for it (its answer and the focus kept); presses and keys rest for half
+  // a second, as after a change of screen. Nothing when the size is the same.
+  void resize_screen(const ScreenConfig& next);
+
   // From now on the renderer's texts go to `hooks` (the browser build's page).
   void set_renderer_hooks(std::unique_ptr<RendererHooks> hooks);
 
@@ -120,6 +126,7 @@ class ChoiceGame {
   // change with time alone, so the frame loop must keep its pace.
   bool timer_running() const { return feedback_timer > 0 || input_guard_frames > 0; }
   const LanguageManager& texts() const { return language_manager; }
+  const ScreenConfig& screen_config() const { return config; }
   // The option under the focus ring, -1 while the screen shows no options.
   int focused_option() const;
 
@@ -166,9 +173,10 @@ class ChoiceGame {
   // "<text of key> <score> / <count>", the one line of a result screen.
   std::string score_line(std::string_view key, int score, int count) const;
 
-  // --- settings and configuration: fixed for the game's life ---
+  // --- settings and configuration: fixed for the game's life, but for the
+  // screen's size, which the browser's page may turn ---
   const GameSettings settings;
-  const ScreenConfig config;
+  ScreenConfig config;
   const HostSettings host;
   Media& media;
   Screen& screen;  // owned by media

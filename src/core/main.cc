@@ -9,6 +9,7 @@
 #include <emscripten/eventloop.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/canvas/canvas_js.h"
 #include "platform/canvas/canvas_media.h"
@@ -22,9 +23,6 @@
 namespace boralmi {
 namespace {
 
-// The browser build's screen size, whatever the display.
-constexpr int kWebWidth = 1440;
-constexpr int kWebHeight = 900;
 // How long the game waits for the page's font before it starts anyway, in ms.
 constexpr double kFontWaitMs = 5000;
 // While resting, how often the game still looks at the page (which may have
@@ -86,6 +84,16 @@ bool ready_to_start(WebApp& app) {
   return canvas::js::fonts_ready() || now - app.waiting_since_ms > kFontWaitMs;
 }
 
+// The logical screen for the page's viewport as the page last measured it:
+// upright on a viewport taller than wide, on its side otherwise.
+ScreenConfig page_screen(WebApp& app) {
+  const std::optional<CanvasMetrics> metrics = app.media.canvas_metrics();
+  const double width = metrics ? metrics->viewport_width.value_or(0) : 0;
+  const double height = metrics ? metrics->viewport_height.value_or(0) : 0;
+  const auto [w, h] = screen_size_for_viewport(width, height);
+  return make_screen_config(w, h);
+}
+
 // Finishes a running session as "stopped" and closes the media layer.
 void shut_down(WebApp& app) {
   if (app.poll_timer != 0) emscripten_clear_timeout(app.poll_timer);
@@ -105,7 +113,7 @@ void run_frame(void* arg) {
   try {
     if (!app.game) {
       if (!ready_to_start(app)) return;
-      app.game = std::make_unique<Game>(app.media, make_screen_config(kWebWidth, kWebHeight), kBrowserHost);
+      app.game = std::make_unique<Game>(app.media, page_screen(app), kBrowserHost);
       app.overlay = apply_web_dom_overlay(*app.game, app.page);
     }
     if (!app.pacer.due(canvas::js::now_ms())) {
@@ -113,6 +121,8 @@ void run_frame(void* arg) {
       return;
     }
     const int before = activity(app);
+    // A phone or tablet turned (or a window reshaped) since the last frame.
+    app.game->resize_screen(page_screen(app));
     const bool running = app.game->handle_events();
     app.overlay->wrapped_update();
     app.overlay->wrapped_draw();

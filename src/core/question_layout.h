@@ -35,7 +35,11 @@ inline constexpr int kMinQuestionTextSize = 24;
 // enough do the question and the answers shrink together, 2 pixels at a time,
 // down to kMinQuestionTextSize. The answers' labels shrink further only where
 // one would not fit its button on one line. At that smallest size the board
-// holds the whole question whatever the buttons are left.
+// holds the whole question whatever the buttons are left. Buttons grow no
+// higher than their usual largest; a screen with height to spare (upright)
+// has the board and the buttons in the middle of the room under the top bar.
+// A screen at least twice as wide as tall (a phone on its side) puts the
+// board on the left and the buttons, in one column, on the right.
 QuestionLayout lay_out_question(int width, int height, int columns, std::string_view prompt,
                                 const std::vector<std::string>& options, int text_size,
                                 const SizedFont& font);

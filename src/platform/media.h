@@ -148,6 +148,10 @@ class Media {
   virtual std::optional<std::pair<int, int>> desktop_size() = 0;
   // Opens the window; the returned screen lives as long as the backend.
   virtual Screen& open_window(int width, int height, std::string_view caption, bool resizable) = 0;
+  // Gives the open window's screen a new logical size, the same Screen object
+  // kept; the next frame is drawn in full. Only the browser's canvas follows
+  // its page this way: elsewhere nothing changes.
+  virtual void resize_window(int /*width*/, int /*height*/) {}
   // Takes the next pending event; false when none is pending.
   virtual bool poll_event(InputEvent& event) = 0;
   // Waits so that at most `fps` frames run per second.

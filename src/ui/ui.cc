@@ -10,7 +10,6 @@ namespace {
 // The top bar: its box, the margin of its side lines, the room kept between
 // the sides and the middle, and the smallest size its lines shrink to.
 constexpr int kBarTop = 16;
-constexpr int kBarHeight = 96;
 constexpr int kBarPadding = 4;  // above and below its lines
 constexpr int kSideMargin = 40;
 constexpr int kBarGap = 24;
@@ -52,11 +51,11 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-Rect bar_box(int width) { return {20, kBarTop, width - 40, kBarHeight}; }
+Rect bar_box(int width, int bar_height) { return {20, kBarTop, width - 40, bar_height}; }
 
 // The top of the first of `count` lines `line` apart, centred in the bar's height.
-int first_bar_line(size_t count, int line) {
-  return kBarTop + (kBarHeight - static_cast<int>(count) * line) / 2;
+int first_bar_line(size_t count, int line, int bar_height) {
+  return kBarTop + (bar_height - static_cast<int>(count) * line) / 2;
 }
 
 }  // namespace
@@ -70,9 +69,21 @@ UIRenderer::UIRenderer(Screen& screen_, const LanguageManager& lang_, const Scre
       font_small(load_font(config.font_size_small)),
       width_(config.width),
       height_(config.height),
+      bar_height_(top_bar_height(config.width, config.height)),
       font_size_medium_(config.font_size_medium),
       font_size_small_(config.font_size_small),
       load_font_(std::move(load_font)) {}
+
+void UIRenderer::set_screen(const ScreenConfig& config) {
+  font_large = load_font_(config.font_size_large);
+  font_medium = load_font_(config.font_size_medium);
+  font_small = load_font_(config.font_size_small);
+  width_ = config.width;
+  height_ = config.height;
+  bar_height_ = top_bar_height(config.width, config.height);
+  font_size_medium_ = config.font_size_medium;
+  font_size_small_ = config.font_size_small;
+}
 
 const Font& UIRenderer::sized_font(int pixel_size) {
   for (const auto* font : {font_large.get(), font_medium.get(), font_small.get()}) {
@@ -147,7 +158,7 @@ void UIRenderer::draw_menu() {
 const Font& UIRenderer::side_font(size_t count) {
   int size = font_size_small_;
   while (size > kMinBarTextSize &&
-         static_cast<int>(count) * sized_font(size).line_size() > kBarHeight - 2 * kBarPadding) {
+         static_cast<int>(count) * sized_font(size).line_size() > bar_height_ - 2 * kBarPadding) {
     --size;
   }
   return sized_font(size);
@@ -155,7 +166,7 @@ const Font& UIRenderer::side_font(size_t count) {
 
 void UIRenderer::draw_right_lines(const std::vector<std::string>& right_lines) {
   const Font& font = side_font(right_lines.size());
-  int y = first_bar_line(right_lines.size(), font.line_size());
+  int y = first_bar_line(right_lines.size(), font.line_size(), bar_height_);
   for (const std::string& line : right_lines) {
     draw_top_right(screen, font, line, colors::BLACK, width_ - kSideMargin, y);
     y += font.line_size();
@@ -168,13 +179,13 @@ void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
   if (hooks_) return hooks_->draw_top_bar(left_lines, center_line, right_lines);
   const std::vector<std::string> right = right_lines.value_or(std::vector<std::string>{});
   const Font& side = side_font(std::max(left_lines.size(), right.size()));
-  draw_panel(screen, bar_box(width_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
-  int y = first_bar_line(left_lines.size(), side.line_size());
+  draw_panel(screen, bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
+  int y = first_bar_line(left_lines.size(), side.line_size(), bar_height_);
   for (const std::string& line : left_lines) {
     draw_top_left(screen, side, line, colors::BLACK, kSideMargin, y);
     y += side.line_size();
   }
-  y = first_bar_line(right.size(), side.line_size());
+  y = first_bar_line(right.size(), side.line_size(), bar_height_);
   for (const std::string& line : right) {
     draw_top_right(screen, side, line, colors::BLACK, width_ - kSideMargin, y);
     y += side.line_size();
@@ -187,10 +198,10 @@ void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
   const int room = 2 * std::min(cx - left_end, right_start - cx);
   int size = font_size_medium_;
   while (size > kMinBarTextSize && (sized_font(size).measure(*center_line) > room ||
-                                    sized_font(size).line_size() > kBarHeight - 2 * kBarPadding)) {
+                                    sized_font(size).line_size() > bar_height_ - 2 * kBarPadding)) {
     size -= 2;
   }
-  draw_centered(screen, sized_font(size), *center_line, colors::HEADER, cx, kBarTop + kBarHeight / 2);
+  draw_centered(screen, sized_font(size), *center_line, colors::HEADER, cx, kBarTop + bar_height_ / 2);
 }
 
 std::vector<PlacedText> UIRenderer::place_feedback(const Feedback& feedback, const Rect& area) {
@@ -232,10 +243,10 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
   const int right_end =
       width_ - kSideMargin -
       (right_lines.empty() ? 0 : widest(right_lines, side_font(right_lines.size())) + kBarGap);
-  const Rect area{kSideMargin, kBarTop + kBarPadding, right_end - kSideMargin, kBarHeight - 2 * kBarPadding};
+  const Rect area{kSideMargin, kBarTop + kBarPadding, right_end - kSideMargin, bar_height_ - 2 * kBarPadding};
   const std::vector<PlacedText> placed = place_feedback(feedback, area);
   if (hooks_) return hooks_->draw_feedback(feedback, right_lines, placed);
-  draw_panel(screen, bar_box(width_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
+  draw_panel(screen, bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
   draw_right_lines(right_lines);
   for (const PlacedText& text : placed) {
     const Font& font = sized_font(text.font_size);

@@ -81,6 +81,8 @@ class UIRenderer {
   // Loads the large, medium and small fonts, in that order; other sizes
   // (a top bar line too long for its font) as they are first needed.
   UIRenderer(Screen& screen, const LanguageManager& lang, const ScreenConfig& config, FontLoader load_font);
+  // From now on the screens are laid out on `config`'s screen, in its fonts.
+  void set_screen(const ScreenConfig& config);
 
   // The question wrapped in `rect` in `font`, lines centred; `font_size` and
   // `weight` are what the hooks receive.
@@ -161,6 +163,7 @@ class UIRenderer {
 
   int width_;   // configured logical screen width
   int height_;  // configured logical screen height
+  int bar_height_;
   int font_size_medium_;
   int font_size_small_;
   FontLoader load_font_;

@@ -228,6 +228,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.hudVisible = active;
   p.modalVisible = capture.modal.has_value();
   p.blockPointer = p.menuVisible || p.modalVisible;
+  p.screenWidth = game.screen_config().width;
+  p.screenHeight = game.screen_config().height;
   p.leftLines = hud.left_lines;
   p.rightLines = hud.right_lines;
   p.centerLine = hud.center_line;
@@ -261,6 +263,7 @@ std::string encode_payload(const Payload& p) {
   json.key("hudVisible").boolean(p.hudVisible);
   json.key("modalVisible").boolean(p.modalVisible);
   json.key("blockPointer").boolean(p.blockPointer);
+  json.key("screenWidth").integer(p.screenWidth).key("screenHeight").integer(p.screenHeight);
   json.key("leftLines").string_array(p.leftLines);
   json.key("rightLines").string_array(p.rightLines);
   json.key("centerLine").string(p.centerLine);

@@ -66,6 +66,9 @@ struct Payload {
   bool hudVisible = false;
   bool modalVisible = false;
   bool blockPointer = false;  // the page keeps pointer input off the canvas
+  // The logical screen the positions are in, which the page scales to its viewport.
+  int screenWidth = 0;
+  int screenHeight = 0;
   std::vector<std::string> leftLines;
   std::vector<std::string> rightLines;
   std::string centerLine;

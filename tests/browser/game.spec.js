@@ -14,6 +14,7 @@ const COLORS = {
 
 const START_MENU_PAYLOAD =
   '{"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, ' +
+  '"screenWidth": 1440, "screenHeight": 900, ' +
   '"leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", ' +
   '"modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", ' +
   '"primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""}';

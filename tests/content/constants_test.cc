@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,6 +42,42 @@ TEST(ScreenConfig, FontSizesFollowHeight) {
     const ScreenConfig s = make_screen_config(1300, c.height);
     EXPECT_EQ(s.width, 1300);
     EXPECT_EQ(s.height, c.height);
+    EXPECT_EQ(s.font_size_large, c.large);
+    EXPECT_EQ(s.font_size_medium, c.medium);
+    EXPECT_EQ(s.font_size_small, c.small);
+  }
+}
+
+// The browser's screen for the page's viewport, and its font sizes: a phone or
+// tablet held upright gets a screen 720 wide with the sizes of 1440 x 900; a
+// phone on its side a screen 1440 wide and low; anything unusable the usual one.
+TEST(ScreenSize, FollowsTheViewportsShape) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double viewport_w, viewport_h;
+    int want_w, want_h, large, medium, small;
+  };
+  const Case cases[] = {
+      {1280, 720, 1440, 900, 67, 49, 34},   // a desktop window
+      {1024, 768, 1440, 900, 67, 49, 34},   // a tablet on its side
+      {1000, 1000, 1440, 900, 67, 49, 34},  // square: on its side
+      {390, 844, 720, 1558, 67, 49, 34},    // a phone upright
+      {768, 1024, 720, 960, 67, 49, 34},    // a tablet upright
+      {800, 820, 720, 900, 67, 49, 34},     // barely upright: no lower than 900
+      {300, 1000, 720, 1600, 67, 49, 34},   // very narrow: no higher than 1600
+      {844, 390, 1440, 665, 52, 38, 28},    // a phone on its side
+      {800, 400, 1440, 720, 54, 39, 28},    // exactly twice as wide
+      {1200, 400, 1440, 600, 52, 38, 28},   // very wide: no lower than 600
+      {0, 0, 1440, 900, 67, 49, 34},        // the page measured nothing
+      {nan, 844, 1440, 900, 67, 49, 34},   {390, inf, 1440, 900, 67, 49, 34},
+      {-390, 844, 1440, 900, 67, 49, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.viewport_w << " x " << c.viewport_h);
+    const auto [w, h] = screen_size_for_viewport(c.viewport_w, c.viewport_h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.want_w, c.want_h));
+    const ScreenConfig s = make_screen_config(w, h);
     EXPECT_EQ(s.font_size_large, c.large);
     EXPECT_EQ(s.font_size_medium, c.medium);
     EXPECT_EQ(s.font_size_small, c.small);

@@ -374,6 +374,8 @@ TEST_F(SdlGameTest, PressesAndKeysRestForHalfASecondAfterTheScreenChanges) {
     const int question = peer().level_manager().get_level_info().question;
     const int focus = peer().keyboard_focus_index();
     frames(28);
+    // A timer the browser's resting frame loop waits for: its frames keep coming.
+    EXPECT_TRUE(game_->timer_running());
     c.press();
     frame();  // 29 frames after the change
     EXPECT_EQ(game_->current_state(), shown);

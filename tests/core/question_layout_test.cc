@@ -156,6 +156,65 @@ TEST(QuestionLayout, SizesWithTheShippedFacesLines) {
   }
 }
 
+// The browser's screens for a phone or tablet either way round, with each of
+// the questions and either face: the question stays at least the answers'
+// size, every part lies on the screen under the top bar without touching
+// another, and the buttons hold a line of their answer and stay large.
+TEST(QuestionLayout, UprightAndLowScreensKeepTheQuestionLargeAndNothingOverlapping) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool side_by_side;
+    // The smallest question and answer size in logical pixels: 20 CSS pixels
+    // on a phone (390 x 844 shows the screen at 0.54, 844 x 390 at 0.59), 24
+    // on a tablet (768 x 1024 at 1.07).
+    int min_text;
+  };
+  const Case cases[] = {
+      {"a phone upright", 720, 1558, false, 37},
+      {"a tablet upright", 720, 960, false, 23},
+      {"barely upright", 720, 900, false, kMinQuestionTextSize},
+      {"a phone on its side", 1440, 665, true, 35},
+      {"very wide", 1440, 600, true, 35},
+  };
+  const auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+  };
+  for (const Case& c : cases) {
+    for (const int line_percent : {117, 145}) {
+      for (const std::string* prompt : {&kShort, &kUnit, &kBundle}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", lines " << line_percent << "%, " << *prompt);
+        Fonts fonts(line_percent);
+        const QuestionLayout layout = lay_out(c.width, c.height, 1, *prompt, line_percent);
+        const Font& question = fonts(layout.prompt_size);
+        const int lines = static_cast<int>(wrap_text(*prompt, question, layout.prompt.width).size());
+        EXPECT_LE(lines * (question.line_size() + 8) - 8, layout.prompt.height) << "the question fits";
+        EXPECT_GE(layout.prompt_size, layout.option_size);
+        EXPECT_GE(layout.option_size, c.min_text);
+        EXPECT_GE(layout.board.y, 16 + top_bar_height(c.width, c.height) + 18) << "under the top bar";
+        EXPECT_GE(layout.board.x, 0);
+        EXPECT_LE(layout.board.right(), c.width);
+        ASSERT_EQ(layout.options.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+          const Rect& option = layout.options[i];
+          EXPECT_FALSE(overlap(option, layout.board)) << i;
+          if (i > 0) {
+            EXPECT_FALSE(overlap(option, layout.options[i - 1])) << i;
+          }
+          EXPECT_GE(option.x, 0);
+          EXPECT_LE(option.right(), c.width);
+          EXPECT_LE(option.bottom(), c.height - 40);
+          EXPECT_GE(option.height, std::max(60, fonts(layout.option_size).line_size() + 16)) << i;
+          EXPECT_GE(option.width, c.width / 3) << i;
+        }
+        // Side by side, the buttons stand right of the board; otherwise under it.
+        EXPECT_EQ(layout.options[0].x > layout.board.right(), c.side_by_side);
+        EXPECT_EQ(layout.options[0].y > layout.board.bottom(), !c.side_by_side);
+      }
+    }
+  }
+}
+
 // Past what the buttons can give, the question and the answers shrink down to
 // the smallest size; there the board holds the whole question.
 TEST(QuestionLayout, AQuestionTooLongForAnySizeStopsAtTheSmallestAndStaysWhole) {

@@ -35,6 +35,9 @@ class FakeMedia final : public Media {
     window_resizable = resizable;
     return *screen;
   }
+  void resize_window(int width, int height) override {
+    if (screen) screen->resize(width, height);
+  }
   bool poll_event(InputEvent& event) override {
     if (events.empty()) return false;
     event = events.front();

@@ -100,7 +100,7 @@ class RecordingTextImage final : public TextImage {
   int height_;
 };
 
-// A Screen of a fixed size that records every call.
+// A Screen of a given size that records every call.
 class RecordingScreen final : public Screen {
  public:
   explicit RecordingScreen(int width = 1440, int height = 900) : width_(width), height_(height) {}
@@ -114,6 +114,10 @@ class RecordingScreen final : public Screen {
   void stroke_polyline(const std::vector<Point>& points, Color color, int line_width) override;
   void white_layer(uint8_t alpha) override;
   void present() override { ++present_count_; }
+  void resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
 
   // Every drawing operation since construction or the last clear(), in order.
   const std::vector<DrawOp>& ops() const { return ops_; }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using State = GameState;
 
 const std::string kStartMenuText =
-    R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, )"
+    R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, "screenWidth": 1440, "screenHeight": 900, )"
     R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
     R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
     R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})";
@@ -177,6 +177,8 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
 
   Payload expected;
   expected.hudVisible = true;
+  expected.screenWidth = 1440;
+  expected.screenHeight = 900;
   expected.leftLines = {"단계 3", "문항 2 / 5"};
   expected.rightLines = {"점수 1"};
   expected.centerLine = "알맞은 것을 골라 주세요.";
@@ -371,6 +373,8 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
     Payload expected;
     expected.modalVisible = true;
     expected.blockPointer = true;
+    expected.screenWidth = 1440;
+    expected.screenHeight = 900;
     expected.modalKicker = m.modalKicker;
     expected.modalTitle = m.modalTitle;
     expected.modalBody = m.modalBody;
@@ -383,7 +387,7 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
     EXPECT_EQ(run.payload(), expected);
     ASSERT_FALSE(run.page.states.empty());
     EXPECT_EQ(run.page.states.back(), encode_payload(expected));
-    // Only the guide's dialog carries the guide's lines, as an 18th member.
+    // Only the guide's dialog carries the guide's lines, as a 20th member.
     EXPECT_EQ(run.page.states.back().find(R"("guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", )") !=
                   std::string::npos,
               c.state == State::kLicense);
@@ -470,6 +474,56 @@ TEST(OverlayPayload, AFailedSetStateIsOfferedAgainAtTheNextFrameOnly) {
 }
 
 // --- the canvas -----------------------------------------------------------------
+
+// A phone turned upright during a question, and back: the game goes on where
+// it was (state, session, totals, focus), the page learns the new screen's
+// size, and the question and its answers are laid out within that screen,
+// the question above the answers and no smaller; turned back, the page gets
+// the very layout it had before. After half a second's rest the answer counts
+// as usual.
+TEST(OverlayScreen, ATurnedPageKeepsTheGameAndLaysTheQuestionOutForItsShape) {
+  BrowserGame run;
+  run.reach(State::kPlaying);
+  run.key(Key::kDown);
+  const Payload before = run.payload();
+  ASSERT_EQ(before.contentBlocks.size(), 5u);
+
+  run.game->resize_screen(make_screen_config(720, 1558));
+  run.frame();
+  const Payload upright = run.payload();
+  EXPECT_EQ(std::make_pair(upright.screenWidth, upright.screenHeight), std::make_pair(720, 1558));
+  EXPECT_EQ(std::make_pair(run.media.screen->width(), run.media.screen->height()), std::make_pair(720, 1558));
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
+  EXPECT_TRUE(run.game->session_running());
+  EXPECT_EQ(run.peer().keyboard_focus_index(), 1);
+  EXPECT_EQ(upright.leftLines, before.leftLines);
+  ASSERT_EQ(upright.contentBlocks.size(), 5u);
+  const Rect screen{0, 0, 720, 1558};
+  const ContentBlock& question = upright.contentBlocks[0];
+  EXPECT_EQ(question.text, before.contentBlocks[0].text);
+  EXPECT_TRUE(inside(rect_of(question), screen));
+  for (size_t i = 1; i < 5; ++i) {
+    const ContentBlock& option = upright.contentBlocks[i];
+    SCOPED_TRACE(option.text);
+    EXPECT_EQ(option.text, before.contentBlocks[i].text);
+    EXPECT_TRUE(inside(rect_of(option), screen));
+    EXPECT_GE(option.y, upright.contentBlocks[i - 1].y + upright.contentBlocks[i - 1].h);
+    EXPECT_GE(text_of(question).font_size, text_of(option).font_size);
+  }
+
+  run.game->resize_screen(make_screen_config(1440, 900));
+  run.frame();
+  EXPECT_EQ(run.payload(), before);
+
+  // Everything moved: a key at once does nothing, and after the half second it answers.
+  run.key(Key::kReturn);
+  EXPECT_EQ(run.game->current_state(), State::kPlaying);
+  run.settle();
+  run.key(Key::kReturn);
+  EXPECT_EQ(run.game->current_state(), State::kFeedback);
+  EXPECT_EQ(run.peer().answered_index(), 1);
+  EXPECT_EQ(run.peer().total_trials(), 1);
+}
 
 TEST(OverlayCanvas, ShowsNoTextAndNoLayerInAnyState) {
   for (State state : {State::kMenu, State::kPlaying, State::kFeedback, State::kLevelComplete,

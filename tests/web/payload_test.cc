@@ -9,11 +9,12 @@ TEST(EncodePayload, StartMenuByteForByte) {
   Payload menu;
   menu.menuVisible = true;
   menu.blockPointer = true;
-  EXPECT_EQ(encode_payload(menu),
-            R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, )"
-            R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
-            R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
-            R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})");
+  EXPECT_EQ(
+      encode_payload(menu),
+      R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, "screenWidth": 0, "screenHeight": 0, )"
+      R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
+      R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
+      R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})");
 }
 
 TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
@@ -43,7 +44,7 @@ TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
   p.secondaryLabel = "SL";
   EXPECT_EQ(
       encode_payload(p),
-      R"({"menuVisible": false, "hudVisible": true, "modalVisible": true, "blockPointer": false, )"
+      R"({"menuVisible": false, "hudVisible": true, "modalVisible": true, "blockPointer": false, "screenWidth": 0, "screenHeight": 0, )"
       R"("leftLines": ["\ub2e8\uacc4 3", "L2"], "rightLines": ["R1"], "centerLine": "say \"hi\"", )"
       R"("contentBlocks": [{"x": 188, "y": 150, "w": 1064, "h": 132, "text": "a\nb", "fontSize": 49, )"
       R"("lineHeight": 1.25, "color": "#30323e"}, {"x": 0, "y": -1, "w": 2, "h": 3, "text": "c", )"
@@ -64,7 +65,7 @@ TEST(EncodePayload, InvalidUtf8InAnyTextStaysAscii) {
   EXPECT_NE(text.find(R"("modalTitle": "\ufffd")"), std::string::npos);
 }
 
-// The guide's lines follow the seventeen members, and only in the guide's dialog.
+// The guide's lines follow the nineteen members, and only in the guide's dialog.
 TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
   Payload guide;
   guide.modalVisible = true;
@@ -77,7 +78,7 @@ TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
   EXPECT_TRUE(encode_payload(guide).ends_with(R"("secondaryLabel": ""})"));
 }
 
-// The progress dialog's figures follow the seventeen members, each as the page reads them.
+// The progress dialog's figures follow the nineteen members, each as the page reads them.
 TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
   Payload dialog;
   dialog.modalVisible = true;

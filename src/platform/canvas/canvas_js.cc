@@ -15,7 +15,10 @@ EM_JS(int, tavun_init_canvas, (int w, int h), {
   canvas.width = w;
   canvas.height = h;
   Module.tavunCanvas = canvas.getContext("2d");
-  canvas.addEventListener("contextrestored", function() { Module.tavunCanvasRestored = true; });
+  if (!Module.tavunCanvasWatched) {
+    canvas.addEventListener("contextrestored", function() { Module.tavunCanvasRestored = true; });
+    Module.tavunCanvasWatched = true;
+  }
   return Module.tavunCanvas ? 1 : 0;
 });
 

@@ -144,6 +144,12 @@ void CanvasScreen::stroke_polyline(const std::vector<Point>& points, Color color
 
 void CanvasScreen::white_layer(uint8_t alpha) { record_.white_layer(alpha); }
 
+void CanvasScreen::resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  record_.mark_dirty();
+}
+
 void CanvasScreen::present() {
   // A canvas whose context the browser restored has lost what it showed.
   if (js::canvas_restored()) record_.mark_dirty();
@@ -189,6 +195,14 @@ Screen& CanvasMedia::open_window(int width, int height, std::string_view, bool) 
   emscripten_set_touchstart_callback(kCanvas, &h, EM_FALSE, on_touch_start);
   emscripten_set_wheel_callback(kCanvas, &h, EM_FALSE, on_wheel);
   return *screen_;
+}
+
+void CanvasMedia::resize_window(int width, int height) {
+  if (!screen_ || (width == screen_->width() && height == screen_->height())) return;
+  js::init_canvas(width, height);
+  screen_->resize(width, height);
+  handlers().width = width;
+  handlers().height = height;
 }
 
 void CanvasMedia::push_event(const InputEvent& event) {

@@ -78,6 +78,8 @@ class CanvasScreen final : public Screen {
   void stroke_polyline(const std::vector<Point>& points, Color color, int line_width) override;
   void white_layer(uint8_t alpha) override;
   void present() override;
+  // A new size: the canvas is cleared, so the next frame is drawn in full.
+  void resize(int width, int height);
 
   // Frames drawn on the canvas so far.
   int drawn_frames() const { return record_.presented_frames(); }
@@ -105,6 +107,7 @@ class CanvasMedia final : public Media {
   // The browser build's screen is always 1440 x 900.
   std::optional<std::pair<int, int>> desktop_size() override;
   Screen& open_window(int width, int height, std::string_view caption, bool resizable) override;
+  void resize_window(int width, int height) override;
   bool poll_event(InputEvent& event) override;
   // Pacing is the frame loop's (FramePacer): the browser decides when a frame runs.
   void wait_frame(int) override {}

@@ -1,0 +1,253 @@
+// The page on phones and tablets either way round and on a desktop window:
+// large text, targets of at least 44 x 44, nothing cut off, no page scrolling,
+// on every screen of a game; and a game turned between upright and on its
+// side goes on.
+// With BORALMI_SCREENSHOTS set to a folder, the question screens of the phone
+// and of the tablet, upright, are saved there (the README's pictures).
+const path = require('path');
+const { test, expect } = require('@playwright/test');
+const { openGame, lastState, settle, startGame, inFeedback, goOn, frames } = require('./helpers');
+
+// Each test has a browser context of its own: they may run side by side.
+test.describe.configure({ mode: 'parallel' });
+
+// The sizes, in CSS pixels, the smallest question and answer text each keeps,
+// and the game's logical screen there.
+const SIZES = [
+  { name: 'phone upright', width: 390, height: 844, touch: true, minText: 20, screen: [720, 1558], shot: 'web_phone.png' },
+  { name: 'phone on its side', width: 844, height: 390, touch: true, minText: 20, screen: [1440, 665] },
+  { name: 'tablet upright', width: 768, height: 1024, touch: true, minText: 24, screen: [720, 960], shot: 'web_tablet.png' },
+  { name: 'tablet on its side', width: 1024, height: 768, touch: true, minText: 24, screen: [1440, 900] },
+  { name: 'desktop window', width: 1280, height: 720, touch: false, minText: 24, screen: [1440, 900] },
+];
+
+// Everything the player sees now, measured in the page: the page's own
+// scrolling, every visible control of the menu or dialog (its box, and
+// whether its panel shows it whole), the top bar's texts and box, and the
+// question's and answers' blocks (their boxes, text sizes and whether their
+// text fits them).
+function measure() {
+  const box = (el) => {
+    const r = el.getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height, right: r.right, bottom: r.bottom };
+  };
+  const visible = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+  const size = (el) => parseFloat(getComputedStyle(el).fontSize);
+  const controls = [...document.querySelectorAll('.layer:not([hidden]) button')].filter(visible).map((b) => {
+    const panel = box(b.closest('.panel'));
+    const r = box(b);
+    return { label: b.textContent, ...r, inPanel: r.y >= panel.y - 1 && r.bottom <= panel.bottom + 1 &&
+      r.x >= panel.x - 1 && r.right <= panel.right + 1 };
+  });
+  const panels = [...document.querySelectorAll('.layer:not([hidden]) .panel')].map((p) => ({
+    ...box(p), scrolls: p.scrollHeight > p.clientHeight + 1,
+  }));
+  const hud = document.getElementById('hud');
+  const hudTexts = visible(hud)
+    ? [...hud.querySelectorAll('.hud-side > div, #hud-center')].filter((el) => el.textContent !== '')
+      .map((el) => ({ text: el.textContent, size: size(el), ...box(el) }))
+    : [];
+  const blocks = [...document.querySelectorAll('#blocks .block')].map((el) => ({
+    text: el.textContent, size: size(el), ...box(el), fits: el.scrollHeight <= el.clientHeight + 1,
+  }));
+  return {
+    viewport: { w: innerWidth, h: innerHeight },
+    page: { w: document.documentElement.scrollWidth, h: document.documentElement.scrollHeight },
+    controls, panels, hud: visible(hud) ? box(hud) : null, hudTexts, blocks,
+  };
+}
+
+// The checks every screen passes at every size.
+async function checkScreen(page, size, what) {
+  const m = await page.evaluate(measure);
+  const where = `${size.name}, ${what}`;
+  expect(m.page.w, `${where}: no sideways page scrolling`).toBeLessThanOrEqual(m.viewport.w);
+  expect(m.page.h, `${where}: no page scrolling`).toBeLessThanOrEqual(m.viewport.h);
+  for (const c of m.controls) {
+    const name = `${where}: "${c.label}"`;
+    expect(c.w, `${name} wide enough`).toBeGreaterThanOrEqual(44);
+    expect(c.h, `${name} high enough`).toBeGreaterThanOrEqual(44);
+    expect(c.inPanel, `${name} whole in its panel: ${JSON.stringify({ control: c, panels: m.panels })}`).toBe(true);
+    expect(c.x >= 0 && c.y >= 0 && c.right <= m.viewport.w && c.bottom <= m.viewport.h, `${name} in view`).toBe(true);
+  }
+  for (const p of m.panels) {
+    expect(p.scrolls, `${where}: the panel itself does not scroll`).toBe(false);
+    expect(p.y >= 0 && p.bottom <= m.viewport.h, `${where}: the panel in view`).toBe(true);
+  }
+  for (const t of m.hudTexts) {
+    const name = `${where}: top bar "${t.text}"`;
+    expect(t.size, `${name} large enough`).toBeGreaterThanOrEqual(16);
+    expect(t.x >= m.hud.x && t.right <= m.hud.right && t.y >= m.hud.y && t.bottom <= m.hud.bottom,
+      `${name} inside its bar`).toBe(true);
+  }
+  return m;
+}
+
+// The question and the four answers: large, whole, in view, the answers'
+// buttons at least 44 x 44, the question no smaller than the answers.
+function checkQuestion(m, size, what) {
+  const where = `${size.name}, ${what}`;
+  expect(m.blocks.length, `${where}: question and answers`).toBeGreaterThanOrEqual(5);
+  const [question, ...answers] = m.blocks.slice(0, 5);
+  for (const b of [question, ...answers]) {
+    const name = `${where}: "${b.text}"`;
+    expect(b.size, `${name} large enough`).toBeGreaterThanOrEqual(size.minText);
+    expect(b.fits, `${name} whole in its box`).toBe(true);
+    expect(b.x >= 0 && b.y >= 0 && b.right <= m.viewport.w && b.bottom <= m.viewport.h, `${name} in view`).toBe(true);
+  }
+  for (const a of answers) {
+    expect(a.w, `${where}: answer "${a.text}" wide enough`).toBeGreaterThanOrEqual(44);
+    expect(a.h, `${where}: answer "${a.text}" high enough`).toBeGreaterThanOrEqual(44);
+    expect(question.size, `${where}: the question no smaller than "${a.text}"`).toBeGreaterThanOrEqual(a.size);
+  }
+}
+
+// Waits until the game's state has the screen expected at `size` (a mobile
+// viewport may settle after the page's first measurement) and the face is in.
+async function screenIs(page, size) {
+  await expect.poll(async () => {
+    const s = await lastState(page);
+    return [s.screenWidth, s.screenHeight];
+  }).toEqual(size.screen);
+  await page.evaluate(() => document.fonts.ready);
+  await frames(page, 3);
+}
+
+async function openAt(browser, size) {
+  const context = await browser.newContext({
+    viewport: { width: size.width, height: size.height }, hasTouch: size.touch, isMobile: size.touch,
+  });
+  const page = await context.newPage();
+  await openGame(page);
+  await screenIs(page, size);
+  return { context, page };
+}
+
+// Presses a control as this device's player would: a tap on a touch screen, a click elsewhere.
+async function press(page, size, locator) {
+  if (size.touch) await locator.tap();
+  else await locator.click();
+}
+
+for (const size of SIZES) {
+  test(`${size.name} (${size.width} x ${size.height}): every screen of a game is large, whole and in view`, async ({ browser }) => {
+    test.setTimeout(120_000);  // a whole level and four dialogs, each screen's half second waited out
+    const { context, page } = await openAt(browser, size);
+    await checkScreen(page, size, 'start menu');
+    await expect(page.locator('#download')).toBeInViewport({ ratio: 1 });
+
+    await press(page, size, page.locator('#start'));
+    await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+    await settle(page);
+    expect([(await lastState(page)).screenWidth, (await lastState(page)).screenHeight]).toEqual(size.screen);
+    checkQuestion(await checkScreen(page, size, 'question'), size, 'question');
+    if (process.env.BORALMI_SCREENSHOTS && size.shot) {
+      await page.screenshot({ path: path.join(process.env.BORALMI_SCREENSHOTS, size.shot) });
+    }
+
+    // An answer: the message stands in the top bar, the marks' words on the options.
+    await page.keyboard.press('Enter');
+    await expect.poll(() => inFeedback(page)).toBe(true);
+    await frames(page, 3);
+    const feedback = await checkScreen(page, size, 'feedback');
+    checkQuestion(feedback, size, 'feedback');
+    const message = feedback.blocks[5];
+    expect(message, `${size.name}: the message`).toBeTruthy();
+    expect(message.size, `${size.name}: the message large enough`).toBeGreaterThanOrEqual(16);
+    expect(message.y >= feedback.hud.y && message.bottom <= feedback.hud.bottom + 1,
+      `${size.name}: the message in the top bar`).toBe(true);
+    await goOn(page);
+
+    // The rest of the level, then its result.
+    for (let question = 2; question <= 5; question++) {
+      await expect(page.locator('#hud-left')).toContainText(`문항 ${question} / 5`);
+      await page.keyboard.press('Enter');
+      await expect.poll(() => inFeedback(page)).toBe(true);
+      await goOn(page);
+    }
+    await expect(page.locator('#modal-kicker')).toHaveText('단계 결과');
+    await checkScreen(page, size, 'level result');
+
+    // The final result, as the game describes it (reaching it takes a hundred answers).
+    const final = { ...(await lastState(page)), modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다',
+      modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalLines: ['전체 점수 87 / 100'],
+      primaryAction: 'menu', primaryLabel: '메인으로', secondaryAction: '', secondaryLabel: '' };
+    await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
+    await expect(page.locator('#modal-kicker')).toHaveText('최종 결과');
+    await checkScreen(page, size, 'final result');
+
+    await settle(page);
+    await press(page, size, page.locator('#modal-primary'));
+    await expect(page.locator('#menu')).toBeVisible();
+    await settle(page);
+
+    // The guide: its long text scrolls inside the dialog, its button stays in view.
+    await press(page, size, page.locator('#guide'));
+    await expect(page.locator('#modal-kicker')).toHaveText('도움말');
+    await checkScreen(page, size, 'guide');
+    await expect(page.locator('#modal-primary')).toBeInViewport({ ratio: 1 });
+    await settle(page);
+    await press(page, size, page.locator('#modal-primary'));
+    await expect(page.locator('#menu')).toBeVisible();
+    await settle(page);
+
+    // The past games, with the one stopped game of this visit.
+    await press(page, size, page.locator('#progress'));
+    await expect(page.locator('#modal-progress')).toBeVisible();
+    await checkScreen(page, size, 'past games');
+    await expect(page.locator('#modal-primary')).toBeInViewport({ ratio: 1 });
+    await context.close();
+  });
+}
+
+// Plays on, answering whatever is focused, until a four-line bundle question
+// (from level 18 on) waits for its answer. Runs in the page: a key on the
+// canvas every 100 ms, which the game takes once each screen's half second is over.
+async function playToABundleQuestion(page) {
+  await page.evaluate(() => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    const timer = setInterval(() => {
+      const s = JSON.parse(window.__states[window.__states.length - 1]);
+      const question = s.hudVisible && s.toastText === '' && s.contentBlocks.length > 0 ? s.contentBlocks[0].text : '';
+      if (question.split('\n').length === 4 && question.includes('묶음')) {
+        clearInterval(timer);
+        resolve();
+        return;
+      }
+      canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', keyCode: 13, bubbles: true }));
+    }, 100);
+  }));
+}
+
+// A game is played upright on a phone up to a four-line bundle question, which
+// is then turned through every size: each time the game lays it out for the
+// new shape, large and whole, and goes on with the same question.
+test('a bundle question turned between upright and on its side stays large, whole and playable', async ({ browser }) => {
+  test.setTimeout(600_000);  // some ninety answers, each screen's half second waited out
+  const [phone, ...others] = SIZES;
+  const { context, page } = await openAt(browser, phone);
+  await startGame(page);
+  await playToABundleQuestion(page);
+  await settle(page);
+  const before = await lastState(page);
+  expect([before.screenWidth, before.screenHeight]).toEqual(phone.screen);
+  checkQuestion(await checkScreen(page, phone, 'bundle question'), phone, 'bundle question');
+
+  for (const size of [...others, phone]) {
+    await page.setViewportSize({ width: size.width, height: size.height });
+    await screenIs(page, size);
+    checkQuestion(await checkScreen(page, size, 'bundle question, turned'), size, 'bundle question, turned');
+    // The same question, its answers in the same order, on the same level.
+    const now = await lastState(page);
+    expect(now.contentBlocks.map((b) => b.text)).toEqual(before.contentBlocks.map((b) => b.text));
+    expect(now.leftLines).toEqual(before.leftLines);
+  }
+
+  // Still playable: a tap on the second answer answers it.
+  await settle(page);
+  const second = (await page.evaluate(measure)).blocks[2];
+  await page.touchscreen.tap(second.x + second.w / 2, second.y + second.h / 2);
+  await expect.poll(() => inFeedback(page)).toBe(true);
+  expect((await lastState(page)).contentBlocks.some((b) => b.text === '고른 답' || b.text === '정답')).toBe(true);
+  await context.close();
+});
