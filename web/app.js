@@ -31,6 +31,14 @@
   const KICKERS = { 'ROUND CLEAR': '단계 결과', COMPLETE: '최종 결과', GUIDE: '도움말' };
   const LOAD_FAILED = '게임을 불러오지 못했습니다. 인터넷 연결을 확인한 뒤 다시 불러오기 버튼을 눌러 주세요.';
 
+  // Calls one of the program's exported functions once its runtime runs. Before
+  // then the loader already names them, but calling one throws (a phone's
+  // viewport may settle, and fire "resize", while the program still loads).
+  let gameRunning = false;
+  function callGame(name) {
+    if (gameRunning && typeof window.Module[name] === 'function') window.Module[name]();
+  }
+
   let scale = 1;
   let state = null;  // the last payload
   const actions = [];  // page actions waiting for the game's next update
@@ -109,7 +117,7 @@
   // from the metrics, and its next state brings the size.
   window.addEventListener('resize', () => {
     fit();
-    if (window.Module && typeof window.Module._boralmi_wake === 'function') window.Module._boralmi_wake();
+    callGame('_boralmi_wake');
   });
   fit();
 
@@ -136,7 +144,7 @@
   // player thinks is woken for it.
   function send(action) {
     actions.push(action);
-    if (window.Module && typeof window.Module._boralmi_wake === 'function') window.Module._boralmi_wake();
+    callGame('_boralmi_wake');
   }
 
   window.__tavunGameUi = {
@@ -542,12 +550,10 @@
   // When the browser brings the page back from its back/forward cache, that
   // game does not go on without a session: the game returns to its start menu.
   window.addEventListener('pagehide', () => {
-    if (typeof window.Module._boralmi_page_hidden === 'function') window.Module._boralmi_page_hidden();
+    callGame('_boralmi_page_hidden');
   });
   window.addEventListener('pageshow', (e) => {
-    if (e.persisted && typeof window.Module._boralmi_page_restored === 'function') {
-      window.Module._boralmi_page_restored();
-    }
+    if (e.persisted) callGame('_boralmi_page_restored');
   });
 
   // Keeps the page, the program and its face for visits without a network.
@@ -566,5 +572,6 @@
       return preload ? preload.href : prefix + name;
     },
     onAbort: loadFailed,
+    onRuntimeInitialized: () => { gameRunning = true; },
   };
 })();

@@ -35,6 +35,8 @@ test('a first visit up to the first question moves at most 400 KB in at most 10 
 
 test.describe('loading', () => {
   test('the menu says it is loading, with its buttons off, until the game can start', async ({ page }) => {
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
     let release;
     const held = new Promise((resolve) => { release = resolve; });
     await page.route(/boralmi\.wasm/, async (route) => {
@@ -48,10 +50,16 @@ test.describe('loading', () => {
     await expect(page.locator('#guide')).toBeDisabled();
     await frames(page, 30);
     await expect(page.locator('#start')).toBeDisabled();
+    // A window that changes shape while the program still loads (a phone's
+    // viewport settling) must not break the start.
+    await page.waitForFunction(() => typeof window.Module._boralmi_wake === 'function');
+    await page.setViewportSize({ width: 844, height: 390 });
+    await frames(page, 5);
     release();
     await expect(page.locator('#start')).toBeEnabled();
     await expect(page.locator('#load-status')).toBeHidden();
     await startGame(page);
+    expect(errors).toEqual([]);
   });
 
   for (const [what, pattern, answer] of [
