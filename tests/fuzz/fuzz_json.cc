@@ -84,6 +84,8 @@ void check_payload(FuzzedDataProvider& in) {
   p.hudVisible = in.ConsumeBool();
   p.modalVisible = in.ConsumeBool();
   p.blockPointer = in.ConsumeBool();
+  p.screenWidth = in.ConsumeIntegral<int>();
+  p.screenHeight = in.ConsumeIntegral<int>();
   p.leftLines = strings(in);
   p.rightLines = strings(in);
   p.centerLine = in.ConsumeRandomLengthString(40);
@@ -107,10 +109,11 @@ void check_payload(FuzzedDataProvider& in) {
 
   const std::string text = boralmi::encode_payload(p);
   const Value v = parsed_ascii(text);
-  static const char* kNames[] = {
-      "menuVisible", "hudVisible",    "modalVisible", "blockPointer",    "leftLines",     "rightLines",
-      "centerLine",  "contentBlocks", "toastText",    "modalKicker",     "modalTitle",    "modalBody",
-      "modalLines",  "primaryAction", "primaryLabel", "secondaryAction", "secondaryLabel"};
+  static const char* kNames[] = {"menuVisible",  "hudVisible",      "modalVisible",  "blockPointer",
+                                 "screenWidth",  "screenHeight",    "leftLines",     "rightLines",
+                                 "centerLine",   "contentBlocks",   "toastText",     "modalKicker",
+                                 "modalTitle",   "modalBody",       "modalLines",    "primaryAction",
+                                 "primaryLabel", "secondaryAction", "secondaryLabel"};
   if (v.kind != Kind::kObject || v.names.size() != std::size(kNames))
     fail("the payload has other members", text);
   for (size_t i = 0; i < std::size(kNames); ++i) {
@@ -122,10 +125,14 @@ void check_payload(FuzzedDataProvider& in) {
   for (size_t i = 0; i < 4; ++i) {
     if (m[i].kind != Kind::kBool || m[i].boolean != flags[i]) fail("a flag reads back changed", text);
   }
-  expect_strings(m[4], p.leftLines, text);
-  expect_strings(m[5], p.rightLines, text);
-  expect_string(m[6], p.centerLine, text);
-  const Value& blocks = m[7];
+  const int screen[] = {p.screenWidth, p.screenHeight};
+  for (size_t i = 0; i < 2; ++i) {
+    if (m[4 + i].kind != Kind::kNumber || m[4 + i].number != screen[i]) fail("the screen size changed", text);
+  }
+  expect_strings(m[6], p.leftLines, text);
+  expect_strings(m[7], p.rightLines, text);
+  expect_string(m[8], p.centerLine, text);
+  const Value& blocks = m[9];
   if (blocks.kind != Kind::kArray || blocks.items.size() != p.contentBlocks.size())
     fail("blocks changed", text);
   for (size_t i = 0; i < p.contentBlocks.size(); ++i) {
@@ -138,8 +145,8 @@ void check_payload(FuzzedDataProvider& in) {
     }
     expect_string(got[4], b.text, text);
   }
-  for (size_t i = 0; i < 8; ++i) expect_string(m[8 + i + (i >= 4 ? 1 : 0)], *texts[i], text);
-  expect_strings(m[12], p.modalLines, text);
+  for (size_t i = 0; i < 8; ++i) expect_string(m[10 + i + (i >= 4 ? 1 : 0)], *texts[i], text);
+  expect_strings(m[14], p.modalLines, text);
 }
 
 }  // namespace
