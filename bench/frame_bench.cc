@@ -19,6 +19,21 @@ struct Size {
 
 constexpr Size kSizes[] = {{1440, 900}, {1100, 740}};
 
+// Every state, by the name its benchmark carries.
+struct NamedState {
+  const char* name;
+  GameState state;
+};
+constexpr NamedState kStates[] = {
+    {"MENU", GameState::kMenu},
+    {"PLAYING", GameState::kPlaying},
+    {"FEEDBACK", GameState::kFeedback},
+    {"LEVEL_COMPLETE", GameState::kLevelComplete},
+    {"GAME_COMPLETE", GameState::kGameComplete},
+    {"LICENSE", GameState::kLicense},
+    {"PROGRESS", GameState::kProgress},
+};
+
 void frame_cost(benchmark::State& st, Size size, GameState state, bool redrawn) {
   DesktopGame& g = kept_game(size.width, size.height, state);
   if (g.game().current_state() != state) {
@@ -51,9 +66,9 @@ void frame_cost(benchmark::State& st, Size size, GameState state, bool redrawn) 
 const struct Registrar {
   Registrar() {
     for (const Size size : kSizes) {
-      for (const auto& name : GAME_STATES) {
+      for (const NamedState& name : kStates) {
         for (const bool redrawn : {false, true}) {
-          const std::string label = "frame/" + std::string(name.key) + "/" + std::to_string(size.width) +
+          const std::string label = "frame/" + std::string(name.name) + "/" + std::to_string(size.width) +
                                     "x" + std::to_string(size.height) + (redrawn ? "/redrawn" : "/steady");
           benchmark::RegisterBenchmark(label.c_str(), frame_cost, size, name.state, redrawn)
               ->Unit(benchmark::kMicrosecond);

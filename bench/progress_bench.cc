@@ -14,11 +14,12 @@
 
 #include "bench_game.h"
 #include "content/constants.h"
+#include "content/level_table.h"
 #include "content/levels.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/progress.h"
-#include "shared/shared_session_logger.h"
+#include "shared/session_log.h"
 
 namespace boralmi::bench {
 namespace {

@@ -51,7 +51,7 @@ void question_layout(benchmark::State& st, bool four_lines, bool fresh) {
   for (auto _ : st) {
     if (fresh) {
       st.PauseTiming();
-      game.font_cache().clear();
+      game.clear_font_cache();
       st.ResumeTiming();
     }
     game.layout(trial);

@@ -22,7 +22,7 @@ target_include_directories(boralmi_canvas PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(boralmi_canvas PRIVATE ${BORALMI_WARNINGS} -fexceptions ${web_optimisation})
 target_link_libraries(boralmi_canvas PUBLIC boralmi_platform)
 
-add_executable(boralmi src/core/main.cc)
+add_executable(boralmi src/app/web_main.cc)
 target_compile_options(boralmi PRIVATE ${BORALMI_WARNINGS} -fexceptions ${web_optimisation})
 target_link_libraries(boralmi PRIVATE boralmi_lib boralmi_canvas)
 target_link_options(boralmi PRIVATE ${web_optimisation}

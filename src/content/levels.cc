@@ -174,43 +174,47 @@ LevelManager::LevelManager() : LevelManager(std::make_unique<Mt19937Random>()) {
 LevelManager::LevelManager(std::unique_ptr<RandomSource> rng) : rng_(std::move(rng)) {}
 
 void LevelManager::start_level(int level_index) {
-  current_level = level_index;
-  current_trial_index = 0;
-  score = 0;
+  current_level_ = level_index;
+  current_trial_index_ = 0;
+  score_ = 0;
   const LevelConfig config = get_level_config(level_index);
-  trials.clear();
+  trials_.clear();
   for (int i = 0; i < TRIALS_PER_LEVEL; ++i) {
     const TrialKind kind = rng_->element(config.kinds);
-    trials.push_back(build_trial(kind, *rng_, config));
+    trials_.push_back(build_trial(kind, *rng_, config));
   }
   shown_ = 0;
 }
 
 const Trial* LevelManager::get_current_trial() const {
-  if (shown_ < 0 || shown_ >= static_cast<int>(trials.size())) return nullptr;
-  return &trials[static_cast<size_t>(shown_)];
+  if (shown_ < 0 || shown_ >= static_cast<int>(trials_.size())) return nullptr;
+  return &trials_[static_cast<size_t>(shown_)];
+}
+
+void LevelManager::replace_current_trial(Trial trial) {
+  if (get_current_trial() != nullptr) trials_[static_cast<size_t>(shown_)] = std::move(trial);
 }
 
 bool LevelManager::check_answer(int option_index) {
   const Trial* trial = get_current_trial();
   const bool right = trial != nullptr && option_index == trial->correct_index;
-  if (right) ++score;
+  if (right) ++score_;
   return right;
 }
 
 bool LevelManager::next_trial() {
-  ++current_trial_index;
-  if (current_trial_index >= static_cast<int>(trials.size())) return false;
-  shown_ = current_trial_index;
+  ++current_trial_index_;
+  if (current_trial_index_ >= static_cast<int>(trials_.size())) return false;
+  shown_ = current_trial_index_;
   return true;
 }
 
-bool LevelManager::is_last_level() const { return current_level >= TOTAL_LEVELS - 1; }
+bool LevelManager::is_last_level() const { return current_level_ >= TOTAL_LEVELS - 1; }
 
-void LevelManager::next_level() { ++current_level; }
+void LevelManager::next_level() { ++current_level_; }
 
 LevelInfo LevelManager::get_level_info() const {
-  return {current_level + 1, current_trial_index + 1, static_cast<int>(trials.size()), score};
+  return {current_level_ + 1, current_trial_index_ + 1, static_cast<int>(trials_.size()), score_};
 }
 
 }  // namespace boralmi

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/constants.h"
+#include "content/level_table.h"
 #include "shared/random_source.h"
 
 namespace boralmi {
@@ -80,14 +81,23 @@ class LevelManager {
   void next_level();
   LevelInfo get_level_info() const;
 
-  int current_level = 0;
-  int current_trial_index = 0;
-  int score = 0;
-  std::vector<Trial> trials;
+  // The 0-based index of the level being played, or after next_level() of
+  // the level to start.
+  int current_level() const { return current_level_; }
+  // The level's trials, in the order they are asked.
+  const std::vector<Trial>& trials() const { return trials_; }
+  // Puts `trial` in the place of the trial being asked (tests give a question
+  // texts and a right answer of their own this way); the trial index and the
+  // score stay. Nothing before the first level.
+  void replace_current_trial(Trial trial);
 
  private:
   std::unique_ptr<RandomSource> rng_;
-  int shown_ = -1;  // index in `trials` of the current trial, -1 for none
+  int current_level_ = 0;
+  int current_trial_index_ = 0;
+  int score_ = 0;  // right answers in this level
+  std::vector<Trial> trials_;
+  int shown_ = -1;  // index in `trials_` of the current trial, -1 for none
 };
 
 }  // namespace boralmi

@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "platform/pointer.h"
+#include "shared/draw.h"
 #include "shared/keyboard_nav.h"
 #include "shared/progress.h"
-#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {
@@ -244,7 +244,7 @@ void ChoiceGame::_start_new_game(Leftovers leftovers) {
 
 void ChoiceGame::_go_next_level() {
   level_manager.next_level();
-  start_level(level_manager.current_level);
+  start_level(level_manager.current_level());
 }
 
 void ChoiceGame::_go_menu(Leftovers leftovers) {
@@ -310,12 +310,12 @@ void ChoiceGame::_handle_choice(int option_index, AnswerInput input) {
   _record_answer(option_index, correct, input);
   if (correct) {
     total_score += 1;
-    session_logger.increment("correct_actions");
+    session_logger.increment(SessionCounter::kCorrectActions);
   } else {
-    session_logger.increment("wrong_actions");
+    session_logger.increment(SessionCounter::kWrongActions);
   }
   _set_feedback(correct);
-  session_logger.set_metric("score", total_score);
+  session_logger.set_metric(SessionCounter::kScore, total_score);
   _show(GameState::kFeedback);
 }
 

@@ -17,12 +17,13 @@
 #include "content/constants.h"
 #include "content/language.h"
 #include "content/levels.h"
+#include "content/screen_shape.h"
 #include "core/question_layout.h"
 #include "platform/font_chain.h"
 #include "platform/media.h"
 #include "shared/answer_logger.h"
 #include "shared/random_source.h"
-#include "shared/shared_session_logger.h"
+#include "shared/session_log.h"
 #include "ui/ui.h"
 
 namespace boralmi {

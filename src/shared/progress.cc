@@ -8,7 +8,7 @@
 
 #include "shared/answer_logger.h"
 #include "shared/log_tail.h"
-#include "shared/shared_session_logger.h"
+#include "shared/session_log.h"
 
 namespace boralmi {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "shared/senior_helpers.h"
+#include "shared/draw.h"
 #include "ui/ui.h"
 
 namespace boralmi {

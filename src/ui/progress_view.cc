@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/constants.h"
+#include "content/level_table.h"
 
 namespace boralmi {
 namespace {

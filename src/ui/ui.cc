@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "shared/senior_helpers.h"
+#include "shared/draw.h"
+#include "shared/text_wrap.h"
 
 namespace boralmi {
 namespace {

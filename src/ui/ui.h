@@ -15,6 +15,7 @@
 
 #include "content/constants.h"
 #include "content/language.h"
+#include "content/screen_shape.h"
 #include "platform/geometry.h"
 #include "platform/media.h"
 #include "ui/progress_view.h"
@@ -122,12 +123,6 @@ class UIRenderer {
   void set_hooks(std::unique_ptr<RendererHooks> hooks) { hooks_ = std::move(hooks); }
   RendererHooks* hooks() const { return hooks_.get(); }
 
-  Screen& screen;               // owned by the controller
-  const LanguageManager& lang;  // owned by the controller
-  std::unique_ptr<Font> font_large;
-  std::unique_ptr<Font> font_medium;
-  std::unique_ptr<Font> font_small;
-
  private:
   // One of the two result screens, which differ only in these numbers.
   struct ResultLayout {
@@ -161,6 +156,12 @@ class UIRenderer {
   // The widest of `lines` in `font`.
   static int widest(const std::vector<std::string>& lines, const Font& font);
 
+  Screen& screen;               // owned by the controller
+  const LanguageManager& lang;  // owned by the controller
+  // The three interface fonts, loaded anew by set_screen().
+  std::unique_ptr<Font> font_large;
+  std::unique_ptr<Font> font_medium;
+  std::unique_ptr<Font> font_small;
   int width_;   // configured logical screen width
   int height_;  // configured logical screen height
   int bar_height_;

@@ -381,8 +381,8 @@ TEST(LevelTrials, KeepTheirRulesAndSpreadTheAnswerEvenly) {
     std::set<TrialKind> seen;
     for (int start = 0; start < kStartsPerLevel; ++start) {
       manager.start_level(level);
-      ASSERT_EQ(manager.trials.size(), size_t{TRIALS_PER_LEVEL});
-      for (const Trial& trial : manager.trials) {
+      ASSERT_EQ(manager.trials().size(), size_t{TRIALS_PER_LEVEL});
+      for (const Trial& trial : manager.trials()) {
         const TrialKind kind = kind_of(trial);
         EXPECT_EQ(kind_name(trial.kind), kind_name(kind))
             << "the kind recorded is the kind asked: " << trial.prompt;
@@ -409,7 +409,7 @@ TEST(LevelManager, NoTrialBeforeFirstLevel) {
   LevelManager manager(std::make_unique<Mt19937Random>(1u));
   EXPECT_EQ(manager.get_current_trial(), nullptr);
   EXPECT_FALSE(manager.check_answer(0));
-  EXPECT_EQ(manager.score, 0);
+  EXPECT_EQ(manager.get_level_info().score, 0);
 }
 
 TEST(LevelManager, RunsThroughALevel) {
@@ -426,7 +426,7 @@ TEST(LevelManager, RunsThroughALevel) {
   // Right, wrong (neighbour and out of range), right, right.
   for (int i = 0; i < TRIALS_PER_LEVEL; ++i) {
     const Trial* trial = manager.get_current_trial();
-    ASSERT_EQ(trial, &manager.trials[static_cast<size_t>(i)]);
+    ASSERT_EQ(trial, &manager.trials()[static_cast<size_t>(i)]);
     const int right = trial->correct_index;
     const int answer = i == 1 ? (right + 1) % 4 : i == 2 ? 4 : right;
     EXPECT_EQ(manager.check_answer(answer), answer == right);
@@ -435,24 +435,43 @@ TEST(LevelManager, RunsThroughALevel) {
   const LevelInfo end = manager.get_level_info();
   EXPECT_EQ(end.question, 6);
   EXPECT_EQ(end.score, 3);
-  EXPECT_EQ(manager.get_current_trial(), &manager.trials.back());
+  EXPECT_EQ(manager.get_current_trial(), &manager.trials().back());
 
   manager.start_level(5);
   EXPECT_EQ(manager.get_level_info().score, 0);
   EXPECT_EQ(manager.get_level_info().question, 1);
-  EXPECT_EQ(manager.get_current_trial(), &manager.trials.front());
+  EXPECT_EQ(manager.get_current_trial(), &manager.trials().front());
 }
 
 TEST(LevelManager, LastLevelAndNextLevel) {
   LevelManager manager(std::make_unique<Mt19937Random>(3u));
   manager.start_level(18);
   EXPECT_FALSE(manager.is_last_level());
-  const std::string first_prompt = manager.trials.front().prompt;
+  const std::string first_prompt = manager.trials().front().prompt;
   manager.next_level();
-  EXPECT_EQ(manager.current_level, 19);
+  EXPECT_EQ(manager.current_level(), 19);
   EXPECT_TRUE(manager.is_last_level());
-  EXPECT_EQ(manager.trials.front().prompt, first_prompt) << "next_level makes no trials";
+  EXPECT_EQ(manager.trials().front().prompt, first_prompt) << "next_level makes no trials";
   EXPECT_EQ(manager.get_level_info().level, 20);
+}
+
+// A trial put in place of the one asked is the one checked; the level goes on where it was.
+TEST(LevelManager, ReplacedTrialIsTheOneAsked) {
+  LevelManager manager(std::make_unique<Mt19937Random>(5u));
+  manager.replace_current_trial({TrialKind::kCheaper, "?", "b", {"a", "b", "c", "d"}, 1});
+  EXPECT_EQ(manager.get_current_trial(), nullptr) << "nothing to replace before the first level";
+
+  manager.start_level(0);
+  EXPECT_TRUE(manager.check_answer(manager.get_current_trial()->correct_index));
+  manager.next_trial();
+  manager.replace_current_trial({TrialKind::kGap, "두부와 사과", "배", {"두부", "사과", "배", "감"}, 2});
+  EXPECT_EQ(manager.get_current_trial()->prompt, "두부와 사과");
+  EXPECT_EQ(manager.get_current_trial(), &manager.trials()[1]);
+  EXPECT_FALSE(manager.check_answer(1));
+  EXPECT_TRUE(manager.check_answer(2));
+  const LevelInfo info = manager.get_level_info();
+  EXPECT_EQ(info.question, 2);
+  EXPECT_EQ(info.score, 2);
 }
 
 TEST(LevelManager, DrawsEachKindRightBeforeItsTrial) {
@@ -464,8 +483,8 @@ TEST(LevelManager, DrawsEachKindRightBeforeItsTrial) {
   LevelManager manager(std::move(rng));
   manager.start_level(17);
   EXPECT_TRUE(script.exhausted());
-  for (size_t i = 0; i < manager.trials.size(); ++i) {
-    EXPECT_EQ(manager.trials[i].answer, i % 2 == 0 ? "4개 묶음 사기 (6,100원)" : "라면 2개에 2,000원") << i;
+  for (size_t i = 0; i < manager.trials().size(); ++i) {
+    EXPECT_EQ(manager.trials()[i].answer, i % 2 == 0 ? "4개 묶음 사기 (6,100원)" : "라면 2개에 2,000원") << i;
   }
 }
 

@@ -40,7 +40,7 @@ TEST(Construction, WindowCaptionResizabilityAndNoSessionYet) {
     EXPECT_EQ(media.window_resizable, c.resizable);
     EXPECT_EQ(game->current_state(), State::kMenu);
     EXPECT_FALSE(game->session_running());
-    EXPECT_EQ(ChoiceGamePeer(*game).session_logger().game_key,
+    EXPECT_EQ(ChoiceGamePeer(*game).session_logger().game_key(),
               c.engine_default ? "choice_game" : "halvek_66_price_compare");
   }
 }
@@ -162,8 +162,8 @@ TEST_F(SdlGameTest, ReturnAnswersFocusedOptionAndCountsIt) {
   EXPECT_EQ(peer().feedback_color(), colors::SUCCESS);
   EXPECT_EQ(peer().total_score(), 1);
   EXPECT_EQ(peer().total_trials(), 1);
-  EXPECT_EQ(metric("correct_actions"), 1);
-  EXPECT_EQ(metric("score"), 1);
+  EXPECT_EQ(metric(SessionCounter::kCorrectActions), 1);
+  EXPECT_EQ(metric(SessionCounter::kScore), 1);
 }
 
 // A wrong answer names the right one and waits for a press: Space, Return, a
@@ -189,8 +189,9 @@ TEST_F(SdlGameTest, WrongAnswerNamesTheRightOneAndWaitsForAPress) {
     SCOPED_TRACE(name);
     open_game(1440, 900);
     start_game();
-    Trial& trial = peer().current_trial();
+    Trial trial = peer().current_trial();
     trial.options = {"두부", "사과", "1,000원", "배"};
+    peer().replace_trial(trial);
     peer().set_right_answer(2);
     push_key(SDLK_DOWN);
     push_key(SDLK_RETURN);
@@ -199,7 +200,7 @@ TEST_F(SdlGameTest, WrongAnswerNamesTheRightOneAndWaitsForAPress) {
     EXPECT_EQ(peer().feedback_text(), "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
     EXPECT_EQ(peer().feedback_color(), colors::ERROR);
     EXPECT_EQ(peer().total_score(), 0);
-    EXPECT_EQ(metric("wrong_actions"), 1);
+    EXPECT_EQ(metric(SessionCounter::kWrongActions), 1);
     frames(600);  // ten seconds: the feedback stays
     EXPECT_EQ(game_->current_state(), State::kFeedback);
 
@@ -209,7 +210,7 @@ TEST_F(SdlGameTest, WrongAnswerNamesTheRightOneAndWaitsForAPress) {
     EXPECT_EQ(game_->current_state(), State::kPlaying);
     EXPECT_EQ(peer().level_manager().get_level_info().question, 2);
     EXPECT_EQ(peer().total_trials(), 1);
-    EXPECT_EQ(metric("wrong_actions") + metric("correct_actions"), 1);
+    EXPECT_EQ(metric(SessionCounter::kWrongActions) + metric(SessionCounter::kCorrectActions), 1);
   }
 }
 
@@ -226,7 +227,9 @@ TEST(Feedback, DrawnInTheTopBarWithMarksOnTheOptions) {
     media.events = {InputEvent::key_down(Key::kSpace)};
     game.handle_events();
     for (int i = 0; i < 30; ++i) game.update();
-    peer.current_trial().options = {"두부", "사과", "1,000원", "배"};
+    Trial trial = peer.current_trial();
+    trial.options = {"두부", "사과", "1,000원", "배"};
+    peer.replace_trial(trial);
     peer.set_right_answer(2);
     media.events.assign(right ? 2 : 3, InputEvent::key_down(Key::kDown));
     media.events.push_back(InputEvent::key_down(Key::kReturn));
@@ -494,7 +497,7 @@ TEST(Guide, WheelScrollsBetweenTheTopAndTheLastLine) {
   FakeMedia media;  // its fonts' lines are 1.25 em: 50 pixels at 40
   Game game(media, ScreenConfig{1100, 740, 55, 40, 40}, kDesktopHost);
   ChoiceGamePeer peer(game);
-  const int last = peer.ui_renderer().max_license_scroll();
+  const int last = peer.max_license_scroll();
   ASSERT_GT(last, 0);
   auto feed = [&](std::vector<InputEvent> events) {
     media.events.assign(events.begin(), events.end());

@@ -132,13 +132,7 @@ class SdlGameTest : public ::testing::Test {
     settle();
   }
 
-  int metric(std::string_view key) {
-    for (const auto& [name, value] : peer().session_logger().metrics) {
-      if (name == key) return value;
-    }
-    ADD_FAILURE() << "no counter " << key;
-    return -1;
-  }
+  int metric(SessionCounter counter) { return peer().session_logger().counter(counter); }
 
   std::filesystem::path log_path() const {
     return dir_ / "session_logs" / "halvek_66_price_compare_sessions.csv";

@@ -28,7 +28,7 @@
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"
-#include "shared/shared_session_logger.h"
+#include "shared/session_log.h"
 #include "support/read_file.h"
 
 namespace boralmi {
@@ -103,9 +103,9 @@ class LogFaultsTest : public ::testing::Test {
   // One session with two answers, finished as "stopped".
   static void play(SessionLogger& log) {
     log.start();
-    log.increment("correct_actions");
-    log.increment("wrong_actions");
-    log.set_metric("score", 1);
+    log.increment(SessionCounter::kCorrectActions);
+    log.increment(SessionCounter::kWrongActions);
+    log.set_metric(SessionCounter::kScore, 1);
     log.finish("stopped");
   }
 
@@ -313,7 +313,7 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverDamageAnotherRow) {
         SessionLogger log("g", SessionLogger::Options{.log_dir = dir, .on_error = [](const std::string&) {}});
         for (int n = 0;; ++n) {
           log.start("writer " + std::to_string(w) + std::string(static_cast<size_t>(n % 5000), 'x'));
-          log.set_metric("score", n);
+          log.set_metric(SessionCounter::kScore, n);
           log.finish("stopped");
         }
       }

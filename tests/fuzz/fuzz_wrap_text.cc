@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/senior_helpers.h"
+#include "shared/text_wrap.h"
 #include "support/recording_media.h"
 
 namespace {

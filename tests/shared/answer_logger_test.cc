@@ -4,7 +4,7 @@
 
 #include "fuzz/json_reader.h"
 #include "shared/csv.h"
-#include "shared/shared_session_logger.h"
+#include "shared/session_log.h"
 #include "support/local_time.h"
 #include "support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "shared/answer_logger.h"
-#include "shared/shared_session_logger.h"
+#include "shared/session_log.h"
 #include "support/local_time.h"
 #include "support/temp_folder.h"
 
@@ -242,9 +242,9 @@ TEST(ProgressTest, ReadFromTheEndsOfTheLogsGivesTheFiguresOfTheWholeLogs) {
       right += record.correct ? 1 : 0;
       written.answers.push_back({key, record.kind, record.correct, record.response_ms});
     }
-    sessions.increment("correct_actions", right);
-    sessions.increment("wrong_actions", asked - right);
-    sessions.set_metric("score", right);
+    sessions.increment(SessionCounter::kCorrectActions, right);
+    sessions.increment(SessionCounter::kWrongActions, asked - right);
+    sessions.set_metric(SessionCounter::kScore, right);
     const bool completed = pick(3) != 0;
     sessions.finish(completed ? "completed" : "stopped");
     written.sessions.push_back(game(key, completed, right, asked));

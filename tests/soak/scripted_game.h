@@ -120,14 +120,14 @@ class ScriptedGames {
     const bool in_game = g.state() == GameState::kPlaying || g.state() == GameState::kFeedback ||
                          g.state() == GameState::kLevelComplete;
     std::ostringstream why;
-    if (g.session_active() != g.session_logger().active)
+    if (g.session_active() != g.session_logger().active())
       why << "controller and logger disagree on the session; ";
     if (g.session_active() != in_game) why << "a session runs outside play, or play runs without one; ";
     if (g.total_score() < 0 || g.total_score() > g.total_trials())
       why << "total_score outside [0, total_trials]; ";
     if (g.total_trials() > TOTAL_LEVELS * TRIALS_PER_LEVEL) why << "more answers than the game has trials; ";
     if (g.license_scroll_offset() < 0) why << "license_scroll_offset < 0; ";
-    if (g.state() == GameState::kLicense && g.license_scroll_offset() > g.ui_renderer().max_license_scroll())
+    if (g.state() == GameState::kLicense && g.license_scroll_offset() > g.max_license_scroll())
       why << "the guide scrolled past its last line; ";
     if (g.feedback_timer() < 0 || g.feedback_timer() > g.feedback_frames())
       why << "feedback_timer out of range; ";
@@ -142,8 +142,11 @@ class ScriptedGames {
       why << "a question without four options; ";
     }
     if (g.session_active()) {
-      if (metric("correct_actions") != g.total_score()) why << "correct_actions differs from total_score; ";
-      if (metric("correct_actions") + metric("wrong_actions") != g.total_trials()) {
+      const SessionLogger& log = g.session_logger();
+      if (log.counter(SessionCounter::kCorrectActions) != g.total_score())
+        why << "correct_actions differs from total_score; ";
+      if (log.counter(SessionCounter::kCorrectActions) + log.counter(SessionCounter::kWrongActions) !=
+          g.total_trials()) {
         why << "correct + wrong differs from total_trials; ";
       }
     }
@@ -304,13 +307,6 @@ class ScriptedGames {
   static CsvRecord header() { return CsvRecord(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()); }
 
  private:
-  int metric(std::string_view key) const {
-    for (const auto& [name, value] : ChoiceGamePeer(*game_).session_logger().metrics) {
-      if (name == key) return value;
-    }
-    return 0;
-  }
-
   void open() {
     GameServices services;
     services.random = std::make_unique<Mt19937Random>(seed_ + static_cast<uint32_t>(games_opened_));
@@ -334,8 +330,9 @@ class ScriptedGames {
   // Notes sessions that started or ended since the last look.
   void observe() {
     ChoiceGamePeer g(*game_);
-    if (g.session_logger().started_at != last_started_ && g.session_logger().started_at) ++starts_;
-    last_started_ = g.session_logger().started_at;
+    const auto started_at = g.session_logger().started_at();
+    if (started_at != last_started_ && started_at) ++starts_;
+    last_started_ = started_at;
     if (was_active_ && !g.session_active()) sessions_.push_back({g.total_score(), g.total_trials()});
     was_active_ = g.session_active();
   }

@@ -1,12 +1,12 @@
 // The one door of the tests and the benchmarks into ChoiceGame's private parts:
-// the fields a test checks or arranges, the steps it calls one by one, and the
-// right answer of the trial on show.
+// the fields a test checks (read-only) or really arranges, the steps it calls
+// one by one, and the trial on show with its right answer.
 #pragma once
 
-#include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/choice_engine.h"
@@ -17,21 +17,23 @@ class ChoiceGamePeer {
  public:
   explicit ChoiceGamePeer(ChoiceGame& game) : game_(game) {}
 
-  // Settings and the parts the game owns.
+  // Settings and the parts the game owns, to read.
   const ScreenConfig& config() const { return game_.config; }
   int feedback_frames() const { return game_.host.feedback_frames; }
-  LevelManager& level_manager() { return game_.level_manager; }
-  SessionLogger& session_logger() { return game_.session_logger; }
-  UIRenderer& ui_renderer() { return game_.ui_renderer; }
+  const LevelManager& level_manager() const { return game_.level_manager; }
+  const SessionLogger& session_logger() const { return game_.session_logger; }
+  int max_license_scroll() { return game_.ui_renderer.max_license_scroll(); }
 
-  // The game in play.
-  GameState& state() { return game_.state; }
+  // The game in play. The benchmarks set a finished game's totals.
+  GameState state() const { return game_.state; }
   int& total_score() { return game_.total_score; }
   int& total_trials() { return game_.total_trials; }
   bool session_active() const { return game_.session_active; }
-  std::vector<std::string>& summary_lines() { return game_.summary_lines; }
+  const std::vector<std::string>& summary_lines() const { return game_.summary_lines; }
 
-  // The screen's interaction state and the layout of the trial on show.
+  // The screen's interaction state and the layout of the trial on show. The
+  // benchmarks cut the rest after a change of screen and hold the feedback;
+  // a test leaves the guide scrolled.
   int& input_guard_frames() { return game_.input_guard_frames; }
   int& feedback_timer() { return game_.feedback_timer; }
   const std::string& feedback_text() const { return game_.feedback_text; }
@@ -44,7 +46,8 @@ class ChoiceGamePeer {
   const std::vector<Rect>& option_rects() const { return game_.option_rects; }
   int question_font_size() const { return game_.question_font_size; }
   int option_font_size() const { return game_.option_font_size; }
-  std::map<int, std::unique_ptr<Font>>& font_cache() { return game_._font_cache; }
+  // The benchmarks measure drawing with no font kept from earlier frames.
+  void clear_font_cache() { game_._font_cache.clear(); }
   const ProgressView& progress_view() const { return game_.progress_view; }
 
   // Steps of the controller, called on their own.
@@ -53,18 +56,22 @@ class ChoiceGamePeer {
   void draw_fitted_text(const Rect& rect, std::string_view text) { game_._draw_fitted_text(rect, text); }
   const Font& sized_font(int pixel_size) { return game_._sized_font(pixel_size); }
 
-  // The trial on show, which a test may rewrite (its texts, its right answer).
-  Trial& current_trial() {
-    LevelManager& levels = game_.level_manager;
-    const Trial* shown = levels.get_current_trial();
+  // The trial on show, which a test may replace (its texts, its right answer).
+  const Trial& current_trial() const {
+    const Trial* shown = game_.level_manager.get_current_trial();
     if (shown == nullptr) throw std::logic_error("no trial on show");
-    return levels.trials.at(static_cast<size_t>(shown - levels.trials.data()));
+    return *shown;
+  }
+  void replace_trial(Trial trial) {
+    current_trial();  // throws when no trial is on show
+    game_.level_manager.replace_current_trial(std::move(trial));
   }
   // Makes option `index` the right answer of the trial on show.
   void set_right_answer(int index) {
-    Trial& trial = current_trial();
+    Trial trial = current_trial();
     trial.correct_index = index;
     trial.answer = trial.options.at(static_cast<size_t>(index));
+    replace_trial(std::move(trial));
   }
 
  private:

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "content/constants.h"
+#include "content/level_table.h"
 #include "shared/progress.h"
 
 namespace boralmi {

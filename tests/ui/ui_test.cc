@@ -9,6 +9,7 @@
 
 #include "content/constants.h"
 #include "content/language.h"
+#include "content/screen_shape.h"
 #include "support/recording_media.h"
 
 namespace boralmi {
@@ -73,12 +74,12 @@ class UIRendererTest : public ::testing::Test {
   RecordingScreen screen;
   LanguageManager lang;
   std::vector<int> loaded_sizes;
+  const RecordingFont medium{24, 49, 49};  // the medium font of a 1440 x 900 screen, as make() loads it
 };
 
 TEST_F(UIRendererTest, LoadsLargeMediumSmallInOrder) {
   const auto ui = make(make_screen_config(1440, 900));
   EXPECT_THAT(loaded_sizes, ElementsAre(67, 49, 34));
-  EXPECT_EQ(ui->font_medium->pixel_size(), 49);
   EXPECT_THAT(screen.ops(), IsEmpty());
 }
 
@@ -429,7 +430,7 @@ TEST_F(UIRendererTest, QuestionAndOptionDrawnOnTheScreen) {
                           Shown{"둘째 줄", colors::BLACK, 40, Anchor::kCenter, {720, 240}}));
   screen.clear();
   const Rect option{160, 328, 1120, 115};
-  ui->draw_option(0, option, "300원", *ui->font_medium);
+  ui->draw_option(0, option, "300원", medium);
   EXPECT_EQ(screen.all<RoundedRectOp>(), (std::vector<RoundedRectOp>{{option, colors::WHITE, 18}}));
   EXPECT_EQ(screen.all<OutlineOp>(), (std::vector<OutlineOp>{{option, colors::PANEL_BORDER, 18, 3}}));
   EXPECT_THAT(shown(screen, {}), ElementsAre(Shown{"300원", colors::BLACK, 49, Anchor::kCenter, {720, 385}}));
@@ -460,7 +461,7 @@ TEST_F(UIRendererTest, MarkedOptionsShowSignWordAndColour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     screen.clear();
-    ui->draw_option(2, option, c.label, *ui->font_medium, c.mark);
+    ui->draw_option(2, option, c.label, medium, c.mark);
     EXPECT_EQ(screen.all<OutlineOp>(), (std::vector<OutlineOp>{{option, c.color, 18, 4}}));
     const auto label = screen.find_text(c.label);
     const auto word = screen.find_text(c.word);
@@ -553,7 +554,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_game_complete({"total"});
   ui->draw_license(3);
   ui->draw_progress(ProgressView{.title = "지난 기록"});
-  ui->draw_question({188, 150, 1064, 132}, "라면 값은?", *ui->font_medium, 45, 800);
+  ui->draw_question({188, 150, 1064, 132}, "라면 값은?", medium, 45, 800);
   const std::string success = std::to_string(colors::SUCCESS.r);
   const std::string gray = std::to_string(colors::DARK_GRAY.r);
   EXPECT_THAT(calls,
@@ -567,7 +568,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
 
   // An option keeps its frame on the screen; only its label goes to the hooks.
   const Rect option{160, 606, 1120, 115};
-  ui->draw_option(2, option, "300원", *ui->font_medium);
+  ui->draw_option(2, option, "300원", medium);
   EXPECT_EQ(calls.back(), "option 2 160,606,1120,115 300원 49 mark 0");
   EXPECT_EQ(screen.all<RoundedRectOp>(), (std::vector<RoundedRectOp>{{option, colors::WHITE, 18}}));
   EXPECT_EQ(screen.all<OutlineOp>(), (std::vector<OutlineOp>{{option, colors::PANEL_BORDER, 18, 3}}));
@@ -577,7 +578,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   // A marked option keeps its frame and sign on the screen; its word goes to the
   // hooks where the desktop would draw it (its 48 pixels end 24 before the
   // button's), with 10 pixels of room either side.
-  ui->draw_option(3, option, "300원", *ui->font_medium, OptionMark::kRight);
+  ui->draw_option(3, option, "300원", medium, OptionMark::kRight);
   EXPECT_EQ(calls.back(),
             "option 3 160,606,1120,115 300원 49 mark 1 정답 at 1198,639,68,49 size 49 weight "
             "800 line 49 rgb " +

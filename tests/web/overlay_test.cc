@@ -148,7 +148,11 @@ class BrowserGame {
   std::unique_ptr<WebDomOverlay> overlay;
 };
 
-std::string state_name(State s) { return std::string(state_value(s)); }
+std::string state_name(State s) {
+  constexpr const char* kNames[] = {"menu",          "playing", "feedback", "level_complete",
+                                    "game_complete", "license", "progress"};
+  return kNames[static_cast<size_t>(s)];
+}
 
 std::vector<StyleField> option_style() {
   return {{"fontSize", 49}, {"fontWeight", 800}, {"color", std::string("#30323e")},
@@ -170,9 +174,10 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
   run.answer(true);
   run.wait_feedback();
   // A trial of known texts in place of the drawn one.
-  Trial& trial = run.peer().current_trial();
+  Trial trial = run.peer().current_trial();
   trial.prompt = "라면 1봉지 1,200원\n과자 1봉지 900원";
   trial.options = {"300원", "200원", "400원", "100원"};
+  run.peer().replace_trial(trial);
   run.frame();
 
   Payload expected;
@@ -257,8 +262,9 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     BrowserGame run;
     run.act("start");
     run.settle();
-    Trial& trial = run.peer().current_trial();
+    Trial trial = run.peer().current_trial();
     trial.options = {"두부", "사과", "1,000원", "배"};
+    run.peer().replace_trial(trial);
     run.peer().set_right_answer(2);
     run.frame();
     const Payload before = run.payload();
@@ -639,12 +645,12 @@ TEST(OverlayActions, NextGoesOnInTheSameSessionAndASecondNextIsIgnored) {
   run.page.actions = {std::string("next"), std::string("next")};
   run.frame();
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
-  EXPECT_EQ(run.peer().level_manager().current_level, 3);
+  EXPECT_EQ(run.peer().level_manager().current_level(), 3);
   EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"단계 4", "문항 1 / 5"}));
   const int focus = run.page.focus_calls;
   run.frame();
   EXPECT_TRUE(run.page.actions.empty());
-  EXPECT_EQ(run.peer().level_manager().current_level, 3);
+  EXPECT_EQ(run.peer().level_manager().current_level(), 3);
   EXPECT_EQ(run.page.focus_calls, focus);
   EXPECT_TRUE(run.game->session_running());
   EXPECT_TRUE(run.row_statuses().empty());

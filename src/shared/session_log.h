@@ -7,12 +7,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "shared/log_file.h"
 
@@ -21,9 +18,13 @@ namespace boralmi {
 // Name of the log directory under the resource base directory.
 inline constexpr std::string_view SESSION_LOG_DIR_NAME = "session_logs";
 
-// The counters every session starts with, in column order.
+// The counters every session starts with at 0, in the order of their columns.
+enum class SessionCounter { kLevelsCleared, kCorrectActions, kWrongActions, kHintsUsed, kRestarts, kScore };
+
+// The counters' column names, in the order of SessionCounter.
 inline constexpr std::array<std::string_view, 6> SESSION_COUNTERS = {
     "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
+static_assert(static_cast<size_t>(SessionCounter::kScore) + 1 == SESSION_COUNTERS.size());
 
 // The twelve columns of the log file, in order.
 inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
@@ -39,6 +40,8 @@ std::string format_local_time(std::chrono::system_clock::time_point time);
 // Writes nothing during a session; finish() appends one row. File system
 // failures never escape: they are reported on the error sink, the row goes to
 // the fallback directory, and failing that it is kept for a later attempt.
+// Idle until start(); start() during a session begins a new one, the old one
+// unwritten.
 class SessionLogger {
  public:
   using WallClock = std::function<std::chrono::system_clock::time_point()>;  // local wall clock source
@@ -51,11 +54,12 @@ class SessionLogger {
   SessionLogger(const SessionLogger&) = delete;
   SessionLogger& operator=(const SessionLogger&) = delete;
 
-  // Begins a new session, discarding a running one unwritten; creates the log directory.
+  // Begins a new session, every counter 0, discarding a running one unwritten;
+  // creates the log directory.
   void start(std::string_view language = "ko");
   // Counter changes; ignored while no session runs.
-  void increment(std::string_view key, int amount = 1);
-  void set_metric(std::string_view key, int value);
+  void increment(SessionCounter counter, int amount = 1);
+  void set_metric(SessionCounter counter, int value);
   // Appends the running session's row with `status` and goes idle; ignored while idle.
   void finish(std::string_view status);
   // Retries rows kept after failed writes, oldest first: log directory, then fallback.
@@ -65,26 +69,30 @@ class SessionLogger {
   // sink as lost and dropped. Returns how many were lost.
   size_t close() { return file_.close(); }
 
+  const std::string& game_key() const { return game_key_; }
+  bool active() const { return active_; }
+  // When the running session started, at full precision; none while idle.
+  std::optional<std::chrono::system_clock::time_point> started_at() const { return started_at_; }
   // The running session's `started_at` as its row writes it (the answers log's
   // join key); empty while idle.
   std::string started_at_text() const;
+  // A counter of the running session; 0 while idle.
+  int counter(SessionCounter counter) const { return counters_[static_cast<size_t>(counter)]; }
 
   // log_dir / (game_key + "_sessions.csv")
   std::filesystem::path log_path() const;
 
-  std::string game_key;
-  std::filesystem::path log_dir;
-  bool active = false;
-  std::optional<std::chrono::system_clock::time_point> started_at;
-  std::vector<std::pair<std::string, int>> metrics;  // insertion order
-  std::map<std::string, std::string> metadata;
-
  private:
-  int* find_metric(std::string_view key);
   std::string make_row(std::string_view status);
 
+  std::string game_key_;
+  std::filesystem::path log_dir_;
   Options options_;
+  bool active_ = false;
+  std::optional<std::chrono::system_clock::time_point> started_at_;
   std::optional<std::chrono::steady_clock::time_point> started_steady_;
+  std::array<int, SESSION_COUNTERS.size()> counters_{};  // by SessionCounter
+  std::string language_;                                 // as start() was given it
   // Fixed at construction to log_dir; at destruction it makes a last attempt at
   // kept rows and reports any it cannot write.
   LogFile file_;

@@ -1,15 +1,18 @@
+#include "shared/session_log.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "shared/csv.h"
-#include "shared/shared_session_logger.h"
 #include "support/local_time.h"
 #include "support/process_race.h"
 #include "support/read_file.h"
@@ -68,7 +71,7 @@ TEST_F(SessionLoggerTest, WritesHeaderOnceAndOneCrLfRecordPerSession) {
   advance(5s);
   logger.finish("stopped");
   logger.start("en");
-  logger.increment("correct_actions");
+  logger.increment(SessionCounter::kCorrectActions);
   advance(61s);
   logger.finish("completed");
 
@@ -86,8 +89,8 @@ TEST_F(SessionLoggerTest, CompletedGameRow) {
   for (int answer = 0; answer < 100; ++answer) {
     const bool correct = answer % 7 != 6 || answer >= 91;  // 87 right, 13 wrong
     total_score += correct ? 1 : 0;
-    logger.increment(correct ? "correct_actions" : "wrong_actions");
-    logger.set_metric("score", total_score);
+    logger.increment(correct ? SessionCounter::kCorrectActions : SessionCounter::kWrongActions);
+    logger.set_metric(SessionCounter::kScore, total_score);
   }
   wall_ = local_time(2025, 3, 14, 9, 41, 7, 950);
   steady_ += 854900ms;
@@ -176,29 +179,30 @@ TEST_F(SessionLoggerTest, TwoKeysInOneFolderWriteTwoFiles) {
 }
 
 TEST_F(SessionLoggerTest, StrayCallsAndCounters) {
+  using enum SessionCounter;
   const fs::path dir = root_ / "logs";
   SessionLogger logger("g", options(dir));
-  logger.increment("correct_actions", 5);
-  logger.set_metric("score", 9);
+  logger.increment(kCorrectActions, 5);
+  logger.set_metric(kScore, 9);
   logger.finish("stopped");
   EXPECT_FALSE(fs::exists(dir));  // finish while idle touches nothing
-  EXPECT_TRUE(logger.metrics.empty());
+  EXPECT_EQ(logger.counter(kCorrectActions), 0);
+  EXPECT_EQ(logger.counter(kScore), 0);
 
   logger.start();
-  logger.increment("wrong_actions", 2);
+  logger.increment(kWrongActions, 2);
   logger.start("ko");  // begins afresh: the counters above are dropped unwritten
-  logger.increment("correct_actions");
-  logger.increment("correct_actions", 2);
-  logger.set_metric("score", -4);
-  logger.increment("bonus");                     // kept, but no column writes it
-  logger.metrics.erase(logger.metrics.begin());  // a missing counter is written as 0
-  EXPECT_EQ(logger.metrics.back(), (std::pair<std::string, int>{"bonus", 1}));
+  EXPECT_EQ(logger.counter(kWrongActions), 0);
+  logger.increment(kCorrectActions);
+  logger.increment(kCorrectActions, 2);
+  logger.set_metric(kScore, -4);
+  EXPECT_EQ(logger.counter(kCorrectActions), 3);
   logger.finish("stopped");
   logger.finish("stopped");  // the second finish writes nothing
-  logger.increment("correct_actions");
-  EXPECT_FALSE(logger.active);
-  EXPECT_TRUE(logger.metrics.empty());
-  EXPECT_TRUE(logger.metadata.empty());
+  logger.increment(kCorrectActions);
+  EXPECT_FALSE(logger.active());
+  EXPECT_FALSE(logger.started_at());
+  EXPECT_EQ(logger.counter(kCorrectActions), 0);
 
   logger.start();
   logger.finish("completed");
@@ -208,6 +212,36 @@ TEST_F(SessionLoggerTest, StrayCallsAndCounters) {
                 "g,completed,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0\r\n");
 }
 
+// Each counter is written in the column of its own name, the six in column order.
+TEST_F(SessionLoggerTest, EachCounterWritesItsOwnColumn) {
+  ASSERT_EQ(SESSION_LOG_COLUMNS.size(), 6 + SESSION_COUNTERS.size());
+  for (size_t i = 0; i < SESSION_COUNTERS.size(); ++i)
+    EXPECT_EQ(SESSION_LOG_COLUMNS[6 + i], SESSION_COUNTERS[i]);
+
+  SessionLogger logger("g", options(root_));
+  logger.start();
+  const SessionCounter counters[] = {SessionCounter::kLevelsCleared, SessionCounter::kCorrectActions,
+                                     SessionCounter::kWrongActions,  SessionCounter::kHintsUsed,
+                                     SessionCounter::kRestarts,      SessionCounter::kScore};
+  ASSERT_EQ(std::size(counters), SESSION_COUNTERS.size());
+  for (size_t i = 0; i < std::size(counters); ++i) logger.set_metric(counters[i], 10 + static_cast<int>(i));
+  logger.increment(SessionCounter::kWrongActions, 100);
+  logger.finish("completed");
+  const auto records = parse_csv(read(logger.log_path()));
+  ASSERT_TRUE(records && records->size() == 2);
+  const CsvRecord& header = (*records)[0];
+  const CsvRecord& row = (*records)[1];
+  const auto column = [&](std::string_view name) {
+    return row.at(static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin()));
+  };
+  EXPECT_EQ(column("levels_cleared"), "10");
+  EXPECT_EQ(column("correct_actions"), "11");
+  EXPECT_EQ(column("wrong_actions"), "112");
+  EXPECT_EQ(column("hints_used"), "13");
+  EXPECT_EQ(column("restarts"), "14");
+  EXPECT_EQ(column("score"), "15");
+}
+
 TEST_F(SessionLoggerTest, UnusableLogDirectoryFallsBack) {
   block(root_ / "blocker");
   const fs::path dir = root_ / "blocker" / "session_logs";
@@ -215,13 +249,13 @@ TEST_F(SessionLoggerTest, UnusableLogDirectoryFallsBack) {
   SessionLogger logger("g", options(dir, fallback));
 
   logger.start();
-  EXPECT_TRUE(logger.active);
+  EXPECT_TRUE(logger.active());
   ASSERT_EQ(errors_.size(), 1u);
   // The message names the file standing where a directory should be.
   const std::string reason = (root_ / "blocker").string() + ": Not a directory";
   EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " + reason);
 
-  logger.increment("correct_actions");
+  logger.increment(SessionCounter::kCorrectActions);
   logger.finish("completed");
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_EQ(errors_[1], "session log: cannot write " + logger.log_path().string() + ": " + reason +
@@ -313,7 +347,7 @@ TEST_F(SessionLoggerTest, ProcessesCreatingOneLogTogetherWriteOneHeaderFirst) {
                                                      .on_error = [&](const std::string&) { ++failures; }});
     for (int row = 0; row < kRowsEach; ++row) {
       logger.start("process " + std::to_string(process) + padding);
-      logger.set_metric("score", row);
+      logger.set_metric(SessionCounter::kScore, row);
       logger.finish("stopped");
     }
     return failures == 0 && logger.pending_rows() == 0;

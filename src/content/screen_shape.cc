@@ -1,30 +1,8 @@
-#include "content/constants.h"
+#include "content/screen_shape.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace boralmi {
-
-namespace {
-
-struct LevelRow {
-  int last_index;  // the row serves every level index up to this one
-  std::vector<TrialKind> kinds;
-  int low, high, step, min_gap;
-};
-
-const std::vector<LevelRow>& level_rows() {
-  using enum TrialKind;
-  static const std::vector<LevelRow> rows{
-      {5, {kCheaper}, 1000, 20000, 1000, 2000},
-      {11, {kCheaper, kGap}, 1000, 30000, 500, 500},
-      {16, {kGap, kUnit}, 1000, 20000, 500, 500},
-      {INT_MAX, {kUnit, kBundle}, 1000, 20000, 100, 100},
-  };
-  return rows;
-}
-
-}  // namespace
 
 ScreenConfig make_screen_config(int width, int height) {
   // Whole parts of the products, as double arithmetic gives them. A screen
@@ -55,36 +33,6 @@ std::pair<int, int> screen_size_for_viewport(double viewport_w, double viewport_
     return {kLandscape.first, static_cast<int>(std::clamp(height, 600.0, 720.0))};
   }
   return kLandscape;
-}
-
-std::string_view state_value(GameState state) {
-  for (const auto& row : GAME_STATES) {
-    if (row.state == state) return row.value;
-  }
-  return {};
-}
-
-std::string_view kind_name(TrialKind kind) {
-  for (const TrialKindText& row : TRIAL_KINDS) {
-    if (row.kind == kind) return row.name;
-  }
-  return {};
-}
-
-std::vector<ColumnLevel> trial_kind_levels() {
-  std::vector<ColumnLevel> levels;
-  for (const TrialKindText& row : TRIAL_KINDS) {
-    levels.push_back({std::string(row.name),
-                      std::string(row.description) + " (on screen: " + std::string(row.label) + ")"});
-  }
-  return levels;
-}
-
-LevelConfig get_level_config(int level_index) {
-  const auto& rows = level_rows();
-  const auto row = std::find_if(rows.begin(), rows.end(),
-                                [level_index](const LevelRow& r) { return level_index <= r.last_index; });
-  return {row->kinds, row->low, row->high, row->step, row->min_gap};
 }
 
 }  // namespace boralmi

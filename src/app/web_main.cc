@@ -1,25 +1,20 @@
-// Entry point: the desktop build runs the game in an SDL window; the browser
-// build hands the frame loop to the browser.
-#include <iostream>
-
-#include "core/game.h"
-
-#if defined(__EMSCRIPTEN__)
+// The browser build's entry point: the banner, the log folder on the
+// browser's storage, and the frame loop, which the browser runs one display
+// frame at a time and which rests while nothing changes.
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
+#include <iostream>
 #include <memory>
 #include <optional>
 
+#include "core/game.h"
+#include "core/loop_pace.h"
 #include "platform/canvas/canvas_js.h"
 #include "platform/canvas/canvas_media.h"
 #include "platform/platform_name.h"
 #include "web/web_dom_overlay.h"
-#else
-#include "platform/sdl/sdl_media.h"
-#endif
 
-#if defined(__EMSCRIPTEN__)
 namespace boralmi {
 namespace {
 
@@ -40,9 +35,8 @@ struct WebApp {
   // The page went away with a game in progress, whose session was finished then.
   bool interrupted = false;
   double waiting_since_ms = -1;
-  // Resting: the frame loop asks the browser for no frames (see rest()).
-  bool resting = false;
-  long poll_timer = 0;
+  LoopPace pace;        // resting or asking the browser for every display frame
+  long poll_timer = 0;  // the timer that looks in while resting, 0 for none
 };
 
 // Everything that shows a frame did something: input received, a value the
@@ -51,29 +45,31 @@ int activity(const WebApp& app) { return app.media.activity() + app.page.activit
 
 void run_frame(void* arg);
 
+// Carries out the pace's orders for `event` (see loop_pace.h).
+void pace(WebApp& app, LoopEvent event);
+
 // While resting, the next frame runs straight from a timer, with no display frame.
 void poll_while_resting(void* arg) {
-  static_cast<WebApp*>(arg)->poll_timer = 0;
+  WebApp& app = *static_cast<WebApp*>(arg);
+  app.poll_timer = 0;
+  pace(app, LoopEvent::kPollTimer);
   run_frame(arg);
 }
 
-// A frame that changed nothing, with no timer running, is followed by more of
-// the same while the player thinks: the loop stops asking the browser for 60
-// display frames a second, and runs one frame every kRestPollMs until
-// something happens. Input on the canvas and the page's actions wake it at once.
-void rest(WebApp& app) {
-  if (!app.resting) emscripten_pause_main_loop();
-  app.resting = true;
-  if (app.poll_timer == 0) app.poll_timer = emscripten_set_timeout(poll_while_resting, kRestPollMs, &app);
+// While the player thinks, the loop stops asking the browser for 60 display
+// frames a second and runs one frame every kRestPollMs until something
+// happens. Input on the canvas and the page's actions wake it at once.
+void pace(WebApp& app, LoopEvent event) {
+  const LoopOrders orders = next_loop_pace(app.pace, event);
+  if (orders.clear_timer && app.poll_timer != 0) emscripten_clear_timeout(app.poll_timer);
+  if (orders.clear_timer) app.poll_timer = 0;
+  if (orders.pause_display_frames) emscripten_pause_main_loop();
+  if (orders.resume_display_frames) emscripten_resume_main_loop();
+  if (orders.set_timer) app.poll_timer = emscripten_set_timeout(poll_while_resting, kRestPollMs, &app);
+  app.pace = orders.next;
 }
 
-void wake(WebApp& app) {
-  if (!app.resting) return;
-  app.resting = false;
-  if (app.poll_timer != 0) emscripten_clear_timeout(app.poll_timer);
-  app.poll_timer = 0;
-  emscripten_resume_main_loop();
-}
+void wake(WebApp& app) { pace(app, LoopEvent::kWake); }
 
 // The game starts once the log folder is loaded from storage (or storage has
 // failed) and the page's font is in, so the first measurement uses the real face.
@@ -117,7 +113,7 @@ void run_frame(void* arg) {
       app.overlay = apply_web_dom_overlay(*app.game, app.page);
     }
     if (!app.pacer.due(canvas::js::now_ms())) {
-      if (app.resting) rest(app);  // keep looking
+      pace(app, LoopEvent::kEarlyLook);
       return;
     }
     const int before = activity(app);
@@ -131,10 +127,8 @@ void run_frame(void* arg) {
     app.session_was_active = app.game->session_running();
     if (!running) {
       shut_down(app);
-    } else if (activity(app) == before && !app.game->timer_running()) {
-      rest(app);
     } else {
-      wake(app);
+      pace(app, frame_event(activity(app) != before, app.game->timer_running()));
     }
   } catch (...) {
     shut_down(app);
@@ -194,14 +188,8 @@ void run_web() {
 
 }  // namespace
 }  // namespace boralmi
-#endif
 
 int main() {
-#if defined(__EMSCRIPTEN__)
   boralmi::run_web();
   return 0;
-#else
-  boralmi::sdl::SdlMedia media;
-  return boralmi::run_desktop(media, std::cout, std::cerr);
-#endif
 }

@@ -1,10 +1,8 @@
-// Drawing primitives of the gameplay screen: panels, buttons and wrapped text.
-// Stateless; every call measures and renders anew.
+// Drawing primitives of the gameplay screen: panels, buttons, marks and
+// wrapped text. Stateless; every call measures and renders anew.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/media.h"
@@ -31,12 +29,7 @@ void draw_button(Screen& screen, const Rect& rect, std::string_view label, const
 // not glyphs: the interface face has neither sign.
 void draw_mark(Screen& screen, MarkShape shape, const Rect& box, Color color);
 
-// Greedy word wrapping by measured width. Paragraphs split at '\n'; words at
-// runs of white space and rejoined with one space. A word wider than
-// `max_width` stays whole on its own line. Never returns an empty list.
-std::vector<std::string> wrap_text(std::string_view text, const Font& font, int max_width);
-
-// Wraps `text` to the width of `rect` and centres the block vertically in it,
+// Wraps `text` to the width of `rect` (wrap_text) and centres the block vertically in it,
 // lines `line_gap` pixels apart. A block taller than `rect` starts at its top
 // and overflows; nothing is clipped.
 void draw_wrapped_text(Screen& screen, std::string_view text, const Font& font, Color color, const Rect& rect,

@@ -1,4 +1,4 @@
-#include "shared/shared_session_logger.h"
+#include "shared/session_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,53 +38,42 @@ SessionLogger::SessionLogger(std::string key, fs::path dir)
     : SessionLogger(std::move(key), Options{.log_dir = std::move(dir)}) {}
 
 SessionLogger::SessionLogger(std::string key, Options options)
-    : game_key(std::move(key)),
-      log_dir(options.log_dir),
+    : game_key_(std::move(key)),
+      log_dir_(options.log_dir),
       options_(with_defaults(std::move(options))),
       file_({.label = "session log",
-             .file_name = session_log_file_name(game_key),
+             .file_name = session_log_file_name(game_key_),
              .header = header_record(),
-             .sidecar = columns_json(session_log_columns(game_key))},
+             .sidecar = columns_json(session_log_columns(game_key_))},
             options_) {}
 
 fs::path SessionLogger::log_path() const { return file_.path(); }
 
 std::string SessionLogger::started_at_text() const {
-  return active && started_at ? format_local_time(*started_at) : std::string();
+  return active_ && started_at_ ? format_local_time(*started_at_) : std::string();
 }
 
 void SessionLogger::start(std::string_view language) {
   try {
-    if (FileStatus status = make_directories(log_dir); !status.ok()) {
+    if (FileStatus status = make_directories(log_dir_); !status.ok()) {
       options_.on_error("session log: cannot create the log directory: " + status.error);
     }
   } catch (const std::exception& e) {
     options_.on_error(std::string("session log: ") + e.what());
   }
-  active = true;
-  started_at = options_.wall();
+  active_ = true;
+  started_at_ = options_.wall();
   started_steady_ = options_.steady();
-  metrics.clear();
-  for (std::string_view counter : SESSION_COUNTERS) metrics.emplace_back(counter, 0);
-  metadata = {{"language", std::string(language)}};
+  counters_.fill(0);
+  language_ = language;
 }
 
-int* SessionLogger::find_metric(std::string_view key) {
-  auto it =
-      std::find_if(metrics.begin(), metrics.end(), [&](const auto& entry) { return entry.first == key; });
-  if (it == metrics.end()) {
-    metrics.emplace_back(key, 0);
-    return &metrics.back().second;
-  }
-  return &it->second;
+void SessionLogger::increment(SessionCounter counter, int amount) {
+  if (active_) counters_[static_cast<size_t>(counter)] += amount;
 }
 
-void SessionLogger::increment(std::string_view key, int amount) {
-  if (active) *find_metric(key) += amount;
-}
-
-void SessionLogger::set_metric(std::string_view key, int value) {
-  if (active) *find_metric(key) = value;
+void SessionLogger::set_metric(SessionCounter counter, int value) {
+  if (active_) counters_[static_cast<size_t>(counter)] = value;
 }
 
 std::string SessionLogger::make_row(std::string_view status) {
@@ -94,33 +83,29 @@ std::string SessionLogger::make_row(std::string_view status) {
   const long long duration =
       std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
 
-  std::vector<std::string> fields = {game_key,
+  std::vector<std::string> fields = {game_key_,
                                      std::string(status),
-                                     format_local_time(*started_at),
+                                     format_local_time(*started_at_),
                                      format_local_time(ended_at),
                                      std::to_string(duration),
-                                     metadata.contains("language") ? metadata.at("language") : "ko"};
-  for (std::string_view counter : SESSION_COUNTERS) {
-    auto it = std::find_if(metrics.begin(), metrics.end(),
-                           [&](const auto& entry) { return entry.first == counter; });
-    fields.push_back(std::to_string(it == metrics.end() ? 0 : it->second));
-  }
+                                     language_};
+  for (const int value : counters_) fields.push_back(std::to_string(value));
   return csv_record(fields);
 }
 
 void SessionLogger::finish(std::string_view status) {
-  if (!active || !started_at) return;
+  if (!active_ || !started_at_) return;
   std::optional<std::string> row;
   try {
     row = make_row(status);
   } catch (const std::exception& e) {
     file_.report(e.what());
   }
-  active = false;
-  started_at.reset();
+  active_ = false;
+  started_at_.reset();
   started_steady_.reset();
-  metrics.clear();
-  metadata.clear();
+  counters_.fill(0);
+  language_.clear();
   if (row) {
     file_.append(std::move(*row));
   } else {
