@@ -3,8 +3,8 @@
 // into a per-frame capture record instead of drawing (the six screens, and the
 // question and options as content blocks); after every draw the state payload
 // goes to the page's game-UI object when its JSON text changed, and every
-// update first applies at most one action of the page through the controller's
-// own transitions.
+// update first reads at most one action of the page and hands it to the
+// controller, which decides whether the state on show takes it.
 #pragma once
 
 #include <array>
