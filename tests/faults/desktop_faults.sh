@@ -84,13 +84,15 @@ wait_for() {
 
 # press_until WHAT NAME KEY COMMAND...: presses KEY in the window of NAME until
 # COMMAND sees its effect: a press in the half second after a change of screen
-# does nothing, and is made again after a second. After WAIT_SECONDS counts a
-# failure naming WHAT and returns 1.
+# does nothing, and is made again when nothing has shown for 5 s (long enough
+# for a loaded machine's screenshots to see a press that did act, which a
+# second press would carry further). After WAIT_SECONDS counts a failure
+# naming WHAT and returns 1.
 press_until() {
   local what=$1 name=$2 press=$3 deadline=$((SECONDS + WAIT_SECONDS)) seen; shift 3
   while ((SECONDS < deadline)); do
     key "$name" "$press"
-    seen=$((SECONDS + 2))
+    seen=$((SECONDS + 5))
     while ((SECONDS < seen)); do
       "$@" && return 0
       sleep 0.05
