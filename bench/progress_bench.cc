@@ -187,14 +187,14 @@ void progress_screen_open(benchmark::State& st, bool cold) {
   Game& game = desktop.game();
   for (auto _ : st) {
     st.PauseTiming();
-    game._go_menu();
+    game.apply({.kind = PageAction::Kind::kMenu});
     if (cold) {
       drop_cached_pages(log.sessions_csv);
       drop_cached_pages(log.answers_csv);
     }
     force_redraw(desktop.screen());
     st.ResumeTiming();
-    game.open_progress();
+    game.apply({.kind = PageAction::Kind::kProgress});
     game.draw();
   }
   st.counters["games_shown"] = static_cast<double>(desktop.peer().progress_view().games.size());

@@ -1,12 +1,16 @@
 // Host page of the browser build: keeps window.__tavunCanvasMetrics current,
 // implements window.__tavunGameUi, and draws the start menu, HUD, dialogs and
-// text blocks that the game describes in its state payload. The text blocks
-// are the question (the screen's heading), the options (buttons) and, after an
-// answer, the message, its hint and the words of the marks, each where the game
-// placed it; the toast's text is only announced. The keyboard focus stays on
+// text blocks that the game describes in its state payload. Each text block
+// says what it is: the question (the screen's heading), an option (a button),
+// and after an answer the message, its hint and the words of the marks, each
+// where the game placed it; the toast's text is only announced. The page's own
+// texts come with the payload too, from the game's text table: the page words
+// nothing itself once the program runs. The keyboard focus stays on
 // what shows: the menu's start button, the dialog's buttons (Tab goes round
 // inside the dialog), or the question and the option under the game's ring,
-// whose keys go on to the game. Payload text is only ever set with textContent.
+// whose keys go on to the game. The page decides nothing about the game: it
+// forwards its buttons' presses and the game's keys as actions, and the game
+// takes them or not. Payload text is only ever set with textContent.
 'use strict';
 
 (function () {
@@ -27,10 +31,6 @@
     downloadAnswers: $('download-answers'),
   };
 
-  // The dialogs' kickers as this page words them; the game names them in English.
-  const KICKERS = { 'ROUND CLEAR': '단계 결과', COMPLETE: '최종 결과', GUIDE: '도움말' };
-  const LOAD_FAILED = '게임을 불러오지 못했습니다. 인터넷 연결을 확인한 뒤 다시 불러오기 버튼을 눌러 주세요.';
-
   // Calls one of the program's exported functions once its runtime runs. Before
   // then the loader already names them, but calling one throws (a phone's
   // viewport may settle, and fire "resize", while the program still loads).
@@ -43,12 +43,12 @@
   let state = null;  // the last payload
   const actions = [];  // page actions waiting for the game's next update
 
-  // For half a second after the menu or a dialog appears, its controls do
-  // nothing, as the game's own screen does: the second press of a double
-  // click on "다음 단계" or "메인으로" must not act on what appears next.
-  const REST_MS = 500;
+  // For a moment after the menu or a dialog appears (the game's rest after a
+  // change of screen, restMs), its controls do nothing, as the game's own
+  // screen does: the second press of a double click on the next-level or menu
+  // button must not act on what appears next.
   let layerShownAt = -Infinity;
-  const resting = () => performance.now() - layerShownAt < REST_MS;
+  const resting = () => state !== null && performance.now() - layerShownAt < state.restMs;
   // A control's action, unless the screen it is on has only just appeared.
   const whenSettled = (act) => (e) => {
     if (resting()) {
@@ -164,13 +164,14 @@
 
   // --- loading -------------------------------------------------------------
 
-  // The menu says "불러오는 중입니다…" with its buttons off until the game hands
+  // The menu says it is loading, with its buttons off until the game hands
   // over its first state: from then on it takes "start".
   let loadState = 'loading';
 
   function loaded() {
     if (loadState !== 'loading') return;
     loadState = 'ready';
+    frame.classList.add('ready');
     ui.start.disabled = false;
     ui.guide.disabled = false;
     ui.progress.disabled = false;
@@ -180,7 +181,7 @@
   function loadFailed() {
     if (loadState !== 'loading') return;
     loadState = 'failed';
-    ui.loadStatus.textContent = LOAD_FAILED;
+    ui.loadStatus.textContent = ui.loadStatus.dataset.failed;
     ui.loadStatus.classList.add('failed');
     ui.reload.hidden = false;
   }
@@ -207,55 +208,55 @@
 
   const px = (logical) => `${logical * scale}px`;
 
-  // The blocks' elements: the question is the screen's heading, each option a
-  // button named by its text (pressed by a key or a screen reader, it answers
-  // through the game); the rest are plain text. Within one trial the elements
-  // stay, so the focus stays on them; a new trial gets new ones.
+  // The blocks' elements, by their role: the question is the screen's
+  // heading, each option a button named by its text (pressed by a key or a
+  // screen reader, it answers through the game); the rest are plain text.
+  // Within one trial the elements stay, so the focus stays on them; a new
+  // trial gets new ones.
   let blockEls = [];
   let trialShown = null;
 
-  function blockTag(i, optionCount) {
-    if (optionCount === 0) return 'div';
-    if (i === 0) return 'h1';
-    return i <= optionCount ? 'button' : 'div';
-  }
+  const BLOCK_TAGS = { question: 'h1', option: 'button' };
+  const blockTag = (b) => BLOCK_TAGS[b.role] || 'div';
 
-  function blockElement(tag, i) {
-    const el = document.createElement(tag);
-    if (tag === 'h1') el.tabIndex = -1;
-    if (tag === 'button') {
+  function blockElement(b) {
+    const el = document.createElement(blockTag(b));
+    el.dataset.role = b.role;
+    if (b.option !== undefined) el.dataset.option = String(b.option);
+    if (b.role === 'question') el.tabIndex = -1;
+    if (b.role === 'option') {
       el.type = 'button';
       el.className = 'block option';
-      el.dataset.option = String(i - 1);
       el.addEventListener('click', pressOption);
     } else {
       el.className = 'block';
     }
     return el;
   }
+  const sameBlock = (el, b) =>
+    el.dataset.role === b.role && el.dataset.option === (b.option === undefined ? undefined : String(b.option));
 
   // The game wraps a block's text to the block's full width, so the horizontal
   // padding goes outside the box: the text gets exactly the width it was fitted to.
   function renderBlocks(s) {
     const blocks = s.contentBlocks;
-    const optionCount = s.optionCount || 0;
-    const trial = JSON.stringify(blocks.slice(0, optionCount + 1).map((b) => b.text));
+    const trial = JSON.stringify(blocks.filter((b) => b.role === 'question' || b.role === 'option')
+      .map((b) => [b.role, b.option, b.text]));
     if (trial !== trialShown) {
       blockEls.forEach((el) => el.remove());
       blockEls = [];
       trialShown = trial;
     }
     blocks.forEach((b, i) => {
-      const tag = blockTag(i, optionCount);
       let el = blockEls[i];
-      if (!el || el.localName !== tag) {
-        const fresh = blockElement(tag, i);
+      if (!el || !sameBlock(el, b)) {
+        const fresh = blockElement(b);
         if (el) el.replaceWith(fresh);
         else ui.blocks.append(fresh);
         el = blockEls[i] = fresh;
       }
       if (el.textContent !== b.text) el.textContent = b.text;
-      if (tag === 'button') el.tabIndex = i - 1 === s.focusIndex ? 0 : -1;
+      if (b.role === 'option') el.tabIndex = b.option === s.focusIndex ? 0 : -1;
       Object.assign(el.style, {
         left: px(b.x - b.paddingX), top: px(b.y), width: px(b.w + 2 * b.paddingX), height: px(b.h),
         fontSize: px(b.fontSize), fontWeight: String(b.fontWeight), color: b.color,
@@ -263,24 +264,25 @@
       });
     });
     blockEls.splice(blocks.length).forEach((el) => el.remove());
-    describeMarks(blocks, optionCount);
+    describeMarks(blocks);
   }
 
-  // After an answer the words of the marks ("정답", "고른 답") lie on the options
-  // they mark: each describes its option's button, so a reader hears it with
-  // the option.
-  function describeMarks(blocks, optionCount) {
-    const inside = (a, b) => a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
-    for (let o = 1; o <= optionCount && o < blocks.length; o++) {
-      const marks = [];
-      for (let i = optionCount + 1; i < blocks.length; i++) {
-        if (!inside(blocks[i], blocks[o])) continue;
-        blockEls[i].id = `block-${i}`;
-        marks.push(blockEls[i].id);
-      }
-      if (marks.length) blockEls[o].setAttribute('aria-describedby', marks.join(' '));
-      else blockEls[o].removeAttribute('aria-describedby');
-    }
+  // After an answer the words of the marks ("right answer", "your choice") go
+  // with the options they mark: each describes its option's button, so a
+  // reader hears it with the option.
+  function describeMarks(blocks) {
+    const marks = new Map();
+    blocks.forEach((b, i) => {
+      if (b.role !== 'mark') return;
+      blockEls[i].id = `block-${i}`;
+      marks.set(b.option, [...(marks.get(b.option) || []), blockEls[i].id]);
+    });
+    blocks.forEach((b, i) => {
+      if (b.role !== 'option') return;
+      const ids = marks.get(b.option);
+      if (ids) blockEls[i].setAttribute('aria-describedby', ids.join(' '));
+      else blockEls[i].removeAttribute('aria-describedby');
+    });
   }
 
   // An option's button pressed: a click (Enter or Space on the button, or a
@@ -310,7 +312,7 @@
     link.href = ui.guideText.dataset.research;
     link.target = '_blank';
     link.rel = 'noopener';
-    link.title = '새 탭에서 열립니다';
+    link.title = pageText('page_new_tab');
     link.textContent = NOTES;
     el.append(text.slice(0, at), link, text.slice(at + NOTES.length));
     return el;
@@ -329,11 +331,30 @@
     }));
   }
 
+  // One of the page's own texts, by its key in the game's text table.
+  const pageText = (key) => (state && state.texts[key]) || '';
+
+  // The page's own texts: elements name their text's key in data-text, or an
+  // attribute's in data-text-label (aria-label).
+  let textsShown = null;
+  function renderTexts(s) {
+    const key = JSON.stringify(s.texts);
+    if (key === textsShown) return;
+    textsShown = key;
+    document.querySelectorAll('[data-text]').forEach((el) => {
+      el.textContent = s.texts[el.dataset.text] || '';
+    });
+    document.querySelectorAll('[data-text-label]').forEach((el) => {
+      el.setAttribute('aria-label', s.texts[el.dataset.textLabel] || '');
+    });
+  }
+
   let modalShown = false;
   let menuShown = true;  // the page opens on its menu
   ui.toast.hidden = false;  // a live region, always there, visually hidden (style.css)
 
   function render(s) {
+    renderTexts(s);
     ui.menu.hidden = !s.menuVisible;
     ui.hud.hidden = !s.hudVisible;
     setLines(ui.hudLeft, s.leftLines);
@@ -344,8 +365,8 @@
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
 
     ui.modal.hidden = !s.modalVisible;
-    ui.kicker.hidden = s.modalKicker === '';
-    ui.kicker.textContent = KICKERS[s.modalKicker] || s.modalKicker;
+    ui.kicker.hidden = s.modalKickerText === '';
+    ui.kicker.textContent = s.modalKickerText;
     ui.title.textContent = s.modalTitle;
     ui.body.textContent = s.modalBody;
     ui.lines.replaceChildren(...s.modalLines.map((line) => {
@@ -403,25 +424,28 @@
       const moved = state.focusIndex !== focusOption;
       focusTrial = trialShown;
       focusOption = state.focusIndex;
-      if (entered || newTrial) focusOn(blockEls[0] && blockEls[0].localName === 'h1' ? blockEls[0] : canvas);
+      if (entered || newTrial) focusOn(ui.blocks.querySelector('[data-role="question"]') || canvas);
       else if ((moved || wanted) && inGame && optionButton(state.focusIndex)) focusOn(optionButton(state.focusIndex));
     }
   }
 
   // Keys on the question and its options are the game's, as on its canvas:
-  // the arrows move the ring (and the focus with it), Escape leaves the game.
-  // Enter and Space press the focused option's button (its click); on the
-  // question they press the option under the ring. A held key acts once.
+  // they go to the game as actions (the arrows move the ring, and the focus
+  // with it; Escape leaves the game; Enter and Space answer). Enter and Space
+  // on an option's button press that button (its click); the keypad's Enter
+  // goes to the game, which answers nothing with it. A held key acts once.
   const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space']);
+  const forwardKey = (e) => {
+    e.preventDefault();
+    if (!e.repeat) send(`key ${e.code}`);
+  };
   ui.blocks.addEventListener('keydown', (e) => {
     if (!GAME_KEYS.has(e.code) || e.altKey || e.ctrlKey || e.metaKey) return;
-    const press = e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space';
-    if (press && e.target.localName === 'button') {
+    if ((e.code === 'Enter' || e.code === 'Space') && e.target.localName === 'button') {
       if (e.repeat) e.preventDefault();
       return;
     }
-    e.preventDefault();
-    canvas.dispatchEvent(new KeyboardEvent('keydown', {key: e.key, code: e.code, repeat: e.repeat, bubbles: true}));
+    forwardKey(e);
   });
 
   // A dialog keeps the focus: Tab and Shift+Tab go round its visible controls.
@@ -465,29 +489,18 @@
   ui.primary.addEventListener('click', whenSettled(() => state && send(state.primaryAction)));
   ui.secondary.addEventListener('click', whenSettled(() => state && send(state.secondaryAction)));
 
-  // The guide is the game's own screen, opened by the key I on the canvas.
-  function openGuide() {
-    focusCanvas();
-    canvas.dispatchEvent(new KeyboardEvent('keydown', {key: 'i', code: 'KeyI', keyCode: 73, which: 73, bubbles: true}));
-  }
-  ui.guide.addEventListener('click', whenSettled(openGuide));
+  ui.guide.addEventListener('click', whenSettled(() => send('guide')));
   ui.progress.addEventListener('click', whenSettled(() => send('progress')));
   ui.print.addEventListener('click', whenSettled(() => window.print()));
 
+  // The game's keys that open and leave its screens (I, R, Escape) go to the
+  // game from anywhere on the page but the canvas (which has them already) and
+  // the question's blocks (above); the game decides what they do on the
+  // screen it shows.
+  const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape']);
   window.addEventListener('keydown', (e) => {
-    if (e.target === canvas || e.altKey || e.ctrlKey || e.metaKey) return;
-    if (resting()) return;  // the buttons' clicks (Enter, Space) rest in whenSettled
-    const menuUp = !ui.menu.hidden;
-    if (menuUp && e.code === 'KeyI') {
-      e.preventDefault();
-      openGuide();
-    } else if (menuUp && e.code === 'KeyR') {
-      e.preventDefault();
-      send('progress');
-    } else if (!ui.modal.hidden && e.code === 'Escape' && (!ui.guideText.hidden || !ui.progressText.hidden)) {
-      e.preventDefault();
-      send('menu');  // Escape leaves the guide and the past games, as on the canvas; the results wait for their buttons
-    }
+    if (e.target === canvas || ui.blocks.contains(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (SCREEN_KEYS.has(e.code)) forwardKey(e);
   });
 
   // --- session log ---------------------------------------------------------

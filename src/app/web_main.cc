@@ -147,7 +147,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_page_hidden() {
   boralmi::WebApp* app = boralmi::running_app;
   if (app == nullptr || !app->game) return;
   if (app->game->session_running()) app->interrupted = true;
-  app->game->_finish_session("stopped");
+  app->game->stop_session();
   app->session_was_active = false;
   boralmi::canvas::js::storage_backup();
 }
@@ -160,7 +160,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_page_restored() {
   boralmi::WebApp* app = boralmi::running_app;
   if (app == nullptr || !app->game || !app->interrupted) return;
   app->interrupted = false;
-  app->game->_go_menu(boralmi::Leftovers::kClear);
+  app->game->return_to_menu();
   boralmi::wake(*app);
 }
 

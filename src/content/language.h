@@ -10,10 +10,6 @@ namespace boralmi {
 
 inline constexpr std::string_view GAME_TITLE = "보랄미";
 inline constexpr std::string_view GAME_SUBTITLE = "두 물건의 값을 견주어 싼 쪽을 골라 보세요.";
-// Both dots are U+00B7 MIDDLE DOT.
-inline constexpr std::string_view PAPER_BASIS = "수 비교·어림셈 훈련 · 관련 연구를 참고했습니다";
-inline constexpr std::string_view PAPER_HINT =
-    "연구 힌트: 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다.";
 
 // The guide screen: 16 lines, each ending in a line feed.
 inline constexpr std::string_view LICENSE_TEXT =
@@ -40,18 +36,16 @@ struct Translation {
 };
 
 // The texts the screens read by key. The browser build's host page shows the
-// results and the guide as dialogs with texts of their own (the keys dialog_*);
-// the titles there end without a full stop.
-inline constexpr std::array<Translation, 57> TRANSLATIONS{{
+// results and the guide as dialogs with texts of their own (the keys dialog_*
+// and kicker_*; the titles there end without a full stop), and its menu and
+// controls with the keys page_* and a few of the screens' texts.
+inline constexpr std::array<Translation, 64> TRANSLATIONS{{
+    {"title", GAME_TITLE},
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     {"level", "단계"},
     {"question", "문항"},
     {"score", "점수"},
-    {"study_hint", "연구 힌트"},
-    {"paper_basis", PAPER_BASIS},
-    {"study_now", "잘 보아 두세요."},
-    {"study_continue", "화면을 누르거나 스페이스를 누르세요."},
     {"complete", "단계를 마쳤습니다."},
     {"all_complete", "모든 단계를 마쳤습니다."},
     {"next_level", "화면을 누르면 다음 단계로 갑니다."},
@@ -81,9 +75,21 @@ inline constexpr std::array<Translation, 57> TRANSLATIONS{{
     {"dialog_final_body", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다."},
     {"dialog_guide_kicker", "GUIDE"},
     {"dialog_guide_body", "메인으로 버튼이나 Esc 키로 빠져나올 수 있습니다."},
+    // The dialogs' kicker lines on the page, above their titles.
+    {"kicker_level", "단계 결과"},
+    {"kicker_final", "최종 결과"},
+    {"kicker_guide", "도움말"},
     {"dialog_next", "다음 단계"},
     {"dialog_menu", "메인으로"},
     {"dialog_progress_body", "인쇄하기 버튼으로 종이에 인쇄하거나 PDF로 저장할 수 있습니다."},
+    // The page's own menu and controls.
+    {"page_start", "시작하기"},
+    {"page_guide_hint", "게임 화면을 누른 뒤 I 키를 눌러도 게임 안내가 열립니다."},
+    {"page_download_sessions", "기록 내려받기"},
+    {"page_download_answers", "문항 기록 내려받기"},
+    {"page_print", "인쇄하기"},
+    {"page_new_tab", "새 탭에서 열립니다"},
+    {"page_canvas_label", "보랄미 게임 화면. 위아래 화살표로 답을 고르고 스페이스바나 엔터로 정합니다."},
     // The progress screen and its dialog on the page.
     {"progress_title", "지난 기록"},
     {"progress_empty",

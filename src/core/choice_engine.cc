@@ -28,10 +28,6 @@ SessionLogger::Options default_log_options(Media& media) {
   return options;
 }
 
-// Half a second after the screen changes, presses and keys do nothing: the
-// second press of a double click or tap must not act on the new screen.
-constexpr int kInputGuardFrames = FPS / 2;
-
 // The folder whose logs the progress screen reads: the log folder, or the
 // fallback folder when the newest session rows went there.
 std::filesystem::path newest_log_folder(const LogOptions& options, const std::string& session_file) {
@@ -94,7 +90,7 @@ void ChoiceGame::resize_screen(const ScreenConfig& next) {
   ui_renderer.set_screen(config);
   if (const Trial* trial = level_manager.get_current_trial()) _layout(*trial);
   // Everything moved: a press meant for the old places must not answer.
-  input_guard_frames = kInputGuardFrames;
+  input_guard_frames = INPUT_REST_FRAMES;
 }
 
 // --- frame loop -------------------------------------------------------------
@@ -136,46 +132,7 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
       return false;
 
     case InputEvent::Type::kKeyDown:
-      if (event.repeat || resting) break;  // a held key acts once
-      switch (state) {
-        case GameState::kMenu:
-          if (event.key == Key::kI) {
-            _show(GameState::kLicense);
-          } else if (event.key == Key::kR) {
-            open_progress();
-          } else if (is_confirm(event.key)) {
-            _start_new_game();
-          }
-          break;
-        case GameState::kPlaying:
-          if (event.key == Key::kEscape) {
-            _go_menu();
-          } else if (is_arrow(event.key)) {
-            keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, event.key);
-          } else if (is_confirm(event.key)) {
-            _handle_choice(keyboard_focus_index, AnswerInput::kKeyboard);
-          }
-          break;
-        case GameState::kFeedback:
-          if (event.key == Key::kEscape) {
-            _go_menu();
-          } else if (is_confirm(event.key)) {
-            _advance_after_feedback();
-          }
-          break;
-        case GameState::kLevelComplete:
-          if (is_confirm(event.key)) _go_next_level();
-          break;
-        case GameState::kGameComplete:
-          if (is_confirm(event.key)) _go_menu();
-          break;
-        case GameState::kLicense:
-          if (event.key == Key::kEscape) _go_menu();
-          break;
-        case GameState::kProgress:
-          if (event.key == Key::kEscape || is_confirm(event.key)) _go_menu();
-          break;
-      }
+      if (!event.repeat && !resting) _key_pressed(event.key);  // a held key acts once
       break;
 
     case InputEvent::Type::kMouseButtonDown:
@@ -200,6 +157,59 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
       break;
   }
   return true;
+}
+
+bool ChoiceGame::_key_pressed(Key key) {
+  switch (state) {
+    case GameState::kMenu:
+      if (key == Key::kI) {
+        _show(GameState::kLicense);
+      } else if (key == Key::kR) {
+        open_progress();
+      } else if (is_confirm(key)) {
+        _start_new_game();
+      } else {
+        return false;
+      }
+      return true;
+    case GameState::kPlaying:
+      if (key == Key::kEscape) {
+        _go_menu();
+      } else if (is_arrow(key)) {
+        keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
+      } else if (is_confirm(key)) {
+        _handle_choice(keyboard_focus_index, AnswerInput::kKeyboard);
+      } else {
+        return false;
+      }
+      return true;
+    case GameState::kFeedback:
+      if (key == Key::kEscape) {
+        _go_menu();
+      } else if (is_confirm(key)) {
+        _advance_after_feedback();
+      } else {
+        return false;
+      }
+      return true;
+    case GameState::kLevelComplete:
+      if (!is_confirm(key)) return false;
+      _go_next_level();
+      return true;
+    case GameState::kGameComplete:
+      if (!is_confirm(key)) return false;
+      _go_menu();
+      return true;
+    case GameState::kLicense:
+      if (key != Key::kEscape) return false;
+      _go_menu();
+      return true;
+    case GameState::kProgress:
+      if (key != Key::kEscape && !is_confirm(key)) return false;
+      _go_menu();
+      return true;
+  }
+  return false;
 }
 
 void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
@@ -255,7 +265,7 @@ void ChoiceGame::_go_menu(Leftovers leftovers) {
 
 void ChoiceGame::_show(GameState next) {
   state = next;
-  input_guard_frames = kInputGuardFrames;
+  input_guard_frames = INPUT_REST_FRAMES;
 }
 
 void ChoiceGame::open_progress() {
@@ -276,6 +286,45 @@ void ChoiceGame::open_progress() {
   progress_view = make_progress_view(progress, language_manager);
   _show(GameState::kProgress);
 }
+
+bool ChoiceGame::apply(const PageAction& action) {
+  using Kind = PageAction::Kind;
+  const bool in_menu = state == GameState::kMenu;
+  switch (action.kind) {
+    case Kind::kStart:
+      if (!in_menu) return false;
+      _start_new_game(Leftovers::kClear);
+      return true;
+    case Kind::kGuide:
+      if (!in_menu) return false;
+      _show(GameState::kLicense);
+      return true;
+    case Kind::kProgress:
+      if (!in_menu) return false;
+      open_progress();
+      return true;
+    case Kind::kNext:
+      if (state != GameState::kLevelComplete) return false;
+      _go_next_level();
+      return true;
+    case Kind::kMenu:
+      if (state != GameState::kLevelComplete && state != GameState::kGameComplete &&
+          state != GameState::kLicense && state != GameState::kProgress) {
+        return false;
+      }
+      _go_menu(Leftovers::kClear);
+      return true;
+    case Kind::kAnswer:
+      return press_option(action.option, action.input);
+    case Kind::kKey:
+      return input_guard_frames == 0 && _key_pressed(action.key);
+  }
+  return false;
+}
+
+void ChoiceGame::stop_session() { _finish_session("stopped"); }
+
+void ChoiceGame::return_to_menu() { _go_menu(Leftovers::kClear); }
 
 bool ChoiceGame::press_option(int index, AnswerInput input) {
   if (input_guard_frames > 0 || index < 0 || index >= static_cast<int>(option_rects.size())) return false;

@@ -18,6 +18,7 @@
 #include "content/language.h"
 #include "content/levels.h"
 #include "content/screen_shape.h"
+#include "core/page_action.h"
 #include "core/question_layout.h"
 #include "platform/font_chain.h"
 #include "platform/media.h"
@@ -54,6 +55,11 @@ struct GameServices {
   std::optional<SessionLogger::Options> log;
 };
 
+// After every change of screen, presses and keys rest for this many frames
+// (half a second): the second press of a double click or tap must not act on
+// the new screen. The page's own controls rest as long (the payload's restMs).
+inline constexpr int INPUT_REST_FRAMES = FPS / 2;
+
 // What a transition into a new game or the menu clears besides what it must.
 // The page's start and menu buttons clear what an earlier visit left (the
 // guide's scroll position, the result lines, a feedback message still
@@ -87,23 +93,23 @@ class ChoiceGame {
   // Draws and presents one frame.
   void draw();
 
-  // --- transitions (the input handlers, the page's actions and the entry points) ---
+  // --- what the page and the entry points ask for ------------------------------
 
-  // A new game from level 1: both totals 0, a new session, PLAYING.
-  void _start_new_game(Leftovers leftovers = Leftovers::kKeep);
-  // The next level after a level result; the session goes on.
-  void _go_next_level();
-  // Back to the start menu; a running session ends as "stopped".
-  void _go_menu(Leftovers leftovers = Leftovers::kKeep);
-  // Finishes the running session with `status`; nothing when none runs.
-  void _finish_session(std::string_view status);
-  // The progress screen, its figures read from both logs now (not per frame).
-  void open_progress();
-  // A press on option `index` from the page (its button, pressed by a key or a
-  // screen reader): as a press on that option of the game's screen, it answers
-  // in PLAYING and goes on from the feedback, and it rests like every press
-  // after a change of screen. False when it did nothing.
-  bool press_option(int index, AnswerInput input);
+  // Applies one of the page's actions when the state on show takes it; false
+  // when it did nothing. This is the one place that says which state takes
+  // which of the page's commands:
+  //   start, guide, progress  MENU
+  //   next                    LEVEL_COMPLETE
+  //   menu                    LEVEL_COMPLETE, GAME_COMPLETE, LICENSE, PROGRESS
+  //   answer <option>         PLAYING (answers it), FEEDBACK (goes on), after the rest
+  //   key <key>               as the key on the game's own screen, after the rest
+  // The page's start and menu clear what an earlier visit left (Leftovers).
+  bool apply(const PageAction& action);
+  // The page went away: a running session finishes as "stopped"; the screen stays.
+  void stop_session();
+  // Back to the start menu from any screen, nothing of the earlier game kept
+  // (the page came back after its game was stopped).
+  void return_to_menu();
   // The program's end: a running session finishes as "stopped", and both logs
   // make their last attempt at the rows they keep. Returns the number of rows
   // lost from either (the logs name them on standard error).
@@ -133,6 +139,24 @@ class ChoiceGame {
 
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
+
+  // Transitions (the input handlers, the page's actions and the entry points).
+  // A new game from level 1: both totals 0, a new session, PLAYING.
+  void _start_new_game(Leftovers leftovers = Leftovers::kKeep);
+  // The next level after a level result; the session goes on.
+  void _go_next_level();
+  // Back to the start menu; a running session ends as "stopped".
+  void _go_menu(Leftovers leftovers = Leftovers::kKeep);
+  // Finishes the running session with `status`; nothing when none runs.
+  void _finish_session(std::string_view status);
+  // The progress screen, its figures read from both logs now (not per frame).
+  void open_progress();
+  // A press on option `index` from the page (its button, pressed by a key or a
+  // screen reader): as a press on that option of the game's screen, it answers
+  // in PLAYING and goes on from the feedback. False when it did nothing.
+  bool press_option(int index, AnswerInput input);
+  // A key on the game's screen, by the state on show; false when it did nothing.
+  bool _key_pressed(Key key);
 
   // Levels and trials.
   void start_level(int level_index);

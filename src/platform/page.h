@@ -5,7 +5,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
+
+#include "platform/media.h"
 
 namespace boralmi {
 
@@ -36,5 +39,25 @@ class PageWindow {
   // Each of the last three throws PageError when the object is missing, lacks
   // the operation, or the call throws in JavaScript.
 };
+
+// The game's key for a page's KeyboardEvent.code; keys the game does not use
+// are kOther. The keypad's Enter is a key of its own, which answers nothing.
+constexpr Key key_for_page_code(std::string_view code) {
+  struct Entry {
+    std::string_view code;
+    Key key;
+  };
+  constexpr Entry kKeys[] = {
+      {"KeyI", Key::kI},           {"KeyR", Key::kR},
+      {"Escape", Key::kEscape},    {"ArrowLeft", Key::kLeft},
+      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp},
+      {"ArrowDown", Key::kDown},   {"Space", Key::kSpace},
+      {"Enter", Key::kReturn},     {"NumpadEnter", Key::kKeypadEnter},
+  };
+  for (const Entry& e : kKeys) {
+    if (e.code == code) return e.key;
+  }
+  return Key::kOther;
+}
 
 }  // namespace boralmi

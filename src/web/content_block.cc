@@ -14,9 +14,10 @@ StyleValue _css_color(const StyleValue& value) {
 }
 
 void _add_web_content_block(std::vector<ContentBlock>& blocks, const Rect& rect, std::string_view text,
-                            std::vector<StyleField> style) {
+                            std::vector<StyleField> style, std::string_view role, int option) {
   if (text.empty()) return;
-  ContentBlock block{rect.x, rect.y, rect.width, rect.height, std::string(text), {}};
+  ContentBlock block{rect.x, rect.y, rect.width, rect.height, std::string(text), {}, std::string(role),
+                     option};
   for (auto& [name, value] : style) {
     if (name == "color" || name == "bgColor" || name == "borderColor") value = _css_color(value);
     block.style.emplace_back(std::move(name), std::move(value));

@@ -24,6 +24,10 @@ struct ContentBlock {
   int h = 0;
   std::string text;
   std::vector<StyleField> style;  // in the order the producer gave them
+  // What the block is: "question", "option", "message", "hint" (how to go on
+  // after the message) or "mark" (the word of an option's mark).
+  std::string role{};
+  int option = -1;  // the option an "option" or "mark" block belongs to; else -1
   friend bool operator==(const ContentBlock&, const ContentBlock&) = default;
 };
 
@@ -35,6 +39,6 @@ StyleValue _css_color(const StyleValue& value);
 // Appends a block of `rect` and `text` to `blocks`, its colours ("color",
 // "bgColor", "borderColor") in page form; an empty text adds nothing.
 void _add_web_content_block(std::vector<ContentBlock>& blocks, const Rect& rect, std::string_view text,
-                            std::vector<StyleField> style);
+                            std::vector<StyleField> style, std::string_view role = "", int option = -1);
 
 }  // namespace boralmi

@@ -20,7 +20,8 @@ std::vector<int> rgb(Color c) { return {c.r, c.g, c.b}; }
 const std::vector<int> kTextColor = rgb(colors::BLACK);
 
 // A text the renderer placed, as a block of its size, one line height apart.
-void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text) {
+void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text, std::string_view role,
+                int option = -1) {
   const double line_height =
       text.font_size > 0 ? std::round(100.0 * text.line_height / text.font_size) / 100 : 1;
   _add_web_content_block(blocks, text.rect, text.text,
@@ -29,7 +30,8 @@ void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text) {
                           {"color", rgb(text.color)},
                           {"paddingX", 0},
                           {"paddingY", 0},
-                          {"lineHeight", line_height}});
+                          {"lineHeight", line_height}},
+                         role, option);
 }
 
 // Records into the overlay's capture record what the renderer would have drawn.
@@ -44,9 +46,10 @@ class CaptureHooks final : public RendererHooks {
                             {"color", kTextColor},
                             {"paddingX", 16},
                             {"paddingY", 10},
-                            {"lineHeight", 1.25}});
+                            {"lineHeight", 1.25}},
+                           "question");
   }
-  void draw_option(int, const Rect& rect, std::string_view text, int font_size, OptionMark,
+  void draw_option(int index, const Rect& rect, std::string_view text, int font_size, OptionMark,
                    const std::optional<PlacedText>& mark_word) override {
     _add_web_content_block(record_.content_blocks, rect, text,
                            {{"fontSize", font_size},
@@ -54,8 +57,9 @@ class CaptureHooks final : public RendererHooks {
                             {"color", kTextColor},
                             {"paddingX", 14},
                             {"paddingY", 8},
-                            {"lineHeight", 1.15}});
-    if (mark_word) add_placed(record_.feedback_blocks, *mark_word);
+                            {"lineHeight", 1.15}},
+                           "option", index);
+    if (mark_word) add_placed(record_.feedback_blocks, *mark_word, "mark", index);
   }
   void draw_menu() override {}
   void draw_top_bar(const std::vector<std::string>& left_lines, const std::optional<std::string>& center_line,
@@ -67,7 +71,9 @@ class CaptureHooks final : public RendererHooks {
                      const std::vector<PlacedText>& placed) override {
     record_.hud = HudRecord{{}, "", right_lines};
     record_.toast = feedback.message;
-    for (const PlacedText& text : placed) add_placed(record_.feedback_blocks, text);
+    // The message, then the hint when there is one.
+    for (size_t i = 0; i < placed.size(); ++i)
+      add_placed(record_.feedback_blocks, placed[i], i == 0 ? "message" : "hint");
   }
   void draw_level_complete(const std::vector<std::string>& summary_lines) override {
     record_.modal = _capture_level_complete(lang_, summary_lines);
@@ -161,6 +167,8 @@ void write_block(JsonWriter& json, const ContentBlock& block) {
     json.key(name);
     write_style_value(json, value);
   }
+  json.key("role").string(block.role);
+  if (block.option >= 0) json.key("option").integer(block.option);
   json.end_object();
 }
 
@@ -170,50 +178,45 @@ void write_block(JsonWriter& json, const ContentBlock& block) {
 
 ModalRecord _capture_level_complete(const LanguageManager& lang,
                                     const std::vector<std::string>& summary_lines) {
-  return {lang.get_text("dialog_level_kicker"),
-          lang.get_text("dialog_level_title"),
-          lang.get_text("dialog_level_body"),
-          summary_lines,
-          "next",
-          lang.get_text("dialog_next"),
-          "menu",
-          lang.get_text("dialog_menu"),
-          {},
-          {}};
+  return {.modalKicker = lang.get_text("dialog_level_kicker"),
+          .modalTitle = lang.get_text("dialog_level_title"),
+          .modalBody = lang.get_text("dialog_level_body"),
+          .modalLines = summary_lines,
+          .primaryAction = "next",
+          .primaryLabel = lang.get_text("dialog_next"),
+          .secondaryAction = "menu",
+          .secondaryLabel = lang.get_text("dialog_menu"),
+          .modalKickerText = lang.get_text("kicker_level")};
 }
 
 ModalRecord _capture_game_complete(const LanguageManager& lang,
                                    const std::vector<std::string>& summary_lines) {
-  return {lang.get_text("dialog_final_kicker"),
-          lang.get_text("dialog_final_title"),
-          lang.get_text("dialog_final_body"),
-          summary_lines,
-          "menu",
-          lang.get_text("dialog_menu"),
-          "",
-          "",
-          {},
-          {}};
+  return {.modalKicker = lang.get_text("dialog_final_kicker"),
+          .modalTitle = lang.get_text("dialog_final_title"),
+          .modalBody = lang.get_text("dialog_final_body"),
+          .modalLines = summary_lines,
+          .primaryAction = "menu",
+          .primaryLabel = lang.get_text("dialog_menu"),
+          .modalKickerText = lang.get_text("kicker_final")};
 }
 
 ModalRecord _capture_license(const LanguageManager& lang) {
   const std::vector<std::string_view> guide = lang.get_license_lines();
-  return {lang.get_text("dialog_guide_kicker"),
-          lang.get_text("license_title"),
-          lang.get_text("dialog_guide_body"),
-          {},
-          "menu",
-          lang.get_text("dialog_menu"),
-          "",
-          "",
-          {guide.begin(), guide.end()},
-          {}};
+  return {.modalKicker = lang.get_text("dialog_guide_kicker"),
+          .modalTitle = lang.get_text("license_title"),
+          .modalBody = lang.get_text("dialog_guide_body"),
+          .primaryAction = "menu",
+          .primaryLabel = lang.get_text("dialog_menu"),
+          .guideLines = {guide.begin(), guide.end()},
+          .modalKickerText = lang.get_text("kicker_guide")};
 }
 
 ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view) {
-  return {
-      "", view.title, lang.get_text("dialog_progress_body"), {}, "menu", lang.get_text("dialog_menu"), "", "",
-      {}, view};
+  return {.modalTitle = view.title,
+          .modalBody = lang.get_text("dialog_progress_body"),
+          .primaryAction = "menu",
+          .primaryLabel = lang.get_text("dialog_menu"),
+          .progress = view};
 }
 
 // --- payload ------------------------------------------------------------------
@@ -228,8 +231,6 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.hudVisible = active;
   p.modalVisible = capture.modal.has_value();
   p.blockPointer = p.menuVisible || p.modalVisible;
-  p.screenWidth = game.screen_config().width;
-  p.screenHeight = game.screen_config().height;
   p.leftLines = hud.left_lines;
   p.rightLines = hud.right_lines;
   p.centerLine = hud.center_line;
@@ -247,6 +248,11 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.primaryLabel = modal.primaryLabel;
   p.secondaryAction = modal.secondaryAction;
   p.secondaryLabel = modal.secondaryLabel;
+  p.screenWidth = game.screen_config().width;
+  p.screenHeight = game.screen_config().height;
+  p.restMs = INPUT_REST_FRAMES * 1000 / FPS;
+  p.modalKickerText = modal.modalKickerText;
+  for (const std::string_view key : PAGE_TEXT_KEYS) p.texts.emplace_back(key, game.texts().get_text(key));
   p.guideLines = modal.guideLines;
   p.progress = modal.progress;
   if (active && capture.content_blocks.size() > 1) {
@@ -263,7 +269,6 @@ std::string encode_payload(const Payload& p) {
   json.key("hudVisible").boolean(p.hudVisible);
   json.key("modalVisible").boolean(p.modalVisible);
   json.key("blockPointer").boolean(p.blockPointer);
-  json.key("screenWidth").integer(p.screenWidth).key("screenHeight").integer(p.screenHeight);
   json.key("leftLines").string_array(p.leftLines);
   json.key("rightLines").string_array(p.rightLines);
   json.key("centerLine").string(p.centerLine);
@@ -279,6 +284,13 @@ std::string encode_payload(const Payload& p) {
   json.key("primaryLabel").string(p.primaryLabel);
   json.key("secondaryAction").string(p.secondaryAction);
   json.key("secondaryLabel").string(p.secondaryLabel);
+  // Added since the seventeen above, which keep their places.
+  json.key("screenWidth").integer(p.screenWidth).key("screenHeight").integer(p.screenHeight);
+  json.key("restMs").integer(p.restMs);
+  json.key("modalKickerText").string(p.modalKickerText);
+  json.key("texts").begin_object();
+  for (const auto& [key, text] : p.texts) json.key(key).string(text);
+  json.end_object();
   if (!p.guideLines.empty()) json.key("guideLines").string_array(p.guideLines);
   if (p.progress) {
     json.key("progress");
@@ -364,10 +376,24 @@ void WebDomOverlay::wrapped_draw() {
   bridge.sync(_build_payload(game_, capture));
 }
 
-std::optional<OptionPress> parse_option_press(std::string_view action) {
-  constexpr std::string_view kWord = "answer ";
-  if (!action.starts_with(kWord)) return std::nullopt;
-  action.remove_prefix(kWord.size());
+std::optional<PageAction> parse_page_action(std::string_view action) {
+  using Kind = PageAction::Kind;
+  static constexpr std::pair<std::string_view, Kind> kWords[] = {
+      {"start", Kind::kStart}, {"guide", Kind::kGuide}, {"progress", Kind::kProgress},
+      {"next", Kind::kNext},   {"menu", Kind::kMenu},
+  };
+  for (const auto& [word, kind] : kWords) {
+    if (action == word) return PageAction{.kind = kind};
+  }
+  constexpr std::string_view kKeyWord = "key ";
+  if (action.starts_with(kKeyWord)) {
+    const Key key = key_for_page_code(action.substr(kKeyWord.size()));
+    if (key == Key::kOther) return std::nullopt;
+    return PageAction{.kind = Kind::kKey, .key = key};
+  }
+  constexpr std::string_view kAnswerWord = "answer ";
+  if (!action.starts_with(kAnswerWord)) return std::nullopt;
+  action.remove_prefix(kAnswerWord.size());
   const size_t space = action.find(' ');
   if (space == 0 || space == std::string_view::npos || space > 2) return std::nullopt;
   int index = 0;
@@ -377,29 +403,15 @@ std::optional<OptionPress> parse_option_press(std::string_view action) {
   }
   const std::string_view input = action.substr(space + 1);
   for (const AnswerInput kind : {AnswerInput::kKeyboard, AnswerInput::kMouse, AnswerInput::kTouch}) {
-    if (input == input_name(kind)) return OptionPress{index, kind};
+    if (input == input_name(kind)) return PageAction{.kind = Kind::kAnswer, .option = index, .input = kind};
   }
   return std::nullopt;
 }
 
 void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
   if (!action) return;
-  const GameState state = game_.current_state();
-  if (const std::optional<OptionPress> press = parse_option_press(*action)) {
-    if (!game_.press_option(press->index, press->input)) return;
-  } else if (*action == "start" && state == GameState::kMenu) {
-    game_._start_new_game(Leftovers::kClear);
-  } else if (*action == "progress" && state == GameState::kMenu) {
-    game_.open_progress();
-  } else if (*action == "next" && state == GameState::kLevelComplete) {
-    game_._go_next_level();
-  } else if (*action == "menu" && (state == GameState::kLevelComplete || state == GameState::kGameComplete ||
-                                   state == GameState::kLicense || state == GameState::kProgress)) {
-    game_._go_menu(Leftovers::kClear);
-  } else {
-    return;
-  }
-  bridge.focus();
+  const std::optional<PageAction> parsed = parse_page_action(*action);
+  if (parsed && game_.apply(*parsed)) bridge.focus();
 }
 
 std::unique_ptr<WebDomOverlay> apply_web_dom_overlay(ChoiceGame& game, PageWindow& page) {

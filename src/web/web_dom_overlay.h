@@ -3,10 +3,11 @@
 // into a per-frame capture record instead of drawing (the six screens, and the
 // question and options as content blocks); after every draw the state payload
 // goes to the page's game-UI object when its JSON text changed, and every
-// update first applies at most one action of the page through the controller's
-// own transitions.
+// update first reads at most one action of the page and hands it to the
+// controller, which decides whether the state on show takes it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "content/language.h"
+#include "core/page_action.h"
 #include "platform/page.h"
 #include "shared/answer_logger.h"
 #include "ui/progress_view.h"
@@ -33,16 +35,17 @@ struct HudRecord {
 
 // A dialog of the page; the member names are those of the payload.
 struct ModalRecord {
-  std::string modalKicker;
-  std::string modalTitle;
-  std::string modalBody;
-  std::vector<std::string> modalLines;
-  std::string primaryAction;
-  std::string primaryLabel;
-  std::string secondaryAction;  // "" for no second button
-  std::string secondaryLabel;
-  std::vector<std::string> guideLines;     // the guide dialog's text, line by line; else empty
+  std::string modalKicker{};  // the dialog's kind in English words, as the payload has always named it
+  std::string modalTitle{};
+  std::string modalBody{};
+  std::vector<std::string> modalLines{};
+  std::string primaryAction{};
+  std::string primaryLabel{};
+  std::string secondaryAction{};  // "" for no second button
+  std::string secondaryLabel{};
+  std::vector<std::string> guideLines{};   // the guide dialog's text, line by line; else empty
   std::optional<ProgressView> progress{};  // the progress dialog's figures; else none
+  std::string modalKickerText{};           // the kicker line as the page shows it
   friend bool operator==(const ModalRecord&, const ModalRecord&) = default;
 };
 
@@ -58,7 +61,8 @@ struct CaptureRecord {
 };
 
 // Everything the page shows for one frame, members in the order of the JSON
-// text. `guideLines` is written only when it is not empty (the guide dialog),
+// text: the seventeen the page has always read, then those added since.
+// `guideLines` is written only when it is not empty (the guide dialog),
 // `progress` only while the progress dialog shows, `optionCount` and
 // `focusIndex` only while the question screen shows options.
 struct Payload {
@@ -66,39 +70,59 @@ struct Payload {
   bool hudVisible = false;
   bool modalVisible = false;
   bool blockPointer = false;  // the page keeps pointer input off the canvas
+  std::vector<std::string> leftLines{};
+  std::vector<std::string> rightLines{};
+  std::string centerLine{};
+  std::vector<ContentBlock> contentBlocks{};
+  std::string toastText{};
+  std::string modalKicker{};
+  std::string modalTitle{};
+  std::string modalBody{};
+  std::vector<std::string> modalLines{};
+  std::string primaryAction{};
+  std::string primaryLabel{};
+  std::string secondaryAction{};
+  std::string secondaryLabel{};
+  // --- added since ---
   // The logical screen the positions are in, which the page scales to its viewport.
   int screenWidth = 0;
   int screenHeight = 0;
-  std::vector<std::string> leftLines;
-  std::vector<std::string> rightLines;
-  std::string centerLine;
-  std::vector<ContentBlock> contentBlocks;
-  std::string toastText;
-  std::string modalKicker;
-  std::string modalTitle;
-  std::string modalBody;
-  std::vector<std::string> modalLines;
-  std::string primaryAction;
-  std::string primaryLabel;
-  std::string secondaryAction;
-  std::string secondaryLabel;
-  std::vector<std::string> guideLines;
-  std::optional<ProgressView> progress;
+  // How long the page's menu and dialog controls rest after they appear, as
+  // the game's own presses and keys do after a change of screen.
+  int restMs = 0;
+  std::string modalKickerText{};  // the dialog's kicker line; "" without a dialog
+  // The page's own texts (its menu, buttons and labels), by their keys in the
+  // text table: PAGE_TEXT_KEYS, every frame the same.
+  std::vector<std::pair<std::string, std::string>> texts{};
+  std::vector<std::string> guideLines{};
+  std::optional<ProgressView> progress{};
   // The options: the content blocks after the first (the question), in order.
   int optionCount = 0;
   int focusIndex = -1;  // the option under the focus ring
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
-// A press on an option's button of the page: the action "answer <index> <input>",
-// the input one of the answers log's ("keyboard", "mouse", "touch").
-struct OptionPress {
-  int index;
-  AnswerInput input;
-  friend bool operator==(const OptionPress&, const OptionPress&) = default;
+// The keys of the texts the page shows of its own once the program runs.
+inline constexpr std::array<std::string_view, 11> PAGE_TEXT_KEYS = {
+    "title",
+    "controls",
+    "page_start",
+    "license_title",
+    "progress_title",
+    "page_guide_hint",
+    "page_download_sessions",
+    "page_download_answers",
+    "page_print",
+    "page_new_tab",
+    "page_canvas_label",
 };
-// The press an action text names, exactly written; nothing for any other text.
-std::optional<OptionPress> parse_option_press(std::string_view action);
+
+// The page's action texts, each written exactly: "start", "guide",
+// "progress", "next", "menu"; "answer <index> <input>" for an option's button,
+// the input one of the answers log's ("keyboard", "mouse", "touch"); "key
+// <code>" for a key the game uses, by its KeyboardEvent.code. Nothing for any
+// other text.
+std::optional<PageAction> parse_page_action(std::string_view action);
 
 // The page's four dialogs, their texts from the text table.
 ModalRecord _capture_level_complete(const LanguageManager& lang,
@@ -158,12 +182,9 @@ class WebDomOverlay {
   // A fresh capture record, the game's own draw, then the payload to the page.
   void wrapped_draw();
 
-  // Applies "start" and "progress" in MENU, "next" in LEVEL_COMPLETE, "menu" in
-  // LEVEL_COMPLETE, GAME_COMPLETE, LICENSE and PROGRESS through the controller's
-  // transitions (start and menu clearing the leftovers of an earlier visit), and
-  // "answer <index> <input>" in PLAYING and FEEDBACK as a press on that option,
-  // then asks the page to focus the canvas; any other action, one in another
-  // state, or an answer in the half second after a change of screen, does nothing.
+  // Reads the action and hands it to the game (ChoiceGame::apply decides
+  // whether the state on show takes it); when the game took it, asks the page
+  // to focus the game. Any other text does nothing.
   void _handle_action(const std::optional<std::string>& action);
 
   BrowserOverlayBridge bridge;

@@ -2,7 +2,7 @@
 // stays, what the question screen exposes, and axe-core on every screen.
 const path = require('path');
 const { test, expect } = require('@playwright/test');
-const { openGame, lastState, settle, startGame, inFeedback, goOn } = require('./helpers');
+const { openGame, lastState, settle, startGame, inFeedback, goOn, blocksOf, blockLocator } = require('./helpers');
 
 const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
 
@@ -25,7 +25,7 @@ async function tabStops(page, count, back = false) {
   return stops;
 }
 
-const question = (page) => page.locator('#blocks h1');
+const question = (page) => blockLocator(page, 'question');
 const option = (page, text) => page.locator('#blocks').getByRole('button', { name: text, exact: true });
 
 test('keyboard alone: the start button, a level answered with the arrows and Enter, the guide scrolled by keys', async ({ page }) => {
@@ -39,9 +39,10 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
     await expect(page.locator('#hud-left')).toContainText(`문항 ${n} / 5`);
     const s = await lastState(page);
     // A new question: its heading has the focus, the ring is on the first option.
-    await expect(question(page)).toHaveText(s.contentBlocks[0].text);
+    await expect(question(page)).toHaveText(blocksOf(s, 'question')[0].text);
+    await expect(question(page)).toHaveJSProperty('localName', 'h1');
     await expect(question(page)).toBeFocused();
-    const options = s.contentBlocks.slice(1, 1 + s.optionCount).map((b) => b.text);
+    const options = blocksOf(s, 'option').map((b) => b.text);
     expect(options).toHaveLength(4);
     await expect(page.locator('#blocks').getByRole('button')).toHaveText(options);
     // The focus follows the ring: the option it moves to is the focused button.
@@ -115,7 +116,7 @@ test('Tab visits only what shows: the menu\'s controls, the option under the rin
   // The question screen: one stop, the option under the ring.
   const s = await lastState(page);
   await page.keyboard.press('Tab');
-  await expect(option(page, s.contentBlocks[1].text)).toBeFocused();
+  await expect(option(page, blocksOf(s, 'option')[0].text)).toBeFocused();
   await page.keyboard.press('Escape');  // the focused option hands Escape to the game
   await expect(page.locator('#menu')).toBeVisible();
   await expect(page.locator('#start')).toBeFocused();
@@ -172,7 +173,7 @@ test('axe-core finds nothing on the menu, a question, the feedback, each dialog 
       await expect(page.locator('#modal-progress li').first()).toBeVisible();
     }],
     ['final result', async () => {
-      const final = { ...(await lastState(page)), modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다',
+      const final = { ...(await lastState(page)), modalKicker: 'COMPLETE', modalKickerText: '최종 결과', modalTitle: '모든 단계를 마쳤습니다',
         modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalLines: ['전체 점수 87 / 100'],
         primaryAction: 'menu', primaryLabel: '메인으로', secondaryAction: '', secondaryLabel: '' };
       delete final.progress;

@@ -4,7 +4,7 @@
 const { test, expect } = require('@playwright/test');
 const {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
-  canvasPixel, canvasCount, frames,
+  canvasPixel, canvasCount, frames, blocksOf, blockLocator,
 } = require('./helpers');
 
 const COLORS = {
@@ -12,12 +12,21 @@ const COLORS = {
   success: [55, 129, 85], error: [209, 69, 69],
 };
 
-const START_MENU_PAYLOAD =
+// The start menu's payload begins with its seventeen members as the page has
+// always read them; those added since follow.
+const START_MENU_MEMBERS =
   '{"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, ' +
-  '"screenWidth": 1440, "screenHeight": 900, ' +
   '"leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", ' +
   '"modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", ' +
-  '"primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""}';
+  '"primaryLabel": "", "secondaryAction": "", "secondaryLabel": "", ';
+
+// The one start-menu payload handed over so far.
+async function startMenuPayloadOnce(page) {
+  const states = await page.evaluate(() => window.__states);
+  expect(states).toHaveLength(1);
+  expect(states[0].startsWith(START_MENU_MEMBERS)).toBe(true);
+  return JSON.parse(states[0]);
+}
 
 async function canvasBox(page) {
   return page.locator('#canvas').boundingBox();
@@ -27,14 +36,22 @@ test.describe('start menu', () => {
   test('gets the exact start-menu payload once and shows the page menu over a bare canvas', async ({ page }) => {
     const { outside } = await openGame(page);
     await frames(page, 30);
-    expect(await page.evaluate(() => window.__states)).toEqual([START_MENU_PAYLOAD]);
+    const { texts } = await startMenuPayloadOnce(page);
 
-    await expect(page.locator('#menu h1')).toHaveText('보랄미');
-    await expect(page.locator('#menu .subtitle')).toHaveText('두 물건의 값을 견주어 싼 쪽을 골라 보세요.');
+    // The menu's words are the game's text table's, sent with the state.
+    expect(texts.title).toBe('보랄미');
+    await expect(page.locator('#menu h1')).toHaveText(texts.title);
+    await expect(page.locator('#menu .subtitle')).toHaveText(texts.controls);
     await expect(page.locator('#start')).toBeVisible();
-    await expect(page.locator('#guide')).toHaveText('I: 게임 안내');
+    await expect(page.locator('#start')).toHaveText(texts.page_start);
+    await expect(page.locator('#guide')).toHaveText(`I: ${texts.license_title}`);
+    await expect(page.locator('#progress')).toHaveText(texts.progress_title);
     await expect(page.locator('#guide-hint')).toBeVisible();
-    await expect(page.locator('#download')).toHaveText('기록 내려받기');
+    await expect(page.locator('#guide-hint')).toHaveText(texts.page_guide_hint);
+    await expect(page.locator('#download')).toHaveText(texts.page_download_sessions);
+    await expect(page.locator('#download-answers')).toHaveText(texts.page_download_answers);
+    await expect(page.locator('#modal-print')).toHaveText(texts.page_print);
+    await expect(page.locator('#canvas')).toHaveAttribute('aria-label', texts.page_canvas_label);
 
     for (const [x, y] of [[5, 5], [720, 60], [720, 215], [720, 500], [1435, 895]]) {
       expect(await canvasPixel(page, x, y), `canvas at ${x},${y}`).toEqual(COLORS.background);
@@ -75,28 +92,31 @@ test.describe('question screen', () => {
     await expect(page.locator('#hud-center')).toHaveText(state.centerLine);
     await expect(page.locator('#hud-right > div')).toHaveText(state.rightLines);
 
+    expect(state.contentBlocks.map((b) => [b.role, b.option])).toEqual(
+      [['question', undefined], ['option', 0], ['option', 1], ['option', 2], ['option', 3]]);
     const places = state.contentBlocks.map((b) => [b.x, b.y, b.w, b.h]);
     expect(places).toEqual([[188, 150, 1064, 132], [160, 328, 1120, 115], [160, 467, 1120, 115],
                             [160, 606, 1120, 115], [160, 745, 1120, 115]]);
 
     const canvas = await canvasBox(page);
     const scale = canvas.width / LOGICAL.width;
-    const blocks = page.locator('#blocks .block');
-    await expect(blocks).toHaveCount(5);
-    for (let i = 0; i < 5; i++) {
-      const b = state.contentBlocks[i];
-      expect(await blocks.nth(i).evaluate((el) => el.textContent)).toBe(b.text);
+    await expect(page.locator('#blocks .block')).toHaveCount(5);
+    for (const b of state.contentBlocks) {
+      const el = blockLocator(page, b.role, b.option);
+      expect(await el.evaluate((e) => e.textContent)).toBe(b.text);
       // The horizontal padding lies outside the block's fitted width.
-      const box = await blocks.nth(i).boundingBox();
+      const box = await el.boundingBox();
       expect(box.x).toBeCloseTo(canvas.x + (b.x - b.paddingX) * scale, 0);
       expect(box.y).toBeCloseTo(canvas.y + b.y * scale, 0);
       expect(box.width).toBeCloseTo((b.w + 2 * b.paddingX) * scale, 0);
       expect(box.height).toBeCloseTo(b.h * scale, 0);
-      const fontSize = await blocks.nth(i).evaluate((el) => parseFloat(getComputedStyle(el).fontSize));
+      const fontSize = await el.evaluate((e) => parseFloat(getComputedStyle(e).fontSize));
       expect(fontSize).toBeCloseTo(b.fontSize * scale, 1);
     }
+    await expect(blockLocator(page, 'question')).toHaveJSProperty('localName', 'h1');
+    await expect(blockLocator(page, 'option')).toHaveCount(4);
     // The page's text stays inside the question's box at the fitted size.
-    const question = await blocks.nth(0).evaluate((el) => [el.scrollHeight, el.clientHeight]);
+    const question = await blockLocator(page, 'question').evaluate((el) => [el.scrollHeight, el.clientHeight]);
     expect(question[0]).toBeLessThanOrEqual(question[1] + 1);
   });
 
@@ -116,50 +136,57 @@ test.describe('question screen', () => {
     for (let question = 1; question <= 5 && !wrong; question++) {
       const chosen = question % 4;
       const before = await lastState(page);
-      const option = await page.locator('#blocks .block').nth(1 + chosen).boundingBox();
+      const option = await blockLocator(page, 'option', chosen).boundingBox();
       await page.mouse.click(option.x + option.width / 2, option.y + option.height / 2);
       await expect.poll(() => inFeedback(page)).toBe(true);
       const state = await lastState(page);
       const right = state.toastText === '맞았습니다.';
-      // The question and the options stay; behind them the message (and hint), then the marks' words.
-      expect(state.contentBlocks.slice(0, 5)).toEqual(before.contentBlocks);
-      const added = state.contentBlocks.slice(5).map((b) => b.text);
-      const rightIndex = right ? chosen : null;
+      // The question and the options stay; beside them the message (and hint), and the marks' words.
+      const kept = (s) => s.contentBlocks.filter((b) => b.role === 'question' || b.role === 'option');
+      expect(kept(state)).toEqual(before.contentBlocks);
+      const texts = (role) => blocksOf(state, role).map((b) => b.text);
+      const marks = blocksOf(state, 'mark');
+      expect(texts('message')).toEqual([state.toastText]);
       if (right) {
-        expect(added).toEqual(['맞았습니다.', '정답']);
+        expect(state.toastText).toBe('맞았습니다.');
+        expect(texts('hint')).toEqual([]);
+        expect(marks.map((m) => [m.text, m.option])).toEqual([['정답', chosen]]);
       } else {
         expect(state.toastText).toMatch(/^값을 다시 견주어 보세요\. 정답은 .+입니다\.$/);
-        expect(added.slice(0, 2)).toEqual([state.toastText, '화면을 누르면 계속합니다.']);
-        expect(added.slice(2).sort()).toEqual(['고른 답', '정답'].sort());  // in option order
+        expect(texts('hint')).toEqual(['화면을 누르면 계속합니다.']);
+        expect(marks.map((m) => m.text).sort()).toEqual(['고른 답', '정답'].sort());
+        expect(marks.find((m) => m.text === '고른 답').option).toBe(chosen);
+        expect(marks.find((m) => m.text === '정답').option).not.toBe(chosen);
       }
       expect(state.leftLines).toEqual([]);
       expect(state.centerLine).toBe('');
-      const blocks = page.locator('#blocks .block');
       const hud = await page.locator('#hud').boundingBox();
       const optionBoxes = [];
-      for (let i = 1; i <= 4; i++) optionBoxes.push(await blocks.nth(i).boundingBox());
-      const messages = right ? 1 : 2;
-      for (let i = 5; i < 5 + messages; i++) {
-        const box = await blocks.nth(i).boundingBox();
-        expect(inside(box, hud), `block ${i} in the top bar`).toBe(true);
-        for (const o of optionBoxes) expect(overlap(box, o)).toBe(false);
-        expect(await blocks.nth(i).evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+      for (let i = 0; i < 4; i++) optionBoxes.push(await blockLocator(page, 'option', i).boundingBox());
+      for (const role of ['message', 'hint']) {
+        const els = blockLocator(page, role);
+        for (let i = 0; i < await els.count(); i++) {
+          const box = await els.nth(i).boundingBox();
+          expect(inside(box, hud), `${role} in the top bar`).toBe(true);
+          for (const o of optionBoxes) expect(overlap(box, o)).toBe(false);
+          expect(await els.nth(i).evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+        }
       }
-      // Each mark's word lies on the option it marks; that option's border takes the mark's colour on the canvas.
-      const marks = state.contentBlocks.slice(5 + messages);
-      for (const [k, mark] of marks.entries()) {
-        const box = await blocks.nth(5 + messages + k).boundingBox();
-        const on = optionBoxes.findIndex((o) => inside(box, o));
-        expect(on, mark.text).toBeGreaterThanOrEqual(0);
-        if (mark.text === '고른 답') expect(on).toBe(chosen);
-        if (mark.text === '정답' && right) expect(on).toBe(chosen);
-        const b = state.contentBlocks[1 + on];
+      // Each mark's word lies on the option it marks, and describes that option's
+      // button; the option's border takes the mark's colour on the canvas.
+      for (const mark of marks) {
+        const on = mark.option;
+        const word = blockLocator(page, 'mark', on);
+        expect(inside(await word.boundingBox(), optionBoxes[on]), mark.text).toBe(true);
+        const wordId = await word.getAttribute('id');
+        expect((await blockLocator(page, 'option', on).getAttribute('aria-describedby')).split(' ')).toContain(wordId);
+        const b = blocksOf(state, 'option')[on];
         const colour = mark.text === '정답' ? COLORS.success : COLORS.error;
         expect(await canvasPixel(page, b.x + 1, b.y + Math.floor(b.h / 2))).toEqual(colour);
         // The sign stands left of its word, in the same colour.
         const sign = { x: mark.x - 80, y: b.y + 10, w: 80, h: b.h - 20 };
         expect(await canvasCount(page, sign, colour)).toBeGreaterThan(20);
-        expect(await blocks.nth(5 + messages + k).evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+        expect(await word.evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
       }
       if (right) {
         const score = Number(before.rightLines[0].replace('점수 ', ''));
@@ -189,6 +216,13 @@ test.describe('question screen', () => {
     await frames(page, 3);
     expect(await canvasPixel(page, 156, 385)).toEqual(COLORS.background);
     expect(await canvasPixel(page, 156, 524)).toEqual(COLORS.ring);
+    // The keypad's Enter answers nothing, on the canvas or on the focused option's button.
+    await page.keyboard.press('NumpadEnter');
+    await blockLocator(page, 'option', 1).focus();
+    await page.keyboard.press('NumpadEnter');
+    await frames(page, 10);
+    expect(await inFeedback(page)).toBe(false);
+    await page.locator('#canvas').focus();
     await answerWithEnter(page);
     await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
   });
@@ -264,7 +298,7 @@ test.describe('dialogs', () => {
     await page.locator('#modal-primary').click();
     await expect(page.locator('#modal')).toBeHidden();
     await expect(page.locator('#hud-left > div')).toHaveText(['단계 2', '문항 1 / 5']);
-    await expect(page.locator('#blocks h1')).toBeFocused();  // the new question, whose keys go to the game
+    await expect(blockLocator(page, 'question')).toBeFocused();  // the new question, whose keys go to the game
   });
 
   // Older hands double-tap: a second press 150 ms after the first lands on what
@@ -293,7 +327,7 @@ test.describe('dialogs', () => {
       await expect(page.locator('#hud-left > div')).toHaveText(['단계 2', '문항 1 / 5']);
       // The second press fell on an option of the new question.
       const logical = { x: (at.x - canvas.x) * LOGICAL.width / canvas.width, y: (at.y - canvas.y) * LOGICAL.height / canvas.height };
-      const options = (await lastState(page)).contentBlocks.slice(1, 5);
+      const options = blocksOf(await lastState(page), 'option');
       expect(options.some((o) => logical.x >= o.x && logical.x < o.x + o.w && logical.y >= o.y && logical.y < o.y + o.h)).toBe(true);
       expect(await inFeedback(page)).toBe(false);
       await expect(page.locator('#hud-right')).toHaveText('점수 0');
@@ -361,9 +395,10 @@ test.describe('dialogs', () => {
   });
 });
 
-// The final result waits for its button, as the game does for Space or Enter;
-// Escape there does nothing, on the canvas as on the page.
-test('Escape leaves the guide but not the final result', async ({ page }) => {
+// The page decides nothing about the game: Escape on a dialog goes to the game
+// as its key (the game's own table says it leaves the guide but not the final
+// result), and the dialog's focused button sends its action.
+test('keys on a dialog go to the game as they are, and its button sends its action', async ({ page }) => {
   await openGame(page);
   await page.evaluate(() => {
     const ui = window.__tavunGameUi;
@@ -377,19 +412,19 @@ test('Escape leaves the guide but not the final result', async ({ page }) => {
   });
   // The final result as the game describes it (reaching it takes a hundred answers).
   const final = { ...(await lastState(page)), menuVisible: false, modalVisible: true, blockPointer: true,
-    modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다', modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
+    modalKicker: 'COMPLETE', modalKickerText: '최종 결과', modalTitle: '모든 단계를 마쳤습니다', modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
     modalLines: ['전체 점수 87 / 100'], primaryAction: 'menu', primaryLabel: '메인으로' };
   await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
   await expect(page.locator('#modal-kicker')).toHaveText('최종 결과');
   await expect(page.locator('#modal-primary')).toBeFocused();
   await settle(page);
   await page.keyboard.press('Escape');
+  await expect.poll(() => page.evaluate(() => window.__taken)).toEqual(['key Escape']);
   await frames(page, 5);
-  expect(await page.evaluate(() => window.__taken)).toEqual([]);
-  await expect(page.locator('#modal')).toBeVisible();
+  await expect(page.locator('#modal')).toBeVisible();  // the game, in its menu, took no key
 
   await page.keyboard.press('Enter');  // the focused button goes back to the menu
-  await expect.poll(() => page.evaluate(() => window.__taken)).toEqual(['menu']);
+  await expect.poll(() => page.evaluate(() => window.__taken)).toEqual(['key Escape', 'menu']);
 });
 
 // A game-UI object that is null or undefined is no object: nothing is handed
@@ -404,7 +439,8 @@ test('a page object that is null or undefined at first, then set, gets the start
       await frames(page, 30);
       expect(await page.evaluate(() => window.__states)).toEqual([]);
       await page.evaluate(() => { window.__held = false; });
-      await expect.poll(() => page.evaluate(() => window.__states)).toEqual([START_MENU_PAYLOAD]);
+      await expect.poll(() => page.evaluate(() => window.__states.length)).toBe(1);
+      await startMenuPayloadOnce(page);
       await page.close();
     });
   }

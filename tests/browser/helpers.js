@@ -48,11 +48,24 @@ async function lastState(page) {
   return JSON.parse(await page.evaluate(() => window.__states[window.__states.length - 1]));
 }
 
-// Waits out the half second after a change of screen in which presses and keys
-// do nothing: at least 600 ms, and at least 45 display frames (the game counts
-// its half second in frames, which a busy machine stretches).
+// Waits out the rest after a change of screen in which presses and keys do
+// nothing, as the game's state gives it (restMs): a fifth longer than that on
+// the clock (the page's controls count from when they appeared), and half as
+// many display frames again as the game counts in it (it counts frames, which
+// a busy machine stretches).
 async function settle(page) {
-  await Promise.all([frames(page, 45), page.waitForTimeout(600)]);
+  const { restMs } = await lastState(page);
+  await Promise.all([frames(page, Math.ceil(restMs * 60 / 1000 * 1.5)), page.waitForTimeout(restMs * 1.2)]);
+}
+
+// The state's content blocks of one role ("question", "option", "message",
+// "hint", "mark"), in their order.
+const blocksOf = (state, role) => state.contentBlocks.filter((b) => b.role === role);
+
+// The page's element for a block of `role` (and option `option`).
+function blockLocator(page, role, option) {
+  const which = option === undefined ? '' : `[data-option="${option}"]`;
+  return page.locator(`#blocks [data-role="${role}"]${which}`);
 }
 
 // Starts a game from the menu, once its buttons take presses (half a second after it appears).
@@ -125,5 +138,5 @@ async function canvasCount(page, { x, y, w, h }, colour) {
 
 module.exports = {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
-  canvasPixel, canvasCount, frames,
+  canvasPixel, canvasCount, frames, blocksOf, blockLocator,
 };

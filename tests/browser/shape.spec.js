@@ -48,7 +48,8 @@ function measure() {
       .map((el) => ({ text: el.textContent, size: size(el), ...box(el) }))
     : [];
   const blocks = [...document.querySelectorAll('#blocks .block')].map((el) => ({
-    text: el.textContent, size: size(el), ...box(el), fits: el.scrollHeight <= el.clientHeight + 1,
+    role: el.dataset.role, option: el.dataset.option, text: el.textContent, size: size(el), ...box(el),
+    fits: el.scrollHeight <= el.clientHeight + 1,
   }));
   return {
     viewport: { w: innerWidth, h: innerHeight },
@@ -87,8 +88,10 @@ async function checkScreen(page, size, what) {
 // buttons at least 44 x 44, the question no smaller than the answers.
 function checkQuestion(m, size, what) {
   const where = `${size.name}, ${what}`;
-  expect(m.blocks.length, `${where}: question and answers`).toBeGreaterThanOrEqual(5);
-  const [question, ...answers] = m.blocks.slice(0, 5);
+  const question = m.blocks.find((b) => b.role === 'question');
+  const answers = m.blocks.filter((b) => b.role === 'option');
+  expect(question, `${where}: the question`).toBeTruthy();
+  expect(answers.length, `${where}: the answers`).toBe(4);
   for (const b of [question, ...answers]) {
     const name = `${where}: "${b.text}"`;
     expect(b.size, `${name} large enough`).toBeGreaterThanOrEqual(size.minText);
@@ -151,7 +154,7 @@ for (const size of SIZES) {
     await frames(page, 3);
     const feedback = await checkScreen(page, size, 'feedback');
     checkQuestion(feedback, size, 'feedback');
-    const message = feedback.blocks[5];
+    const message = feedback.blocks.find((b) => b.role === 'message');
     expect(message, `${size.name}: the message`).toBeTruthy();
     expect(message.size, `${size.name}: the message large enough`).toBeGreaterThanOrEqual(16);
     expect(message.y >= feedback.hud.y && message.bottom <= feedback.hud.bottom + 1,
@@ -169,7 +172,7 @@ for (const size of SIZES) {
     await checkScreen(page, size, 'level result');
 
     // The final result, as the game describes it (reaching it takes a hundred answers).
-    const final = { ...(await lastState(page)), modalKicker: 'COMPLETE', modalTitle: '모든 단계를 마쳤습니다',
+    const final = { ...(await lastState(page)), modalKicker: 'COMPLETE', modalKickerText: '최종 결과', modalTitle: '모든 단계를 마쳤습니다',
       modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalLines: ['전체 점수 87 / 100'],
       primaryAction: 'menu', primaryLabel: '메인으로', secondaryAction: '', secondaryLabel: '' };
     await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
@@ -208,7 +211,8 @@ async function playToABundleQuestion(page) {
     const canvas = document.getElementById('canvas');
     const timer = setInterval(() => {
       const s = JSON.parse(window.__states[window.__states.length - 1]);
-      const question = s.hudVisible && s.toastText === '' && s.contentBlocks.length > 0 ? s.contentBlocks[0].text : '';
+      const block = s.hudVisible && s.toastText === '' ? s.contentBlocks.find((b) => b.role === 'question') : null;
+      const question = block ? block.text : '';
       if (question.split('\n').length === 4 && question.includes('묶음')) {
         clearInterval(timer);
         resolve();
@@ -239,15 +243,16 @@ test('a bundle question turned between upright and on its side stays large, whol
     checkQuestion(await checkScreen(page, size, 'bundle question, turned'), size, 'bundle question, turned');
     // The same question, its answers in the same order, on the same level.
     const now = await lastState(page);
-    expect(now.contentBlocks.map((b) => b.text)).toEqual(before.contentBlocks.map((b) => b.text));
+    expect(now.contentBlocks.map((b) => [b.role, b.option, b.text])).toEqual(
+      before.contentBlocks.map((b) => [b.role, b.option, b.text]));
     expect(now.leftLines).toEqual(before.leftLines);
   }
 
   // Still playable: a tap on the second answer answers it.
   await settle(page);
-  const second = (await page.evaluate(measure)).blocks[2];
+  const second = (await page.evaluate(measure)).blocks.find((b) => b.role === 'option' && b.option === '1');
   await page.touchscreen.tap(second.x + second.w / 2, second.y + second.h / 2);
   await expect.poll(() => inFeedback(page)).toBe(true);
-  expect((await lastState(page)).contentBlocks.some((b) => b.text === '고른 답' || b.text === '정답')).toBe(true);
+  expect((await lastState(page)).contentBlocks.some((b) => b.role === 'mark')).toBe(true);
   await context.close();
 });

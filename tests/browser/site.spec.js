@@ -18,7 +18,9 @@ test('a first visit up to the first question moves at most 400 KB in at most 10 
   const context = await browser.newContext({ serviceWorkers: 'allow' });
   const page = await context.newPage();
   const network = await watchNetwork(page);
+  await recordStates(page);  // the states say how long a screen rests
   await page.goto(process.env.BORALMI_WEB_URL);
+  await page.waitForFunction(() => window.__states.length > 0);
   await startGame(page);
   await page.evaluate(() => document.fonts.ready);
   await frames(page, 30);
@@ -144,10 +146,10 @@ test.describe('offline', () => {
     const webB = path.join(work, 'web');
     try {
       fs.cpSync(siteDir(), served, { recursive: true });
-      // Build B: the same program, the menu's subtitle worded anew.
+      // Build B: the same program, the page's title worded anew.
       fs.cpSync(path.join(ROOT, 'web'), webB, { recursive: true });
       const index = path.join(webB, 'index.html');
-      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('골라 보세요.</p>', '골라 보세요!</p>'));
+      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>보랄미</title>', '<title>보랄미!</title>'));
       execFileSync(path.join(ROOT, 'scripts', 'make-site'), ['--program', served, '--web', webB,
                                                            '--out', path.join(work, 'b')]);
       const siteA = siteOf(served);
@@ -155,21 +157,22 @@ test.describe('offline', () => {
       expect(siteB.version).not.toBe(siteA.version);
 
       const server = await ownServer(served);
-      const subtitle = page.locator('#menu .subtitle');
+      await recordStates(page);  // the states say how long a screen rests
       await page.goto(server.url);
-      await expect(subtitle).toHaveText(/골라 보세요\.$/);
+      await expect(page).toHaveTitle('보랄미');
       await waitForWorker(page, siteA);
 
       fs.rmSync(served, { recursive: true });
       fs.renameSync(path.join(work, 'b'), served);
       await page.goto(server.url);
-      await expect(subtitle).toHaveText(/골라 보세요!$/);
+      await expect(page).toHaveTitle('보랄미!');
       await expect(page.locator('#start')).toBeEnabled();
       await waitForWorker(page, siteB);
 
       await server.close();
       await page.reload();
-      await expect(subtitle).toHaveText(/골라 보세요!$/);
+      await expect(page).toHaveTitle('보랄미!');
+      await page.waitForFunction(() => window.__states.length > 0);
       await startGame(page);
     } finally {
       fs.rmSync(work, { recursive: true, force: true });

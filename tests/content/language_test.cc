@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,7 +34,6 @@ TEST(Texts, LookupByKey) {
   EXPECT_EQ(language.get_text("correct"), "맞았습니다.");
   EXPECT_EQ(language.get_text("wrong"), "값을 다시 견주어 보세요.");
   EXPECT_EQ(language.get_text("controls"), language.get_subtitle());
-  EXPECT_EQ(language.get_text("paper_basis"), PAPER_BASIS);
   EXPECT_EQ(language.get_text("no_such_key"), "no_such_key");
   EXPECT_EQ(language.get_text(""), "");
   EXPECT_EQ(language.get_current_language(), "ko");
@@ -43,10 +46,50 @@ TEST(Texts, TableKeysAreDistinct) {
   EXPECT_EQ(keys.size(), TRANSLATIONS.size());
 }
 
-TEST(Texts, PaperBasisUsesMiddleDots) {
-  // U+00B7 is C2 B7 in UTF-8: once tight, once spaced.
-  EXPECT_NE(PAPER_BASIS.find("비교\xC2\xB7어림셈"), std::string_view::npos);
-  EXPECT_NE(PAPER_BASIS.find("훈련 \xC2\xB7 관련"), std::string_view::npos);
+// The sources of the program and of its page, but the table itself.
+std::vector<std::filesystem::path> key_sources() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const char* folder : {"src", "web"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(BORALMI_SOURCE_DIR) / folder)) {
+      const fs::path& path = entry.path();
+      const std::string ext = path.extension().string();
+      if (path.stem() == "language" && path.parent_path().filename() == "content") continue;
+      if (ext == ".cc" || ext == ".h" || ext == ".js" || ext == ".html") files.push_back(path);
+    }
+  }
+  return files;
+}
+
+// A mistyped key shows on screen as its own name, and a text nobody asks for
+// is dead: every key the sources ask for is in the table, and every key of
+// the table is asked for somewhere (in C++ as a literal, on the page by
+// data-text).
+TEST(Texts, EveryKeyAskedForIsInTheTableAndEveryKeyIsAskedFor) {
+  std::set<std::string> table;
+  for (const auto& row : TRANSLATIONS) table.emplace(row.key);
+  // The ways the sources name a key: the lookups, the lists of keys, the page's attributes.
+  const std::regex asked(
+      R"re((?:get_text|format_text|text|pageText|score_line)\(\s*["']([a-z_]+)["']|get_text\(\w+ \? "([a-z_]+)" : "([a-z_]+)"\)|_key = "([a-z_]+)"|data-text(?:-label)?="([a-z_]+)")re");
+  const std::regex literal(R"re("([a-z][a-z_]*)")re");
+  std::set<std::string> used;
+  size_t asked_count = 0;
+  for (const auto& path : key_sources()) {
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator it(text.begin(), text.end(), asked), end; it != end; ++it) {
+      for (size_t group = 1; group < it->size(); ++group) {
+        if (!(*it)[group].matched) continue;
+        ++asked_count;
+        EXPECT_TRUE(table.contains((*it)[group].str())) << path << " asks for \"" << (*it)[group] << "\"";
+      }
+    }
+    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+      used.insert((*it)[1]);
+  }
+  EXPECT_GT(asked_count, 40u) << "the sources name their keys in ways this test no longer sees";
+  for (const std::string& key : table)
+    EXPECT_TRUE(used.contains(key)) << "\"" << key << "\" is never asked for";
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_F(SdlGameTest, RightAnswerGoesOnBy72FramesOrEarlierAtAPress) {
   peer().set_right_answer(0);
   push_key(SDLK_RETURN);
   frame();
-  frames(30);
+  settle();
   push_click(20, 880);
   frame();
   EXPECT_EQ(game_->current_state(), State::kPlaying);
@@ -312,8 +312,8 @@ TEST_F(SdlGameTest, RightAnswerGoesOnBy72FramesOrEarlierAtAPress) {
 
 // For half a second after the screen changes, presses and keys do nothing:
 // the second press of a double click must not act on the new screen. Each row
-// reaches a screen, then presses 29 frames after the change (nothing happens)
-// and 30 frames after it (the press acts). Closing the window always works.
+// reaches a screen, then presses in the last frame of the rest (nothing
+// happens) and in the first frame after it (the press acts). Closing the window always works.
 TEST_F(SdlGameTest, PressesAndKeysRestForHalfASecondAfterTheScreenChanges) {
   struct Case {
     const char* name;
@@ -376,16 +376,16 @@ TEST_F(SdlGameTest, PressesAndKeysRestForHalfASecondAfterTheScreenChanges) {
     const State shown = game_->current_state();
     const int question = peer().level_manager().get_level_info().question;
     const int focus = peer().keyboard_focus_index();
-    frames(28);
+    frames(INPUT_REST_FRAMES - 2);
     // A timer the browser's resting frame loop waits for: its frames keep coming.
     EXPECT_TRUE(game_->timer_running());
     c.press();
-    frame();  // 29 frames after the change
+    frame();  // the rest's last frame
     EXPECT_EQ(game_->current_state(), shown);
     EXPECT_EQ(peer().level_manager().get_level_info().question, question);
     EXPECT_EQ(peer().keyboard_focus_index(), focus);
     c.press();
-    frame();  // 30 frames after
+    frame();  // the first frame after it
     EXPECT_EQ(game_->current_state(), c.after);
     if (c.after == shown) {
       EXPECT_NE(peer().keyboard_focus_index(), focus);

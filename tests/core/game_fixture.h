@@ -112,7 +112,7 @@ class SdlGameTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) frame();
   }
   // Waits out the half second after a change of screen in which presses and keys do nothing.
-  void settle() { frames(30); }
+  void settle() { frames(INPUT_REST_FRAMES); }
   // Answers the current trial with the focused option, goes on (a wrong
   // answer's feedback waits for a press) and waits out the next screen's guard.
   void answer_and_wait() {

@@ -82,6 +82,27 @@ wait_for() {
   done
 }
 
+# press_until WHAT NAME KEY COMMAND...: presses KEY in the window of NAME until
+# COMMAND sees its effect: a press in the half second after a change of screen
+# does nothing, and is made again when nothing has shown for 5 s (long enough
+# for a loaded machine's screenshots to see a press that did act, which a
+# second press would carry further). After WAIT_SECONDS counts a failure
+# naming WHAT and returns 1.
+press_until() {
+  local what=$1 name=$2 press=$3 deadline=$((SECONDS + WAIT_SECONDS)) seen; shift 3
+  while ((SECONDS < deadline)); do
+    key "$name" "$press"
+    seen=$((SECONDS + 5))
+    while ((SECONDS < seen)); do
+      "$@" && return 0
+      sleep 0.05
+    done
+  done
+  echo "FAIL: $what (pressed $press for ${WAIT_SECONDS} s)" >&2
+  FAILED=$((FAILED + 1))
+  return 1
+}
+
 # menu_window NAME: finds the window of NAME that shows the menu. SDL may replace
 # the first window it maps when it sets up its renderer, so a window counts only
 # once it is drawn.
@@ -101,8 +122,7 @@ launch() {
   (cd "$dir" && exec env -u SDL_VIDEODRIVER XDG_DATA_HOME="$TMP/$name-data" ./boralmi \
     >"$TMP/$name.out" 2>"$TMP/$name.err") &
   PIDS[$name]=$!
-  wait_for "$name shows its menu in a window" menu_window "$name" || return
-  sleep 0.6  # a screen's first half second takes no keys
+  wait_for "$name shows its menu in a window" menu_window "$name"
 }
 
 key() {  # key NAME KEYS...
@@ -111,14 +131,11 @@ key() {  # key NAME KEYS...
 }
 
 # start_and_answer NAME: Space starts a game, Return answers the first question
-# (once the question's first half second, in which keys do nothing, is over);
+# (each pressed again while its screen's first half second takes no keys);
 # returns once the answer's feedback shows
 start_and_answer() {
-  key "$1" space
-  wait_for "$1 shows the first question after Space" shows "$1" "$WHITE" $BOARD_INSIDE || return
-  sleep 1
-  key "$1" Return
-  wait_for "$1 shows the feedback after Return" toast_shown "$1"
+  press_until "$1 shows the first question after Space" "$1" space shows "$1" "$WHITE" $BOARD_INSIDE || return
+  press_until "$1 shows the feedback after Return" "$1" Return toast_shown "$1"
 }
 
 # stop NAME SIGNAL: sends the signal (0: none) and waits up to 10 s for the exit,
@@ -164,9 +181,7 @@ case_signal_during_play() {  # case_signal_during_play SIGNAL WHEN
   start_and_answer "$name"
   if [[ $2 == question ]]; then
     # Return goes on from the feedback (a wrong answer's waits for a press) to the next question.
-    sleep 0.7
-    key "$name" Return
-    wait_for "the feedback of $name ends" toast_gone "$name"
+    press_until "the feedback of $name ends" "$name" Return toast_gone "$name"
   fi
   stop "$name" "$1"
   check "$1 during the $2 ends the program with status 0 (got $STATUS)" test "$STATUS" -eq 0

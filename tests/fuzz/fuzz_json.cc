@@ -84,8 +84,6 @@ void check_payload(FuzzedDataProvider& in) {
   p.hudVisible = in.ConsumeBool();
   p.modalVisible = in.ConsumeBool();
   p.blockPointer = in.ConsumeBool();
-  p.screenWidth = in.ConsumeIntegral<int>();
-  p.screenHeight = in.ConsumeIntegral<int>();
   p.leftLines = strings(in);
   p.rightLines = strings(in);
   p.centerLine = in.ConsumeRandomLengthString(40);
@@ -101,19 +99,28 @@ void check_payload(FuzzedDataProvider& in) {
                {"color", boralmi::_css_color(std::vector<int>{in.ConsumeIntegralInRange(0, 255),
                                                               in.ConsumeIntegralInRange(0, 255),
                                                               in.ConsumeIntegralInRange(0, 255)})}};
+    b.role = in.ConsumeRandomLengthString(10);
+    b.option = in.ConsumeIntegralInRange(-1, 9);
   }
   std::string* texts[] = {&p.toastText,     &p.modalKicker,  &p.modalTitle,      &p.modalBody,
                           &p.primaryAction, &p.primaryLabel, &p.secondaryAction, &p.secondaryLabel};
   for (std::string* t : texts) *t = in.ConsumeRandomLengthString(40);
   p.modalLines = strings(in);
+  p.screenWidth = in.ConsumeIntegral<int>();
+  p.screenHeight = in.ConsumeIntegral<int>();
+  p.restMs = in.ConsumeIntegral<int>();
+  p.modalKickerText = in.ConsumeRandomLengthString(40);
+  p.texts = {{"title", in.ConsumeRandomLengthString(20)}};
 
   const std::string text = boralmi::encode_payload(p);
   const Value v = parsed_ascii(text);
-  static const char* kNames[] = {"menuVisible",  "hudVisible",      "modalVisible",  "blockPointer",
-                                 "screenWidth",  "screenHeight",    "leftLines",     "rightLines",
-                                 "centerLine",   "contentBlocks",   "toastText",     "modalKicker",
-                                 "modalTitle",   "modalBody",       "modalLines",    "primaryAction",
-                                 "primaryLabel", "secondaryAction", "secondaryLabel"};
+  // The seventeen members the page has always read in their places, then those added since.
+  static const char* kNames[] = {"menuVisible",     "hudVisible",    "modalVisible", "blockPointer",
+                                 "leftLines",       "rightLines",    "centerLine",   "contentBlocks",
+                                 "toastText",       "modalKicker",   "modalTitle",   "modalBody",
+                                 "modalLines",      "primaryAction", "primaryLabel", "secondaryAction",
+                                 "secondaryLabel",  "screenWidth",   "screenHeight", "restMs",
+                                 "modalKickerText", "texts"};
   if (v.kind != Kind::kObject || v.names.size() != std::size(kNames))
     fail("the payload has other members", text);
   for (size_t i = 0; i < std::size(kNames); ++i) {
@@ -125,28 +132,35 @@ void check_payload(FuzzedDataProvider& in) {
   for (size_t i = 0; i < 4; ++i) {
     if (m[i].kind != Kind::kBool || m[i].boolean != flags[i]) fail("a flag reads back changed", text);
   }
-  const int screen[] = {p.screenWidth, p.screenHeight};
-  for (size_t i = 0; i < 2; ++i) {
-    if (m[4 + i].kind != Kind::kNumber || m[4 + i].number != screen[i]) fail("the screen size changed", text);
+  const int numbers[] = {p.screenWidth, p.screenHeight, p.restMs};
+  for (size_t i = 0; i < 3; ++i) {
+    if (m[17 + i].kind != Kind::kNumber || m[17 + i].number != numbers[i]) fail("a number changed", text);
   }
-  expect_strings(m[6], p.leftLines, text);
-  expect_strings(m[7], p.rightLines, text);
-  expect_string(m[8], p.centerLine, text);
-  const Value& blocks = m[9];
+  expect_string(m[20], p.modalKickerText, text);
+  if (m[21].kind != Kind::kObject || m[21].names != std::vector<std::string>{"title"})
+    fail("the page's texts changed", text);
+  expect_string(m[21].items[0], p.texts[0].second, text);
+  expect_strings(m[4], p.leftLines, text);
+  expect_strings(m[5], p.rightLines, text);
+  expect_string(m[6], p.centerLine, text);
+  const Value& blocks = m[7];
   if (blocks.kind != Kind::kArray || blocks.items.size() != p.contentBlocks.size())
     fail("blocks changed", text);
   for (size_t i = 0; i < p.contentBlocks.size(); ++i) {
     const auto& b = p.contentBlocks[i];
     const auto& got = blocks.items[i].items;
-    if (got.size() != 8) fail("a block has other members", text);
+    if (got.size() != (b.option >= 0 ? 10u : 9u)) fail("a block has other members", text);
     const int numbers[] = {b.x, b.y, b.w, b.h};
     for (size_t k = 0; k < 4; ++k) {
       if (got[k].kind != Kind::kNumber || got[k].number != numbers[k]) fail("a block's box changed", text);
     }
     expect_string(got[4], b.text, text);
+    expect_string(got[8], b.role, text);
+    if (b.option >= 0 && (got[9].kind != Kind::kNumber || got[9].number != b.option))
+      fail("a block's option changed", text);
   }
-  for (size_t i = 0; i < 8; ++i) expect_string(m[10 + i + (i >= 4 ? 1 : 0)], *texts[i], text);
-  expect_strings(m[14], p.modalLines, text);
+  for (size_t i = 0; i < 8; ++i) expect_string(m[8 + i + (i >= 4 ? 1 : 0)], *texts[i], text);
+  expect_strings(m[12], p.modalLines, text);
 }
 
 }  // namespace

@@ -291,12 +291,14 @@ class ScriptedGames {
                                                std::string("next"),
                                                std::string("menu"),
                                                std::string("progress"),
+                                               std::string("guide"),
+                                               std::string("key Escape"),
                                                std::string("Start"),
                                                std::monostate{},
                                                true,
                                                1.0,
                                                std::string("")};
-          page_action(kActions[c.between(0, 8)]);
+          page_action(kActions[c.between(0, 10)]);
         }
         return frames(1);
       default:  // time passes: often enough for the feedback to end

@@ -21,11 +21,27 @@ namespace {
 namespace fs = std::filesystem;
 using State = GameState;
 
-const std::string kStartMenuText =
-    R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, "screenWidth": 1440, "screenHeight": 900, )"
+// The members every payload of a 1440 x 900 game has besides the seventeen
+// the page has always read: the screen's size, the rest after a change of
+// screen, and the page's own texts from the text table.
+Payload with_every_frame_members(Payload p) {
+  p.screenWidth = 1440;
+  p.screenHeight = 900;
+  p.restMs = 500;
+  const LanguageManager texts;
+  for (const std::string_view key : PAGE_TEXT_KEYS) p.texts.emplace_back(key, texts.get_text(key));
+  return p;
+}
+
+// The start menu's payload: its seventeen members as the page has always read
+// them, byte for byte, then those added since.
+const std::string kStartMenuMembers =
+    R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, )"
     R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
     R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
-    R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})";
+    R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": "", )";
+const std::string kStartMenuText =
+    encode_payload(with_every_frame_members({.menuVisible = true, .blockPointer = true}));
 
 // One game of the browser build with its page, frame by frame as the browser
 // loop runs it.
@@ -71,7 +87,7 @@ class BrowserGame {
     frame();
   }
   // Waits out the half second after a change of screen in which presses and keys do nothing.
-  void settle() { frames(30); }
+  void settle() { frames(INPUT_REST_FRAMES); }
   // Once the question takes input, moves the focus to the right option (or the
   // one after it) and presses Return.
   void answer(bool right) {
@@ -165,6 +181,9 @@ TEST(OverlayPayload, StartMenuIsHandedOverOnceByteForByte) {
   BrowserGame run;
   run.frames(5);
   EXPECT_EQ(run.page.states, std::vector<std::string>{kStartMenuText});
+  EXPECT_TRUE(kStartMenuText.starts_with(kStartMenuMembers)) << kStartMenuText;
+  EXPECT_NE(kStartMenuText.find(R"("texts": {"title": "\ubcf4\ub784\ubbf8", )"), std::string::npos);
+  EXPECT_NE(kStartMenuText.find(R"("restMs": 500, )"), std::string::npos);
 }
 
 TEST(OverlayPayload, PlayingOnLevel3Question2) {
@@ -180,10 +199,8 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
   run.peer().replace_trial(trial);
   run.frame();
 
-  Payload expected;
+  Payload expected = with_every_frame_members({});
   expected.hudVisible = true;
-  expected.screenWidth = 1440;
-  expected.screenHeight = 900;
   expected.leftLines = {"단계 3", "문항 2 / 5"};
   expected.rightLines = {"점수 1"};
   expected.centerLine = "알맞은 것을 골라 주세요.";
@@ -197,11 +214,12 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                                      {"color", std::string("#30323e")},
                                      {"paddingX", 16},
                                      {"paddingY", 10},
-                                     {"lineHeight", 1.25}}});
+                                     {"lineHeight", 1.25}},
+                                    "question"});
   const int tops[] = {328, 467, 606, 745};
   for (int i = 0; i < 4; ++i) {
     expected.contentBlocks.push_back(
-        {160, tops[i], 1120, 115, trial.options[static_cast<size_t>(i)], option_style()});
+        {160, tops[i], 1120, 115, trial.options[static_cast<size_t>(i)], option_style(), "option", i});
   }
   expected.optionCount = 4;
   expected.focusIndex = 0;
@@ -211,30 +229,33 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
   const std::string& text = run.page.states.back();
   EXPECT_EQ(text, encode_payload(expected));
   EXPECT_NE(
-      text.find(R"({"x": 188, "y": 150, "w": 1064, "h": 132, )"
-                R"("text": "\ub77c\uba74 1\ubd09\uc9c0 1,200\uc6d0\n\uacfc\uc790 1\ubd09\uc9c0 900\uc6d0", )"
-                R"("fontSize": 49, "fontWeight": 800, "color": "#30323e", "paddingX": 16, "paddingY": 10, )"
-                R"("lineHeight": 1.25}, {"x": 160, "y": 328, "w": 1120, "h": 115, "text": "300\uc6d0", )"
-                R"("fontSize": 49, "fontWeight": 800, "color": "#30323e", "paddingX": 14, "paddingY": 8, )"
-                R"("lineHeight": 1.15}, )"),
+      text.find(
+          R"({"x": 188, "y": 150, "w": 1064, "h": 132, )"
+          R"("text": "\ub77c\uba74 1\ubd09\uc9c0 1,200\uc6d0\n\uacfc\uc790 1\ubd09\uc9c0 900\uc6d0", )"
+          R"("fontSize": 49, "fontWeight": 800, "color": "#30323e", "paddingX": 16, "paddingY": 10, )"
+          R"("lineHeight": 1.25, "role": "question"}, {"x": 160, "y": 328, "w": 1120, "h": 115, )"
+          R"("text": "300\uc6d0", "fontSize": 49, "fontWeight": 800, "color": "#30323e", "paddingX": 14, )"
+          R"("paddingY": 8, "lineHeight": 1.15, "role": "option", "option": 0}, )"),
       std::string::npos)
       << text;
-  EXPECT_TRUE(text.ends_with(R"("secondaryLabel": "", "optionCount": 4, "focusIndex": 0})")) << text;
+  EXPECT_TRUE(text.ends_with(R"(}, "optionCount": 4, "focusIndex": 0})")) << text;
 }
 
-// A block's text and style as the page receives them, its place apart.
+// A block's text, style and role as the page receives them, its place apart.
 struct BlockText {
   std::string text;
   int font_size;
   std::string color;
+  std::string role;
+  int option = -1;
   friend bool operator==(const BlockText&, const BlockText&) = default;
   friend std::ostream& operator<<(std::ostream& os, const BlockText& b) {
-    return os << "\"" << b.text << "\" " << b.font_size << " " << b.color;
+    return os << "\"" << b.text << "\" " << b.font_size << " " << b.color << " " << b.role << " " << b.option;
   }
 };
 
 BlockText text_of(const ContentBlock& block) {
-  BlockText out{block.text, 0, ""};
+  BlockText out{block.text, 0, "", block.role, block.option};
   for (const auto& [name, value] : block.style) {
     if (name == "fontSize") out.font_size = std::get<int>(value);
     if (name == "color") out.color = std::get<std::string>(value);
@@ -284,15 +305,17 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     const Rect bar{20, 16, 1400, 96};
     if (right) {
       EXPECT_EQ(p.toastText, "맞았습니다.");
-      EXPECT_EQ(added, (std::vector<BlockText>{{"맞았습니다.", 49, success}, {"정답", 49, success}}));
+      EXPECT_EQ(added, (std::vector<BlockText>{{"맞았습니다.", 49, success, "message"},
+                                               {"정답", 49, success, "mark", 2}}));
     } else {
       EXPECT_EQ(p.toastText, "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
       ASSERT_EQ(added.size(), 4u);
       EXPECT_EQ(added[0].text, p.toastText);
       EXPECT_EQ(added[0].color, error);
-      EXPECT_EQ(added[1], (BlockText{"화면을 누르면 계속합니다.", 34, "#6a6e80"}));
-      EXPECT_EQ(added[2], (BlockText{"정답", 49, success}));
-      EXPECT_EQ(added[3], (BlockText{"고른 답", 49, error}));
+      EXPECT_EQ(added[0].role, "message");
+      EXPECT_EQ(added[1], (BlockText{"화면을 누르면 계속합니다.", 34, "#6a6e80", "hint"}));
+      EXPECT_EQ(added[2], (BlockText{"정답", 49, success, "mark", 2}));
+      EXPECT_EQ(added[3], (BlockText{"고른 답", 49, error, "mark", 3}));
       EXPECT_TRUE(inside(rect_of(p.contentBlocks[8]), options[3])) << "the wrong choice's mark";
     }
     const size_t messages = right ? 1 : 2;
@@ -349,7 +372,9 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
         "다음 단계",
         "menu",
         menu,
-        {}}},
+        {},
+        {},
+        "단계 결과"}},
       {State::kGameComplete,
        {"COMPLETE",
         "모든 단계를 마쳤습니다",
@@ -359,7 +384,9 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
         menu,
         "",
         "",
-        {}}},
+        {},
+        {},
+        "최종 결과"}},
       {State::kLicense,
        {"GUIDE",
         "게임 안내",
@@ -369,18 +396,19 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
         menu,
         "",
         "",
-        kGuideLines}},
+        kGuideLines,
+        {},
+        "도움말"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(state_name(c.state));
     BrowserGame run;
     run.reach(c.state);
     const ModalRecord& m = c.modal;
-    Payload expected;
+    Payload expected = with_every_frame_members({});
     expected.modalVisible = true;
     expected.blockPointer = true;
-    expected.screenWidth = 1440;
-    expected.screenHeight = 900;
+    expected.modalKickerText = m.modalKickerText;
     expected.modalKicker = m.modalKicker;
     expected.modalTitle = m.modalTitle;
     expected.modalBody = m.modalBody;
@@ -393,7 +421,7 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
     EXPECT_EQ(run.payload(), expected);
     ASSERT_FALSE(run.page.states.empty());
     EXPECT_EQ(run.page.states.back(), encode_payload(expected));
-    // Only the guide's dialog carries the guide's lines, as a 20th member.
+    // Only the guide's dialog carries the guide's lines.
     EXPECT_EQ(run.page.states.back().find(R"("guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", )") !=
                   std::string::npos,
               c.state == State::kLicense);
@@ -555,19 +583,33 @@ TEST(OverlayCanvas, ShowsNoTextAndNoLayerInAnyState) {
 
 // --- page actions -----------------------------------------------------------------
 
+// Which state takes which of the page's actions: the page and the overlay
+// forward every action, and the game alone decides. Keys forwarded by the page
+// act as on the game's canvas; the keypad's Enter answers nothing.
 TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
-  const std::string actions[] = {"start", "next", "menu", "progress", " start", "Start", "menu ", "Progress"};
+  const std::string actions[] = {"start",          "next",       "menu",     "progress",  "guide",
+                                 "answer 0 mouse", "key Escape", "key KeyI", "key Enter", "key NumpadEnter",
+                                 " start",         "Start",      "menu ",    "Progress",  "key Tab",
+                                 "key enter"};
   struct Case {
     State state;
     std::vector<std::pair<std::string, State>> accepted;  // action -> state after it
   } cases[] = {
-      {State::kMenu, {{"start", State::kPlaying}, {"progress", State::kProgress}}},
-      {State::kPlaying, {}},
-      {State::kFeedback, {}},
-      {State::kLevelComplete, {{"next", State::kPlaying}, {"menu", State::kMenu}}},
-      {State::kGameComplete, {{"menu", State::kMenu}}},
-      {State::kLicense, {{"menu", State::kMenu}}},
-      {State::kProgress, {{"menu", State::kMenu}}},
+      {State::kMenu,
+       {{"start", State::kPlaying},
+        {"progress", State::kProgress},
+        {"guide", State::kLicense},
+        {"key KeyI", State::kLicense},
+        {"key Enter", State::kPlaying}}},
+      {State::kPlaying,
+       {{"answer 0 mouse", State::kFeedback}, {"key Escape", State::kMenu}, {"key Enter", State::kFeedback}}},
+      {State::kFeedback,
+       {{"answer 0 mouse", State::kPlaying}, {"key Escape", State::kMenu}, {"key Enter", State::kPlaying}}},
+      {State::kLevelComplete,
+       {{"next", State::kPlaying}, {"menu", State::kMenu}, {"key Enter", State::kPlaying}}},
+      {State::kGameComplete, {{"menu", State::kMenu}, {"key Enter", State::kMenu}}},
+      {State::kLicense, {{"menu", State::kMenu}, {"key Escape", State::kMenu}}},
+      {State::kProgress, {{"menu", State::kMenu}, {"key Escape", State::kMenu}, {"key Enter", State::kMenu}}},
   };
   for (const Case& c : cases) {
     for (const std::string& action : actions) {
@@ -589,6 +631,21 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
       EXPECT_EQ(run.page.focus_calls, focus_before + (accepted ? 1 : 0));
     }
   }
+}
+
+// In the half second after a change of screen the game takes no answer and
+// no key from the page, as on its own screen; the page's buttons rest as long
+// on the page itself.
+TEST(OverlayActions, AnswersAndKeysRestAfterAChangeOfScreen) {
+  BrowserGame run;
+  run.act("start");
+  for (const std::string action : {"answer 0 mouse", "key Enter", "key Escape"}) {
+    run.act(action);
+    EXPECT_EQ(run.game->current_state(), State::kPlaying) << action;
+  }
+  run.frames(INPUT_REST_FRAMES - 4);  // the start's frame and the three above were the first four
+  run.act("key Escape");
+  EXPECT_EQ(run.game->current_state(), State::kMenu);
 }
 
 TEST(OverlayActions, StartBeginsANewGameFromNothingOfTheLastOne) {
@@ -684,11 +741,24 @@ TEST(OverlayActions, FailingPageCallsLeaveTheGameRunning) {
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
 }
 
-TEST(OverlayActions, OptionPressesAreReadExactly) {
-  const std::pair<std::string, std::optional<OptionPress>> cases[] = {
-      {"answer 0 keyboard", OptionPress{0, AnswerInput::kKeyboard}},
-      {"answer 3 touch", OptionPress{3, AnswerInput::kTouch}},
-      {"answer 12 mouse", OptionPress{12, AnswerInput::kMouse}},
+TEST(OverlayActions, ActionTextsAreReadExactly) {
+  using Kind = PageAction::Kind;
+  const std::pair<std::string, std::optional<PageAction>> cases[] = {
+      {"start", PageAction{.kind = Kind::kStart}},
+      {"guide", PageAction{.kind = Kind::kGuide}},
+      {"progress", PageAction{.kind = Kind::kProgress}},
+      {"next", PageAction{.kind = Kind::kNext}},
+      {"menu", PageAction{.kind = Kind::kMenu}},
+      {"answer 0 keyboard", PageAction{.kind = Kind::kAnswer, .option = 0, .input = AnswerInput::kKeyboard}},
+      {"answer 3 touch", PageAction{.kind = Kind::kAnswer, .option = 3, .input = AnswerInput::kTouch}},
+      {"answer 12 mouse", PageAction{.kind = Kind::kAnswer, .option = 12, .input = AnswerInput::kMouse}},
+      {"key ArrowDown", PageAction{.kind = Kind::kKey, .key = Key::kDown}},
+      {"key Space", PageAction{.kind = Kind::kKey, .key = Key::kSpace}},
+      {"key NumpadEnter", PageAction{.kind = Kind::kKey, .key = Key::kKeypadEnter}},
+      {"key Tab", std::nullopt},
+      {"key  Space", std::nullopt},
+      {"key", std::nullopt},
+      {"Guide", std::nullopt},
       {"answer 1", std::nullopt},
       {"answer 1 ", std::nullopt},
       {"answer  1 keyboard", std::nullopt},
@@ -699,7 +769,7 @@ TEST(OverlayActions, OptionPressesAreReadExactly) {
       {"Answer 1 keyboard", std::nullopt},
       {"answer x keyboard", std::nullopt},
   };
-  for (const auto& [text, press] : cases) EXPECT_EQ(parse_option_press(text), press) << "'" << text << "'";
+  for (const auto& [text, action] : cases) EXPECT_EQ(parse_page_action(text), action) << "'" << text << "'";
 }
 
 // The page's option buttons answer through the game's own path: the ring goes

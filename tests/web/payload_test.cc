@@ -1,20 +1,73 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "web/web_dom_overlay.h"
 
 namespace boralmi {
 namespace {
 
-TEST(EncodePayload, StartMenuByteForByte) {
+// The start menu's payload as the page has always read it: seventeen members.
+const std::string kStartMenuMembers =
+    R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, )"
+    R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
+    R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
+    R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": "")";
+
+// Members added since follow the seventeen, which keep their places.
+TEST(EncodePayload, StartMenuBeginsByteForByteWithTheSeventeenMembers) {
   Payload menu;
   menu.menuVisible = true;
   menu.blockPointer = true;
-  EXPECT_EQ(
-      encode_payload(menu),
-      R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, "screenWidth": 0, "screenHeight": 0, )"
-      R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
-      R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
-      R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})");
+  menu.screenWidth = 1440;
+  menu.screenHeight = 900;
+  menu.restMs = 500;
+  menu.texts = {{"title", "보랄미"}, {"page_start", "시작하기"}};
+  EXPECT_EQ(encode_payload(menu),
+            kStartMenuMembers +
+                R"(, "screenWidth": 1440, "screenHeight": 900, "restMs": 500, "modalKickerText": "", )"
+                R"("texts": {"title": "\ubcf4\ub784\ubbf8", "page_start": "\uc2dc\uc791\ud558\uae30"}})");
+}
+
+// The names of the top-level members of a payload's text, in order.
+std::vector<std::string> member_names(const std::string& json) {
+  std::vector<std::string> names;
+  int depth = 0;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c == '"') {
+      const size_t start = i + 1;
+      for (++i; json[i] != '"'; ++i) {
+        if (json[i] == '\\') ++i;
+      }
+      if (depth == 1 && json.compare(i + 1, 1, ":") == 0) names.push_back(json.substr(start, i - start));
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return names;
+}
+
+// A member inserted anywhere, or one moved, changes this list.
+TEST(EncodePayload, EveryMemberHasItsPlace) {
+  Payload p;
+  p.contentBlocks = {{1, 2, 3, 4, "q", {{"fontSize", 9}}, "question", -1}};
+  p.texts = {{"title", "t"}};
+  p.guideLines = {"g"};
+  p.progress = ProgressView{};
+  p.optionCount = 1;
+  p.focusIndex = 0;
+  EXPECT_EQ(member_names(encode_payload(p)),
+            (std::vector<std::string>{"menuVisible", "hudVisible", "modalVisible", "blockPointer",
+                                      "leftLines", "rightLines", "centerLine", "contentBlocks", "toastText",
+                                      "modalKicker", "modalTitle", "modalBody", "modalLines", "primaryAction",
+                                      "primaryLabel", "secondaryAction", "secondaryLabel",
+                                      // added since
+                                      "screenWidth", "screenHeight", "restMs", "modalKickerText", "texts",
+                                      "guideLines", "progress", "optionCount", "focusIndex"}));
 }
 
 TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
@@ -30,8 +83,17 @@ TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
        1064,
        132,
        "a\nb",
-       {{"fontSize", 49}, {"lineHeight", 1.25}, {"color", std::string("#30323e")}}},
-      {0, -1, 2, 3, "c", {{"paddingY", 8}, {"bgColor", std::vector<int>{1, 2, 3}}, {"fontWeight", 800}}},
+       {{"fontSize", 49}, {"lineHeight", 1.25}, {"color", std::string("#30323e")}},
+       "question",
+       -1},
+      {0,
+       -1,
+       2,
+       3,
+       "c",
+       {{"paddingY", 8}, {"bgColor", std::vector<int>{1, 2, 3}}, {"fontWeight", 800}},
+       "mark",
+       2},
   };
   p.toastText = "T";
   p.modalKicker = "K";
@@ -42,15 +104,18 @@ TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
   p.primaryLabel = "PL";
   p.secondaryAction = "menu";
   p.secondaryLabel = "SL";
+  p.modalKickerText = "KT";
   EXPECT_EQ(
       encode_payload(p),
-      R"({"menuVisible": false, "hudVisible": true, "modalVisible": true, "blockPointer": false, "screenWidth": 0, "screenHeight": 0, )"
+      R"({"menuVisible": false, "hudVisible": true, "modalVisible": true, "blockPointer": false, )"
       R"("leftLines": ["\ub2e8\uacc4 3", "L2"], "rightLines": ["R1"], "centerLine": "say \"hi\"", )"
       R"("contentBlocks": [{"x": 188, "y": 150, "w": 1064, "h": 132, "text": "a\nb", "fontSize": 49, )"
-      R"("lineHeight": 1.25, "color": "#30323e"}, {"x": 0, "y": -1, "w": 2, "h": 3, "text": "c", )"
-      R"("paddingY": 8, "bgColor": [1, 2, 3], "fontWeight": 800}], "toastText": "T", "modalKicker": "K", )"
+      R"("lineHeight": 1.25, "color": "#30323e", "role": "question"}, {"x": 0, "y": -1, "w": 2, "h": 3, )"
+      R"("text": "c", "paddingY": 8, "bgColor": [1, 2, 3], "fontWeight": 800, "role": "mark", "option": 2}], )"
+      R"("toastText": "T", "modalKicker": "K", )"
       R"("modalTitle": "TI", "modalBody": "B", "modalLines": ["M1", "M2"], "primaryAction": "next", )"
-      R"("primaryLabel": "PL", "secondaryAction": "menu", "secondaryLabel": "SL"})");
+      R"("primaryLabel": "PL", "secondaryAction": "menu", "secondaryLabel": "SL", "screenWidth": 0, )"
+      R"("screenHeight": 0, "restMs": 0, "modalKickerText": "KT", "texts": {}})");
 }
 
 TEST(EncodePayload, InvalidUtf8InAnyTextStaysAscii) {
@@ -65,20 +130,20 @@ TEST(EncodePayload, InvalidUtf8InAnyTextStaysAscii) {
   EXPECT_NE(text.find(R"("modalTitle": "\ufffd")"), std::string::npos);
 }
 
-// The guide's lines follow the nineteen members, and only in the guide's dialog.
+// The guide's lines follow the members every payload has, and only in the guide's dialog.
 TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
   Payload guide;
   guide.modalVisible = true;
   guide.guideLines = {"보랄미 안내", "", "- a \"b\""};
   const std::string text = encode_payload(guide);
-  EXPECT_TRUE(text.ends_with(
-      R"("secondaryLabel": "", "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""]})"))
+  EXPECT_TRUE(
+      text.ends_with(R"("texts": {}, "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""]})"))
       << text;
   guide.guideLines.clear();
-  EXPECT_TRUE(encode_payload(guide).ends_with(R"("secondaryLabel": ""})"));
+  EXPECT_TRUE(encode_payload(guide).ends_with(R"("texts": {}})"));
 }
 
-// The progress dialog's figures follow the nineteen members, each as the page reads them.
+// The progress dialog's figures follow the members every payload has, each as the page reads them.
 TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
   Payload dialog;
   dialog.modalVisible = true;
@@ -103,7 +168,7 @@ TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
                                  .damaged = "M",
                                  .back_hint = "B"};
   EXPECT_TRUE(encode_payload(dialog).ends_with(
-      R"("secondaryLabel": "", "progress": {"emptyNote": "", "scoresHeading": "S", "dateHeading": "D", )"
+      R"("texts": {}, "progress": {"emptyNote": "", "scoresHeading": "S", "dateHeading": "D", )"
       R"("scoreHeading": "P", "stoppedLabel": "X", "maxScore": 100, "games": [{"date": "12\uc6d4 16\uc77c", )"
       R"("score": 87, "stopped": true, "time": "4.2\ucd08"}], "kindsHeading": "K", "kindHeading": "KH", )"
       R"("recentHeading": "R", "earlierHeading": "A", "kinds": [{"label": "k", "recent": "90%", )"
@@ -115,7 +180,7 @@ TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
   dialog.progress->games.clear();
   EXPECT_NE(encode_payload(dialog).find(R"("progress": {"emptyNote": "E", )"), std::string::npos);
   dialog.progress.reset();
-  EXPECT_TRUE(encode_payload(dialog).ends_with(R"("secondaryLabel": ""})"));
+  EXPECT_TRUE(encode_payload(dialog).ends_with(R"("texts": {}})"));
 }
 
 TEST(ContentBlocks, ColoursInPageFormAndEmptyTextsLeftOut) {

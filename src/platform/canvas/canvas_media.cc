@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "platform/canvas/canvas_js.h"
+#include "platform/page.h"
 
 namespace boralmi::canvas {
 namespace {
@@ -17,25 +18,6 @@ constexpr const char* kCanvas = "#canvas";
 // the TrueType face (hhea ascent 920 + descent 230), on the desktop as in the
 // page's cut-down face, so both builds fit the question to the same lines.
 constexpr int kNanumLinePerMille = 1150;
-
-// The game's key for a DOM KeyboardEvent.code; keys the game does not use are kOther.
-Key key_from_code(const char* code) {
-  struct Entry {
-    const char* code;
-    Key key;
-  };
-  static constexpr Entry kKeys[] = {
-      {"KeyI", Key::kI},           {"KeyR", Key::kR},
-      {"Escape", Key::kEscape},    {"ArrowLeft", Key::kLeft},
-      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp},
-      {"ArrowDown", Key::kDown},   {"Space", Key::kSpace},
-      {"Enter", Key::kReturn},     {"NumpadEnter", Key::kKeypadEnter},
-  };
-  for (const Entry& e : kKeys) {
-    if (std::strcmp(code, e.code) == 0) return e.key;
-  }
-  return Key::kOther;
-}
 
 // A CSS-pixel position on the canvas in logical pixels.
 Point to_logical(double css_x, double css_y, int screen_w, int screen_h) {
@@ -56,7 +38,7 @@ struct Handlers {
 };
 
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* user) {
-  const Key key = key_from_code(e->code);
+  const Key key = key_for_page_code(e->code);
   if (key == Key::kOther) return EM_FALSE;  // the browser keeps its own use of the key (Tab, ...)
   static_cast<Handlers*>(user)->media->push_event(InputEvent::key_down(key, e->repeat != 0));
   return EM_TRUE;

@@ -1,0 +1,28 @@
+// What the host page of the browser build asks of the game: a press of one of
+// its controls, or a key it passes on. The page only forwards; which state
+// takes which action is ChoiceGame::apply's.
+#pragma once
+
+#include "platform/media.h"
+#include "shared/answer_logger.h"
+
+namespace boralmi {
+
+struct PageAction {
+  enum class Kind {
+    kStart,     // the menu's start button: a new game
+    kGuide,     // the menu's guide button
+    kProgress,  // the menu's past-games button
+    kNext,      // the level result's next-level button
+    kMenu,      // a dialog's button back to the menu
+    kAnswer,    // an option's button: answers it, or goes on from the feedback
+    kKey,       // a key pressed on the page, for the game as on its canvas
+  };
+  Kind kind;
+  int option = -1;                             // kAnswer: the option pressed
+  AnswerInput input = AnswerInput::kKeyboard;  // kAnswer: how it was pressed
+  Key key = Key::kOther;                       // kKey: the key
+  friend bool operator==(const PageAction&, const PageAction&) = default;
+};
+
+}  // namespace boralmi
