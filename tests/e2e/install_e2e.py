@@ -175,7 +175,7 @@ class InstallHarness(e2e.Harness):
         maintainer = self.tool("dpkg-deb reads Maintainer", "dpkg-deb", "--field", deb, "Maintainer").strip()
         named = re.search(r"<[^<>@\s]+@[^<>@\s]+>$", maintainer) is not None
         result = subprocess.run(["lintian", "--pedantic", "--display-info", "--display-experimental",
-                                 "--no-tag-display-limit", deb],
+                                 "--tag-display-limit", "0", deb],
                                 capture_output=True, text=True, timeout=300)
         tags = [line for line in result.stdout.splitlines() if re.match(r"^[A-Z]: ", line)]
         self.check("lintian runs", not result.stderr.strip() or "root privileges" in result.stderr,
@@ -201,7 +201,7 @@ class InstallHarness(e2e.Harness):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir", help="the build folder, with boralmi and cmake_install.cmake")
-    parser.add_argument("package_settings", nargs="*", help="cmake settings for the package's build")
+    parser.add_argument("package_settings", nargs=argparse.REMAINDER, help="cmake settings for the package's build")
     args = parser.parse_args()
     build_dir = os.path.realpath(args.build_dir)
     if not os.path.isfile(os.path.join(build_dir, "cmake_install.cmake")):
