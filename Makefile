@@ -2,7 +2,8 @@
 #   make run    installs what is missing, builds and starts the game
 #   make test   installs what is missing, builds everything and runs every test
 #   make web    builds the browser build's site into build-web/ and serves it at http://127.0.0.1:8000/
-#   make package  builds the Debian package build-package/boralmi_<version>_<arch>.deb
+#   make package  builds the Debian package build-package/boralmi_<version>_<arch>.deb;
+#                 MAINTAINER='Name <address>' names its maintainer
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -39,10 +40,9 @@ web-build:
 web:
 	@scripts/build-web --serve 8000
 
-# The program alone, without the tests, packed by CPack.
+# The program alone, without the tests, built with Debian's flags and packed by CPack.
 package: deps-desktop
-	cmake -S . -B $(PACKAGE_DIR) $(CMAKE_FLAGS) -DBORALMI_TESTS=OFF
-	cmake --build $(PACKAGE_DIR) --target package -j $(JOBS)
+	JOBS=$(JOBS) scripts/build-package $(PACKAGE_DIR) $${MAINTAINER:+-DBORALMI_MAINTAINER="$$MAINTAINER"}
 
 # Benchmarks and whole-process figures (not part of make test); see docs/PERFORMANCE.md.
 bench: deps

@@ -1,11 +1,13 @@
 # Test executables: one per folder under tests/, each linking only what it tests.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+# The tests read the program's JSON back with a reader written apart from its writer.
+find_package(nlohmann_json 3 REQUIRED)
 
 file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
 add_library(boralmi_test_support STATIC ${support_sources})
 target_include_directories(boralmi_test_support PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(boralmi_test_support PUBLIC boralmi_platform GTest::gtest)
+target_link_libraries(boralmi_test_support PUBLIC boralmi_platform GTest::gtest nlohmann_json::nlohmann_json)
 
 function(boralmi_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cc)
@@ -65,10 +67,17 @@ if(BORALMI_PROGRAM_TESTS)
   add_test(NAME desktop_e2e
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>)
   add_test(NAME desktop_faults COMMAND ${CMAKE_SOURCE_DIR}/tests/faults/desktop_faults.sh $<TARGET_FILE:boralmi>)
-  # The staged install, its menu entry metadata, the installed program's run and the .deb.
+  # The staged install, its menu entry metadata, the installed program's run, and the .deb
+  # (built as make package does, with this build's compiler launcher) with lintian's verdict.
+  set(package_settings)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    list(APPEND package_settings -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
   add_test(NAME install_e2e
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/install_e2e.py ${CMAKE_BINARY_DIR})
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/install_e2e.py ${CMAKE_BINARY_DIR}
+                   ${package_settings})
   set_tests_properties(desktop_e2e desktop_faults install_e2e
                        PROPERTIES TIMEOUT 300 LABELS "program" RUN_SERIAL TRUE)
+  set_tests_properties(install_e2e PROPERTIES TIMEOUT 1800)
   set_tests_properties(desktop_faults PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -177,7 +177,8 @@ std::optional<FileStatus> append_locked(int fd, const fs::path& file, std::strin
   const int err = errno;
   if (written > 0 && regular) {
     // Drop the partial record; the lock keeps every other writer out meanwhile.
-    (void)::ftruncate(fd, info.st_size);
+    // Should that fail too, the short write below is still what is reported.
+    [[maybe_unused]] const int dropped = ::ftruncate(fd, info.st_size);
   }
   if (written < 0) return failure(file, err);
   return FileStatus{file.string() + ": short write (" + std::to_string(written) + " of " +

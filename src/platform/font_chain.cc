@@ -10,7 +10,10 @@
 namespace boralmi {
 namespace {
 
-constexpr std::string_view kFontCandidates[] = {"assets/fonts/malgun.ttf", "malgun.ttf", "NotoSansKR-VF.ttf"};
+// A face put in one of the first three places wins over the face the program
+// ships, which comes last under its own name.
+constexpr std::string_view kFontCandidates[] = {"assets/fonts/malgun.ttf", "malgun.ttf", "NotoSansKR-VF.ttf",
+                                                "assets/fonts/NanumGothic.ttf"};
 
 }  // namespace
 

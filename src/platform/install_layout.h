@@ -8,7 +8,8 @@
 namespace boralmi {
 
 // The program's files in an installed layout, relative to the program's folder
-// (<prefix>/bin beside <prefix>/share/boralmi).
+// (<prefix>/bin, or <prefix>/games as in the Debian package, beside
+// <prefix>/share/boralmi).
 inline constexpr std::string_view INSTALLED_RESOURCE_DIR = "../share/boralmi";
 
 struct InstallLayout {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <span>
@@ -24,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "fuzz/json_reader.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"
@@ -446,7 +446,7 @@ TEST_P(AnswerLogUnusableParentTest, FolderThatCannotBeCreatedSendsTheRowsAndTheD
   }
   EXPECT_FALSE(fs::exists(parent / "session_logs"));
   EXPECT_EQ(answer_numbers(fallback / "g_answers.csv"), (std::vector<std::string>{"1", "2"}));
-  EXPECT_TRUE(json::parse(read(fallback / "g_answers.json")).has_value());
+  EXPECT_TRUE(nlohmann::json::accept(read(fallback / "g_answers.json")));
   EXPECT_EQ(log.pending_rows(), 0u);
 }
 
@@ -461,7 +461,7 @@ TEST_F(AnswerLogFaultsTest, FullDiskLeavesNoHalfRowAndTheRowsWaitForRoom) {
   const fs::path dir = disk / "session_logs";
   AnswerLogger log = answer_logger(dir);
   log.record(answer(1));
-  EXPECT_TRUE(json::parse(read(dir / "g_answers.json")).has_value());
+  EXPECT_TRUE(nlohmann::json::accept(read(dir / "g_answers.json")));
   fill_leaving(disk, dir / "g_answers.csv", 10);
   const std::string before = read(dir / "g_answers.csv");
 
@@ -528,7 +528,7 @@ TEST_F(AnswerLogFaultsTest, TwoWritersAtOnceWriteOneHeaderAndWholeRows) {
       const int process = row[5].starts_with("copy 1") ? 1 : 0;
       EXPECT_EQ(row[1], std::to_string(next[process]++));
     }
-    EXPECT_TRUE(json::parse(read(dir / "g_answers.json")).has_value());
+    EXPECT_TRUE(nlohmann::json::accept(read(dir / "g_answers.json")));
   }
 }
 

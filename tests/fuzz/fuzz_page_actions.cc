@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "fuzz/fuzz_choices.h"
-#include "fuzz/json_reader.h"
+#include "fuzz/json_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path dir =
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     boralmi::require_none(games.violation(), "controller");
     for (; checked < games.page_states().size(); ++checked) {
       const std::string& text = games.page_states()[checked];
-      boralmi::require_none(boralmi::json::ascii_violation(text), "page state");
-      if (!boralmi::json::parse(text)) boralmi::require_none("not JSON: " + text, "page state");
+      boralmi::require_none(boralmi::ascii_violation(text), "page state");
+      if (!boralmi::parse_json(text)) boralmi::require_none("not JSON: " + text, "page state");
     }
   }
   games.end();

@@ -56,13 +56,35 @@ class FontFiles : public ::testing::Test {
   std::vector<std::string> told_;  // what the chain says about the default face
 };
 
-TEST_F(FontFiles, AssetsFontWinsOverTopLevelCopy) {
-  const std::string in_assets = touch("assets/fonts/malgun.ttf");
-  touch("malgun.ttf");
-  EXPECT_EQ(get_font_path(base_.string()), in_assets);
-  source_.readable_files = {in_assets};
-  FontChain fonts = chain();
-  EXPECT_EQ(origin(*load_ui_font(fonts, 30)), "file:" + in_assets);
+// The candidates in order: "malgun.ttf" in assets/fonts, then at the top, then
+// Noto Sans KR at the top, and the shipped face under its own name last.
+TEST_F(FontFiles, FirstExistingCandidateIsOpened) {
+  const struct Case {
+    const char* what;
+    std::vector<const char*> present;
+    const char* opened;
+  } cases[] = {
+      {"the face a user puts in assets/fonts wins",
+       {"assets/fonts/malgun.ttf", "malgun.ttf", "assets/fonts/NanumGothic.ttf"},
+       "assets/fonts/malgun.ttf"},
+      {"then the one at the top",
+       {"malgun.ttf", "NotoSansKR-VF.ttf", "assets/fonts/NanumGothic.ttf"},
+       "malgun.ttf"},
+      {"then Noto Sans KR at the top",
+       {"NotoSansKR-VF.ttf", "assets/fonts/NanumGothic.ttf"},
+       "NotoSansKR-VF.ttf"},
+      {"the shipped face alone", {"assets/fonts/NanumGothic.ttf"}, "assets/fonts/NanumGothic.ttf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(base_);
+    fs::create_directories(base_ / "assets" / "fonts");
+    for (const char* rel : c.present) source_.readable_files.insert(touch(rel));
+    const std::string opened = (base_ / c.opened).string();
+    EXPECT_EQ(get_font_path(base_.string()), opened);
+    FontChain fonts = chain();
+    EXPECT_EQ(origin(*load_ui_font(fonts, 30)), "file:" + opened);
+  }
 }
 
 TEST_F(FontFiles, NotoOnlyInsideAssetsIsNoCandidate) {

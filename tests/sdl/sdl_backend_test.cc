@@ -172,9 +172,19 @@ class FontChainOnDisk : public ::testing::Test {
 };
 const fs::path FontChainOnDisk::kNanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
+// The shipped face as the build lays it (a copy) and as the Debian package does
+// (a link to the system's face).
 TEST_F(FontChainOnDisk, ShippedFileIsOpened) {
-  fs::copy_file(kNanum, base_ / "assets" / "fonts" / "malgun.ttf");
-  EXPECT_EQ(load(29)->line_size(), 34);  // Nanum Gothic: 1.17 em
+  const fs::path shipped = base_ / "assets" / "fonts" / "NanumGothic.ttf";
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "copy");
+    fs::remove(shipped);
+    if (link)
+      fs::create_symlink(kNanum, shipped);
+    else
+      fs::copy_file(kNanum, shipped);
+    EXPECT_EQ(load(29)->line_size(), 34);  // Nanum Gothic: 1.17 em
+  }
 }
 
 TEST_F(FontChainOnDisk, DamagedFileOrFolderFallsBackToNotoSansCjkKr) {
@@ -211,7 +221,7 @@ TEST_F(FontChainOnDisk, MissingFamilyGivesDefaultFaceWithKoreanGlyphsAndOneLine)
 }
 
 TEST_F(FontChainOnDisk, ShippedFaceHasEveryGlyphTheGameShows) {
-  fs::copy_file(kNanum, base_ / "assets" / "fonts" / "malgun.ttf");
+  fs::copy_file(kNanum, base_ / "assets" / "fonts" / "NanumGothic.ttf");
   auto font = load(34);
   const auto& face = dynamic_cast<sdl::SdlFont&>(*font);
   std::vector<std::string> texts = {std::string(GAME_TITLE),

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fuzz/json_reader.h"
+#include <nlohmann/json.hpp>
+
 #include "shared/csv.h"
 #include "shared/session_log.h"
 #include "support/local_time.h"
@@ -12,6 +13,7 @@ namespace boralmi {
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;  // members in the file's order
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 using std::chrono::system_clock;
@@ -235,40 +237,34 @@ TEST_F(AnswerLoggerTest, ColumnDescriptionsBesideBothLogs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::optional<json::Value> doc = json::parse(file_bytes(dir / c.file));
-    ASSERT_TRUE(doc.has_value());
-    ASSERT_EQ(doc->kind, json::Value::Kind::kObject);
-    ASSERT_EQ(doc->names, std::vector<std::string>(c.columns.begin(), c.columns.end()));
-    for (size_t i = 0; i < doc->items.size(); ++i) {
-      const json::Value& column = doc->items[i];
-      SCOPED_TRACE(doc->names[i]);
-      ASSERT_EQ(column.kind, json::Value::Kind::kObject);
-      ASSERT_FALSE(column.names.empty());
-      EXPECT_EQ(column.names[0], "Description");
-      EXPECT_GT(column.items[0].text.size(), 10u);
-      for (size_t k = 1; k < column.names.size(); ++k) {
-        EXPECT_TRUE(column.names[k] == "Units" || column.names[k] == "Levels") << column.names[k];
+    const Json doc = Json::parse(file_bytes(dir / c.file), nullptr, /*allow_exceptions=*/false);
+    ASSERT_TRUE(doc.is_object());
+    std::vector<std::string> names;
+    for (const auto& [name, column] : doc.items()) {
+      names.push_back(name);
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(column.is_object());
+      ASSERT_FALSE(column.empty());
+      EXPECT_EQ(column.begin().key(), "Description");
+      EXPECT_GT(column.begin()->get<std::string>().size(), 10u);
+      for (const auto& [key, value] : column.items()) {
+        EXPECT_TRUE(key == "Description" || key == "Units" || key == "Levels") << key;
       }
-      const auto member = [&](std::string_view name) -> const json::Value* {
-        for (size_t k = 0; k < column.names.size(); ++k) {
-          if (column.names[k] == name) return &column.items[k];
-        }
-        return nullptr;
-      };
-      const json::Value* units = member("Units");
-      EXPECT_EQ(units != nullptr, doc->names[i] == c.unit_column);
-      if (units) {
-        EXPECT_EQ(units->text, c.unit);
+      EXPECT_EQ(column.contains("Units"), name == c.unit_column);
+      if (column.contains("Units")) {
+        EXPECT_EQ(column["Units"], c.unit);
       }
-      if (doc->names[i] == c.levels_column) {
-        const json::Value* levels = member("Levels");
-        ASSERT_NE(levels, nullptr);
-        EXPECT_EQ(levels->names, c.levels);
+      if (name == c.levels_column) {
+        ASSERT_TRUE(column.contains("Levels"));
+        std::vector<std::string> levels;
+        for (const auto& [level, text] : column["Levels"].items()) levels.push_back(level);
+        EXPECT_EQ(levels, c.levels);
       }
     }
+    EXPECT_EQ(names, std::vector<std::string>(c.columns.begin(), c.columns.end()));
   }
-  const auto answers_doc = json::parse(file_bytes(dir / "g_answers.json"));
-  EXPECT_EQ(answers_doc->items[4].items[1].items[0].text, "which is cheaper (싼 쪽 고르기)");
+  const Json answers_doc = Json::parse(file_bytes(dir / "g_answers.json"));
+  EXPECT_EQ(answers_doc["kind"]["Levels"]["cheaper"], "which is cheaper (싼 쪽 고르기)");
 }
 
 // Written only where missing: beside a log made before there were descriptions
@@ -288,9 +284,9 @@ TEST_F(AnswerLoggerTest, ColumnDescriptionWrittenOnlyWhereMissing) {
     answers.record({.session_started_at = "2025-03-14T09:26:53", .answer_number = 1});
     EXPECT_EQ(answers.pending_rows(), 0u);
   }
-  EXPECT_TRUE(json::parse(file_bytes(old_dir / "g_answers.json")).has_value());
+  EXPECT_TRUE(Json::accept(file_bytes(old_dir / "g_answers.json")));
   EXPECT_EQ(file_bytes(kept_dir / "g_answers.json"), "{\"edited\": \"by hand\"}\n");
-  EXPECT_TRUE(json::parse(file_bytes(root_ / "fallback" / "g_answers.json")).has_value());
+  EXPECT_TRUE(Json::accept(file_bytes(root_ / "fallback" / "g_answers.json")));
   EXPECT_EQ(parse_csv(file_bytes(root_ / "fallback" / "g_answers.csv"))->size(), 2u);
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0], "answers log: cannot write " +
