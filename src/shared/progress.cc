@@ -194,7 +194,8 @@ Progress build_progress(const ProgressHistory& history, year_month_day today,
     const SessionEntry& game = **it;
     const size_t index = progress.games.size();
     const bool recent = index + PROGRESS_RECENT_GAMES >= count;
-    progress.games.push_back({game.started_at, game.date, game.completed, recent, game.score, game.answered, {}});
+    progress.games.push_back(
+        {game.started_at, game.date, game.completed, recent, game.score, game.answered, {}});
     game_of[game.started_at] = index;
   }
 

@@ -284,7 +284,8 @@ TEST(ProgressTest, GamesWithNoAnswerAreNeitherBarsNorPlayedDays) {
   RawLogs logs;
   for (int n = 0; n < 30; ++n) logs.session(nth_day(n), "4", "1", "4");
   // Thirty games from 2025-01-01, then 30 presses that left their game at once on 2025-01-31.
-  for (int k = 0; k < 30; ++k) logs.session(day_text(date(2025, 1, 31), k % 14 + 8), "0", "0", "0", "stopped");
+  for (int k = 0; k < 30; ++k)
+    logs.session(day_text(date(2025, 1, 31), k % 14 + 8), "0", "0", "0", "stopped");
   const year_month_day today = date(2025, 2, 5);
   const ProgressHistory history = logs.read(today);
   EXPECT_EQ(history.damaged_rows, 0);
