@@ -20,6 +20,10 @@ constexpr size_t kFigureGames = PROGRESS_RECENT_GAMES + PROGRESS_EARLIER_GAMES;
 // Bounds on the rows read, should the clock have jumped and the dates stop telling when to stop.
 constexpr size_t kMaxSessionRows = 5'000;
 constexpr size_t kMaxAnswerRows = 4 * 100 * kFigureGames;
+// The most answers one game can hold: 20 levels of 5 questions.
+constexpr int kMaxGameAnswers = 100;
+// The longest answer time taken as real: a day. A longer one is a damaged value.
+constexpr long long kMaxResponseMs = 24LL * 60 * 60 * 1000;
 
 template <size_t N>
 constexpr size_t column(const std::array<std::string_view, N>& columns, std::string_view name) {
@@ -47,11 +51,15 @@ std::optional<SessionEntry> session_entry(const CsvRecord& row) {
   const std::string& status = row[kStatus];
   if (!date || !correct || !wrong || !score || (status != "completed" && status != "stopped"))
     return std::nullopt;
+  // Counts a game cannot produce make the row a damaged one, never a figure.
+  const auto in_game = [](int count) { return count >= 0 && count <= kMaxGameAnswers; };
+  if (!in_game(*correct) || !in_game(*wrong) || !in_game(*score) || !in_game(*correct + *wrong)) {
+    return std::nullopt;
+  }
   return SessionEntry{row[kStartedAt], *date, status == "completed", *score, *correct + *wrong};
 }
 
-// The entry, and the row's answered_at.
-std::optional<std::pair<AnswerEntry, std::string>> answer_entry(CsvRecord& row) {
+std::optional<AnswerEntry> answer_entry(CsvRecord& row) {
   static constexpr auto kStartedAt = column(ANSWER_LOG_COLUMNS, "session_started_at");
   static constexpr auto kKind = column(ANSWER_LOG_COLUMNS, "kind");
   static constexpr auto kCorrect = column(ANSWER_LOG_COLUMNS, "correct");
@@ -60,11 +68,10 @@ std::optional<std::pair<AnswerEntry, std::string>> answer_entry(CsvRecord& row) 
   const auto response = whole_number<long long>(row[kResponse]);
   const std::string& correct = row[kCorrect];
   if (!log_date(row[kStartedAt]) || !log_date(row[kAnsweredAt]) || !response || *response < 0 ||
-      (correct != "1" && correct != "0")) {
+      *response > kMaxResponseMs || (correct != "1" && correct != "0")) {
     return std::nullopt;
   }
-  return std::pair{AnswerEntry{std::move(row[kStartedAt]), std::move(row[kKind]), correct == "1", *response},
-                   std::move(row[kAnsweredAt])};
+  return AnswerEntry{std::move(row[kStartedAt]), std::move(row[kKind]), correct == "1", *response};
 }
 
 std::optional<long long> median(std::vector<long long> values) {
@@ -109,8 +116,11 @@ ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
   ProgressHistory history;
   const sys_days first_day = sys_days(today) - std::chrono::days(PROGRESS_CALENDAR_DAYS - 1);
 
+  // Games read but older than those the figures per game cover: an answer of
+  // one of them means the answers of the covered games lie behind.
+  std::unordered_set<std::string> older_games;
   LogTailReader session_rows(sessions_csv, SESSION_LOG_COLUMNS);
-  while (history.sessions.size() < kMaxSessionRows) {
+  for (size_t read = 0; read < kMaxSessionRows; ++read) {
     std::optional<CsvRecord> row = session_rows.previous();
     if (!row) break;
     std::optional<SessionEntry> entry = session_entry(*row);
@@ -118,32 +128,33 @@ ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
       ++history.damaged_rows;
       continue;
     }
-    if (history.sessions.size() >= kFigureGames && sys_days(entry->date) < first_day) break;
+    if (!entry->played()) continue;  // kept in the log, but no game to show
+    if (history.sessions.size() >= kFigureGames) {
+      older_games.insert(entry->started_at);
+      if (sys_days(entry->date) < first_day) break;
+    }
     history.sessions.push_back(std::move(*entry));
   }
   history.damaged_rows += session_rows.damaged();
   std::reverse(history.sessions.begin(), history.sessions.end());
   if (history.sessions.empty()) return history;
 
-  // Every answer of a game comes after its start; rows are appended as answers are given.
+  // Answers are found by their game's key, never by their times: a clock set
+  // back during a game gives its answers earlier times than its start.
   const size_t first_game = history.sessions.size() - std::min(history.sessions.size(), kFigureGames);
   std::unordered_set<std::string> wanted;
-  std::string oldest_start = history.sessions[first_game].started_at;
-  for (size_t i = first_game; i < history.sessions.size(); ++i) {
-    wanted.insert(history.sessions[i].started_at);
-    oldest_start = std::min(oldest_start, history.sessions[i].started_at);
-  }
+  for (size_t i = first_game; i < history.sessions.size(); ++i) wanted.insert(history.sessions[i].started_at);
   LogTailReader answer_rows(answers_csv, ANSWER_LOG_COLUMNS);
   for (size_t read = 0; read < kMaxAnswerRows; ++read) {
     std::optional<CsvRecord> row = answer_rows.previous();
     if (!row) break;
-    auto entry = answer_entry(*row);
+    std::optional<AnswerEntry> entry = answer_entry(*row);
     if (!entry) {
       ++history.damaged_rows;
       continue;
     }
-    if (entry->second < oldest_start) break;
-    if (wanted.contains(entry->first.session_started_at)) history.answers.push_back(std::move(entry->first));
+    if (older_games.contains(entry->session_started_at)) break;
+    if (wanted.contains(entry->session_started_at)) history.answers.push_back(std::move(*entry));
   }
   history.damaged_rows += answer_rows.damaged();
   std::reverse(history.answers.begin(), history.answers.end());
@@ -173,14 +184,19 @@ Progress build_progress(const ProgressHistory& history, year_month_day today,
   Progress progress;
   progress.damaged_rows = history.damaged_rows;
 
-  const size_t count = std::min(history.sessions.size(), kFigureGames);
-  const auto first = history.sessions.end() - static_cast<std::ptrdiff_t>(count);
+  std::vector<const SessionEntry*> played;
+  for (const SessionEntry& session : history.sessions) {
+    if (session.played()) played.push_back(&session);
+  }
+  const size_t count = std::min(played.size(), kFigureGames);
   std::unordered_map<std::string_view, size_t> game_of;  // started_at -> index in games
-  for (auto it = first; it != history.sessions.end(); ++it) {
+  for (auto it = played.end() - static_cast<std::ptrdiff_t>(count); it != played.end(); ++it) {
+    const SessionEntry& game = **it;
     const size_t index = progress.games.size();
     const bool recent = index + PROGRESS_RECENT_GAMES >= count;
-    progress.games.push_back({it->started_at, it->date, it->completed, recent, it->score, it->answered, {}});
-    game_of[it->started_at] = index;
+    progress.games.push_back(
+        {game.started_at, game.date, game.completed, recent, game.score, game.answered, {}});
+    game_of[game.started_at] = index;
   }
 
   for (std::string_view kind : kinds) progress.kinds.push_back({std::string(kind), {}, {}});
@@ -204,8 +220,8 @@ Progress build_progress(const ProgressHistory& history, year_month_day today,
   for (int i = 0; i < PROGRESS_CALENDAR_DAYS; ++i) {
     progress.days.push_back({year_month_day(first_day + std::chrono::days(i)), 0});
   }
-  for (const SessionEntry& session : history.sessions) {
-    const auto day = (sys_days(session.date) - first_day).count();
+  for (const SessionEntry* session : played) {
+    const auto day = (sys_days(session->date) - first_day).count();
     if (day >= 0 && day < PROGRESS_CALENDAR_DAYS) ++progress.days[static_cast<size_t>(day)].games;
   }
   return progress;

@@ -32,6 +32,9 @@ struct SessionEntry {
   bool completed = false;  // else stopped
   int score = 0;
   int answered = 0;  // right and wrong answers
+  // A game left before its first answer stays in the log, but is no game
+  // played: no bar, no played day.
+  bool played() const { return answered > 0; }
   bool operator==(const SessionEntry&) const = default;
 };
 
@@ -49,12 +52,14 @@ struct AnswerEntry {
 struct ProgressHistory {
   std::vector<SessionEntry> sessions{};  // file order, oldest first
   std::vector<AnswerEntry> answers{};    // file order, oldest first
-  int damaged_rows = 0;  // rows passed over: not CSV of the log's columns, or values out of form
+  // Rows passed over: not CSV of the log's columns, values out of form, or
+  // values no game can produce (counts outside 0 to 100, an answer time over a day).
+  int damaged_rows = 0;
 };
 
-// Reads from the end of each file: sessions back to the first day of the
+// Reads from the end of each file: played games back to the first day of the
 // calendar (and at least the games the figures per game cover), answers back to
-// the start of the oldest of those games. A missing file has no rows.
+// the first answer of a game older than those. A missing file has no rows.
 ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
                                       const std::filesystem::path& answers_csv,
                                       std::chrono::year_month_day today);

@@ -199,6 +199,135 @@ TEST(ProgressTest, LogTimes) {
   for (const Case& c : cases) EXPECT_EQ(log_date(c.text), c.date) << c.text;
 }
 
+// Rows written straight into the logs, as another program or a damaged disk could leave them.
+struct RawLogs {
+  TempFolder root{"progress_raw"};
+  fs::path sessions = root.path() / "g_sessions.csv";
+  fs::path answers = root.path() / "g_answers.csv";
+
+  static std::string header(std::span<const std::string_view> columns) {
+    std::string line;
+    for (std::string_view column : columns) line += (line.empty() ? "" : ",") + std::string(column);
+    return line + "\r\n";
+  }
+  RawLogs() {
+    std::ofstream(sessions, std::ios::binary) << header(SESSION_LOG_COLUMNS);
+    std::ofstream(answers, std::ios::binary) << header(ANSWER_LOG_COLUMNS);
+  }
+  void session(const std::string& started_at, const std::string& correct, const std::string& wrong,
+               const std::string& score, const std::string& status = "completed") const {
+    std::ofstream(sessions, std::ios::binary | std::ios::app)
+        << "g," << status << "," << started_at << "," << started_at << ",60,ko,1," << correct << "," << wrong
+        << ",0,0," << score << "\r\n";
+  }
+  void answer(const std::string& started_at, const std::string& response_ms, const std::string& answered_at,
+              const std::string& kind = "gap") const {
+    std::ofstream(answers, std::ios::binary | std::ios::app)
+        << started_at << ",1,1,1," << kind << ",q,a|b,1,1,1," << response_ms << ",mouse," << answered_at
+        << "\r\n";
+  }
+  ProgressHistory read(year_month_day today) const { return read_progress_history(sessions, answers, today); }
+};
+
+// Values no game can produce make their row a damaged row: no figure, no overflow.
+TEST(ProgressTest, ValuesNoGameCanProduceAreDamagedRows) {
+  const std::string started = "2025-03-14T10:00:00";
+  struct Case {
+    const char* name;
+    const char *correct, *wrong, *score, *started_at;
+  };
+  const Case sessions[] = {
+      {"negative count", "-3", "2", "1", started.c_str()},
+      {"count above 100", "101", "0", "101", started.c_str()},
+      {"answers above 100 together", "60", "60", "60", started.c_str()},
+      {"score above 100", "3", "2", "2147483647", started.c_str()},
+      {"too large for a number", "99999999999999999999", "0", "1", started.c_str()},
+      {"date that does not parse", "3", "2", "3", "2025-02-30T10:00:00"},
+  };
+  for (const Case& c : sessions) {
+    SCOPED_TRACE(c.name);
+    RawLogs logs;
+    logs.session("2025-03-13T10:00:00", "4", "1", "4");
+    logs.session(c.started_at, c.correct, c.wrong, c.score);
+    const ProgressHistory history = logs.read(date(2025, 3, 14));
+    EXPECT_EQ(history.damaged_rows, 1);
+    ASSERT_EQ(history.sessions.size(), 1u);
+    EXPECT_EQ(history.sessions[0].answered, 5);
+  }
+
+  struct AnswerCase {
+    const char* name;
+    const char* response_ms;
+    bool damaged;
+  };
+  const AnswerCase answers[] = {
+      {"a day exactly", "86400000", false},
+      {"over a day", "86400001", true},
+      {"negative", "-1", true},
+      {"too large for a number", "9223372036854775808", true},
+  };
+  for (const AnswerCase& c : answers) {
+    SCOPED_TRACE(c.name);
+    RawLogs logs;
+    logs.session(started, "1", "1", "1");
+    logs.answer(started, "1500", "2025-03-14T10:00:05");
+    logs.answer(started, c.response_ms, "2025-03-14T10:00:10");
+    const ProgressHistory history = logs.read(date(2025, 3, 14));
+    EXPECT_EQ(history.damaged_rows, c.damaged ? 1 : 0);
+    EXPECT_EQ(history.answers.size(), c.damaged ? 1u : 2u);
+  }
+}
+
+// A game left before its first answer stays in the log but is no bar and no
+// played day, and many of them push no real game out of the figures.
+TEST(ProgressTest, GamesWithNoAnswerAreNeitherBarsNorPlayedDays) {
+  RawLogs logs;
+  for (int n = 0; n < 30; ++n) logs.session(nth_day(n), "4", "1", "4");
+  // Thirty games from 2025-01-01, then 30 presses that left their game at once on 2025-01-31.
+  for (int k = 0; k < 30; ++k)
+    logs.session(day_text(date(2025, 1, 31), k % 14 + 8), "0", "0", "0", "stopped");
+  const year_month_day today = date(2025, 2, 5);
+  const ProgressHistory history = logs.read(today);
+  EXPECT_EQ(history.damaged_rows, 0);
+  const Progress progress = build_progress(history, today, kKinds);
+  ASSERT_EQ(progress.games.size(), 25u);
+  EXPECT_EQ(progress.games.back().started_at, nth_day(29));
+  for (const GameFigures& game : progress.games) EXPECT_GT(game.answered, 0);
+  // 2025-01-31 saw only games with no answer.
+  const auto jan31 = std::find_if(progress.days.begin(), progress.days.end(),
+                                  [](const CalendarDay& day) { return day.date == date(2025, 1, 31); });
+  ASSERT_NE(jan31, progress.days.end());
+  EXPECT_FALSE(jan31->played());
+  EXPECT_TRUE(std::prev(jan31)->played());
+
+  // The same from figures built straight from the rows.
+  const Progress direct = build_progress({.sessions = {game(nth_day(1)), game(nth_day(2), false, 0, 0)}},
+                                         date(2025, 1, 5), kKinds);
+  ASSERT_EQ(direct.games.size(), 1u);
+  EXPECT_EQ(std::count_if(direct.days.begin(), direct.days.end(), [](auto& d) { return d.played(); }), 1);
+}
+
+// A clock set back during a game gives its answers times before its start;
+// reading stops at the answers of older games, not at older times.
+TEST(ProgressTest, AClockSetBackDuringAGameLosesNoneOfItsAnswers) {
+  RawLogs logs;
+  logs.session("2025-03-14T09:00:00", "2", "0", "2");
+  logs.answer("2025-03-14T09:00:00", "1000", "2025-03-14T09:00:10");
+  logs.answer("2025-03-14T09:00:00", "1000", "2025-03-14T09:00:20");
+  for (int n = 0; n < 25; ++n) {
+    const std::string start = "2025-03-14T10:" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ":00";
+    // The clock went back an hour after each game started.
+    logs.answer(start, "2000", "2025-03-14T08:30:00");
+    logs.answer(start, "3000", "2025-03-14T08:30:05");
+    logs.session(start, "1", "1", "1");
+  }
+  const ProgressHistory history = logs.read(date(2025, 3, 14));
+  EXPECT_EQ(history.answers.size(), 50u);
+  const Progress progress = build_progress(history, date(2025, 3, 14), kKinds);
+  ASSERT_EQ(progress.games.size(), 25u);
+  for (const GameFigures& game : progress.games) EXPECT_EQ(game.median_response_ms, 2500) << game.started_at;
+}
+
 // Games written by the real loggers over two months, with damaged rows among
 // them: the history read from the ends of the files gives the same figures as
 // everything that was written.
