@@ -223,7 +223,10 @@ TEST_F(FontChainOnDisk, ShippedFaceHasEveryGlyphTheGameShows) {
                                     "알 수 없다",
                                     "낱개로 4개 사기 (1,600원씩)"};
   for (const auto& t : TRANSLATIONS) texts.emplace_back(t.text);
-  for (const auto& g : GOODS) texts.push_back(g);
+  for (const Good& g : GOODS) {
+    texts.push_back(unit_phrase(g));
+    texts.push_back(bought_phrase(g));
+  }
   for (const auto& t : texts) EXPECT_TRUE(face.has_glyphs(t)) << t;
 }
 
