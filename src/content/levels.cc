@@ -42,9 +42,10 @@ std::pair<const Good&, const Good&> draw_two_goods(RandomSource& rng, int first_
   return {first, draw_good(rng, {second_price}, 1, first.name)};
 }
 
-// "배추 한 포기는 5,000원, 두부 한 모는 2,000원입니다."
-std::string two_prices_line(const Good& first, int first_price, const Good& second, int second_price) {
-  return attach(unit_phrase(first), particle::TOPIC) + " " + won(first_price) + ", " +
+// "배추 한 포기는 5,000원,\n두부 한 모는 2,000원입니다.": each good with its
+// price on a line of its own, so that no screen parts a good from its price.
+std::string two_prices_lines(const Good& first, int first_price, const Good& second, int second_price) {
+  return attach(unit_phrase(first), particle::TOPIC) + " " + won(first_price) + ",\n" +
          attach(unit_phrase(second), particle::TOPIC) + " " + won(second_price) + "입니다.";
 }
 
@@ -102,7 +103,7 @@ Trial cheaper_trial(RandomSource& rng, const LevelConfig& config) {
                [&a = first.name, &b = second.name](const std::string& g) { return g != a && g != b; });
   rng.shuffle(others);
 
-  std::string prompt = two_prices_line(first, first_price, second, second_price) + "\n어느 것이 더 쌀까요?";
+  std::string prompt = two_prices_lines(first, first_price, second, second_price) + "\n어느 것이 더 쌀까요?";
   return make_trial(TrialKind::kCheaper, rng, std::move(prompt), std::move(answer),
                     {std::string(first.name), std::string(second.name), others[0], others[1]});
 }
@@ -117,7 +118,7 @@ Trial gap_trial(RandomSource& rng, const LevelConfig& config) {
   for (int amount : wrong_gaps(rng, config, gap)) options.push_back(won(amount));
 
   std::string prompt =
-      two_prices_line(first, first_price, second, second_price) + "\n값이 얼마나 차이 날까요?";
+      two_prices_lines(first, first_price, second, second_price) + "\n값이 얼마나 차이 날까요?";
   return make_trial(TrialKind::kGap, rng, std::move(prompt), won(gap), std::move(options));
 }
 

@@ -96,7 +96,7 @@ TEST(TrialExamples, Cheaper) {
        2,
        draws({{3, 5, 13, 0}, others}),
        {0.5},
-       "두부 한 모는 3,000원, 배추 한 포기는 8,000원입니다.\n어느 것이 더 쌀까요?",
+       "두부 한 모는 3,000원,\n배추 한 포기는 8,000원입니다.\n어느 것이 더 쌀까요?",
        {"두부", "배추", "무", "양파"},
        0},
       {"swap: the dearer price named first, each good at its own price",
@@ -104,7 +104,7 @@ TEST(TrialExamples, Cheaper) {
        2,
        draws({{3, 5, 0, 12}, others}),
        {0.49},
-       "배추 한 포기는 8,000원, 두부 한 모는 3,000원입니다.\n어느 것이 더 쌀까요?",
+       "배추 한 포기는 8,000원,\n두부 한 모는 3,000원입니다.\n어느 것이 더 쌀까요?",
        {"배추", "두부", "무", "양파"},
        1},
   };
@@ -120,7 +120,7 @@ TEST(TrialExamples, Gap) {
                   8,
                   draws({{9, 2, 11, 7}, {0, 2, 1}, keep_order(4)}),
                   {},
-                  "라면 5개 한 묶음은 4,500원, 달걀 한 판은 5,500원입니다.\n값이 얼마나 차이 날까요?",
+                  "라면 5개 한 묶음은 4,500원,\n달걀 한 판은 5,500원입니다.\n값이 얼마나 차이 날까요?",
                   {"1,000원", "2,500원", "1,500원", "2,000원"},
                   0});
 }
@@ -328,12 +328,14 @@ Numbers check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, T
   switch (kind) {
     case TrialKind::kCheaper:
     case TrialKind::kGap: {
-      EXPECT_EQ(lines.size(), 2u);
-      const auto f = split_at(lines[0], {"", "원, ", "원입니다."});
-      EXPECT_TRUE(f) << lines[0];
-      if (!f) return {};
-      const auto [first, p1] = priced_unit((*f)[0] + "원");
-      const auto [second, p2] = priced_unit((*f)[1] + "원");
+      EXPECT_EQ(lines.size(), 3u);
+      if (lines.size() != 3u || !lines[0].ends_with(",") || !lines[1].ends_with("입니다.")) {
+        ADD_FAILURE() << "two goods, each with its price on a line";
+        return {};
+      }
+      const auto [first, p1] = priced_unit(lines[0].substr(0, lines[0].size() - 1));
+      const auto [second, p2] =
+          priced_unit(lines[1].substr(0, lines[1].size() - std::string("입니다.").size()));
       if (first == nullptr || second == nullptr) return {};
       EXPECT_NE(first->name, second->name) << lines[0];
       const int gap = std::abs(p2 - p1);
