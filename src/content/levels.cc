@@ -1,19 +1,14 @@
 #include "content/levels.h"
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "content/korean.h"
 
 namespace boralmi {
-
-const std::vector<std::string> GOODS{
-    "배추", "무",   "고구마", "감자", "사과", "배",   "귤",   "수박", "두부", "달걀",
-    "김치", "된장", "고추장", "미역", "멸치", "김",   "쌀",   "국수", "라면", "식용유",
-    "설탕", "소금", "휴지",   "비누", "치약", "수건", "양말", "장갑", "우산", "슬리퍼",
-};
 
 namespace {
 
@@ -30,30 +25,47 @@ Trial make_trial(TrialKind kind, RandomSource& rng, std::string prompt, std::str
   return {kind, std::move(prompt), std::move(answer), std::move(options), index};
 }
 
-// "사과는 3,000원, 배는 8,000원입니다."
-std::string two_prices_line(const std::string& first, int first_price, const std::string& second,
-                            int second_price) {
-  return attach(first, particle::TOPIC) + " " + won(first_price) + ", " + attach(second, particle::TOPIC) +
-         " " + won(second_price) + "입니다.";
+// One good drawn evenly from those that sell at each of `prices` (won a unit),
+// of which a shopper buys `count` units at once, named other than `other_than`.
+// The level table's prices always leave one (a test walks them all); the
+// whole table stands in otherwise.
+const Good& draw_good(RandomSource& rng, std::initializer_list<int> prices, int count = 1,
+                      std::string_view other_than = {}) {
+  std::vector<const Good*> fit = goods_at(prices, count, other_than);
+  if (fit.empty()) fit = goods_at({}, 0, other_than);
+  return *rng.element(fit);
 }
 
-// How often the right amount of a gap trial takes each rank among the four
-// amounts, smallest first. A gap of k steps leaves room below it for k - 1
-// amounts only, so it allows the ranks 1 to k. At levels 7 to 17 the gap is
-// 1 to 5 steps, each equally likely; drawing among the allowed ranks with
-// these weights puts the right amount at every rank in a quarter of those
-// trials (rank 4, for one: 35 of 56 for the gaps of 4 and 5 steps, 2/5 of the
-// trials, gives 1/4).
-constexpr std::array<int, OPTION_COUNT> kGapRankWeights{1, 5, 15, 35};
+// The first-named good at its price, then the second, another good, at its own.
+std::pair<const Good&, const Good&> draw_two_goods(RandomSource& rng, int first_price, int second_price) {
+  const Good& first = draw_good(rng, {first_price});
+  return {first, draw_good(rng, {second_price}, 1, first.name)};
+}
 
-// A 0-based rank below `ranks`, drawn by kGapRankWeights with one integer.
-int draw_gap_rank(RandomSource& rng, int ranks) {
-  const auto weight = [](int rank) { return kGapRankWeights[static_cast<size_t>(rank)]; };
-  int total = 0;
-  for (int r = 0; r < ranks; ++r) total += weight(r);
-  int rank = 0;
-  for (int ticket = rng.integer(1, total); ticket > weight(rank); ++rank) ticket -= weight(rank);
-  return rank;
+// "배추 한 포기는 5,000원,\n두부 한 모는 2,000원입니다.": each good with its
+// price on a line of its own, so that no screen parts a good from its price.
+std::string two_prices_lines(const Good& first, int first_price, const Good& second, int second_price) {
+  return attach(unit_phrase(first), particle::TOPIC) + " " + won(first_price) + ",\n" +
+         attach(unit_phrase(second), particle::TOPIC) + " " + won(second_price) + "입니다.";
+}
+
+// The three wrong amounts of a gap trial: three of the other gaps the level
+// can draw, chosen evenly. The gap is drawn evenly from its n possible
+// amounts, so every set of four of them comes from each of its members with
+// the same chance, 1/n times 1/C(n - 1, 3): whatever set the player sees,
+// each of its amounts is the answer equally often, and the set tells nothing.
+// A level with fewer than four possible gaps would take the next steps above.
+std::vector<int> wrong_gaps(RandomSource& rng, const LevelConfig& config, int gap) {
+  std::vector<int> others;
+  int amount = config.min_gap / config.step * config.step;
+  for (; amount <= 5 * config.min_gap; amount += config.step) {
+    if (amount != gap) others.push_back(amount);
+  }
+  constexpr size_t kWrong = OPTION_COUNT - 1;
+  for (; others.size() < kWrong; amount += config.step) others.push_back(amount);
+  rng.shuffle(others);
+  others.resize(kWrong);
+  return others;
 }
 
 // Price per piece for the unit and bundle kinds: half a drawn price plus one step.
@@ -78,47 +90,40 @@ int price(RandomSource& rng, int low, int high, int step) {
 }
 
 Trial cheaper_trial(RandomSource& rng, const LevelConfig& config) {
-  auto [first, second] = rng.two_distinct(GOODS);
   int first_price = price(rng, config.low, config.high, config.step);
   const int gap = price(rng, config.min_gap, 4 * config.min_gap, config.step);
   int second_price = first_price + gap;
-  // Half of the time the dearer good is named first.
-  if (rng.coin()) {
-    std::swap(first, second);
-    std::swap(first_price, second_price);
-  }
-  std::string answer = first_price < second_price ? first : second;
+  // Half of the time the dearer price is named first.
+  if (rng.coin()) std::swap(first_price, second_price);
+  const auto [first, second] = draw_two_goods(rng, first_price, second_price);
+  std::string answer(first_price < second_price ? first.name : second.name);
 
   std::vector<std::string> others;
-  std::copy_if(GOODS.begin(), GOODS.end(), std::back_inserter(others),
-               [&a = first, &b = second](const std::string& g) { return g != a && g != b; });
+  std::copy_if(good_names().begin(), good_names().end(), std::back_inserter(others),
+               [&a = first.name, &b = second.name](const std::string& g) { return g != a && g != b; });
   rng.shuffle(others);
 
-  std::string prompt = two_prices_line(first, first_price, second, second_price) + "\n어느 것이 더 쌀까요?";
+  std::string prompt = two_prices_lines(first, first_price, second, second_price) + "\n어느 것이 더 쌀까요?";
   return make_trial(TrialKind::kCheaper, rng, std::move(prompt), std::move(answer),
-                    {first, second, others[0], others[1]});
+                    {std::string(first.name), std::string(second.name), others[0], others[1]});
 }
 
 Trial gap_trial(RandomSource& rng, const LevelConfig& config) {
-  const auto [first, second] = rng.two_distinct(GOODS);
   const int first_price = price(rng, config.low, config.high, config.step);
   const int gap = price(rng, config.min_gap, 5 * config.min_gap, config.step);
   const int second_price = first_price + gap;  // the first-named good is always the cheaper
+  const auto [first, second] = draw_two_goods(rng, first_price, second_price);
 
-  // Four consecutive multiples of the step, the gap at a drawn rank among them.
-  const int rank = draw_gap_rank(rng, std::min(gap / config.step, OPTION_COUNT));
-  std::vector<std::string> options;
-  for (int i = 0; i < OPTION_COUNT; ++i) options.push_back(won(gap + (i - rank) * config.step));
+  std::vector<std::string> options{won(gap)};
+  for (int amount : wrong_gaps(rng, config, gap)) options.push_back(won(amount));
 
   std::string prompt =
-      two_prices_line(first, first_price, second, second_price) + "\n값이 얼마나 차이 날까요?";
+      two_prices_lines(first, first_price, second, second_price) + "\n값이 얼마나 차이 날까요?";
   return make_trial(TrialKind::kGap, rng, std::move(prompt), won(gap), std::move(options));
 }
 
 Trial unit_trial(RandomSource& rng, const LevelConfig& config) {
   static const std::vector<int> kStepOffsets{-2, -1, 1, 2};
-  const std::string good = rng.element(GOODS);
-
   // Fixed packs for the (practically unreachable) case that every attempt is rejected.
   int count_a = 3, count_b = 5, unit_a = 1000, unit_b = 900;
   for (int attempt = 0; attempt < kUnitAttempts; ++attempt) {
@@ -130,35 +135,35 @@ Trial unit_trial(RandomSource& rng, const LevelConfig& config) {
     count_a = a, count_b = b, unit_a = price_a, unit_b = price_b;
     break;
   }
-  const auto label = [&good](int count, int total) {
-    return good + " " + std::to_string(count) + "개에 " + won(total);
-  };
+  // Both packs at believable prices a unit, and a good bought that many at once.
+  const Good& good = draw_good(rng, {unit_a, unit_b}, count_b);
+  const auto label = [&good](int count, int total) { return count_phrase(good, count) + "에 " + won(total); };
   std::string label_a = label(count_a, unit_a * count_a);
   std::string label_b = label(count_b, unit_b * count_b);
   std::string answer = unit_a < unit_b ? label_a : label_b;
 
-  std::string prompt = label_a + "\n" + label_b + "\n한 개 값이 더 싼 쪽은?";
+  std::string prompt = label_a + "\n" + label_b + "\n한 " + std::string(good.counter) + " 값이 더 싼 쪽은?";
   return make_trial(TrialKind::kUnit, rng, std::move(prompt), std::move(answer),
                     {std::move(label_a), std::move(label_b), kSameOption, kUnknownOption});
 }
 
 Trial bundle_trial(RandomSource& rng, const LevelConfig& config) {
   static const std::vector<int> kSigns{-1, 1};
-  const std::string good = rng.element(GOODS);
   const int per_piece = piece_price(rng, config);
   const int count = rng.integer(3, 6);
   const int singles = per_piece * count;
   const int sign = rng.element(kSigns);
   const int offset = price(rng, config.step, 4 * config.step, config.step);
   const int bundle = singles + sign * offset;
+  const Good& good = draw_good(rng, {per_piece}, count);
 
-  const std::string n = std::to_string(count);
-  std::string label_a = "낱개로 " + n + "개 사기 (" + won(per_piece) + "씩)";
-  std::string label_b = n + "개 묶음 사기 (" + won(bundle) + ")";
+  const std::string n = std::to_string(count) + std::string(good.counter);  // "4모"
+  std::string label_a = "낱개로 " + n + " 사기 (" + won(per_piece) + "씩)";
+  std::string label_b = n + " 묶음 사기 (" + won(bundle) + ")";
   std::string answer = singles < bundle ? label_a : label_b;
 
-  std::string prompt = attach(good, particle::OBJECT) + " " + n + "개 사려고 합니다.\n" + label_a + "\n" +
-                       label_b + "\n어느 쪽이 더 쌀까요?";
+  std::string prompt = attach(bought_phrase(good), particle::OBJECT) + " " + n + " 사려고 합니다.\n" +
+                       label_a + "\n" + label_b + "\n어느 쪽이 더 쌀까요?";
   return make_trial(TrialKind::kBundle, rng, std::move(prompt), std::move(answer),
                     {std::move(label_a), std::move(label_b), kSameOption, kUnknownOption});
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/constants.h"
+#include "content/goods.h"
 #include "content/level_table.h"
 #include "shared/random_source.h"
 
@@ -29,9 +30,6 @@ struct LevelInfo {
   int score;
 };
 
-// The 30 everyday goods the questions are about.
-extern const std::vector<std::string> GOODS;
-
 // A positive amount as won text with thousands commas: 12500 -> "12,500원".
 std::string won(int amount);
 
@@ -39,7 +37,8 @@ std::string won(int amount);
 int price(RandomSource& rng, int low, int high, int step);
 
 // The builders draw from `rng` in a fixed order, so a scripted source
-// reproduces a trial exactly.
+// reproduces a trial exactly: first the numbers, as the level table sets
+// them, then the goods that sell at those prices (GOODS).
 Trial cheaper_trial(RandomSource& rng, const LevelConfig& config);
 Trial gap_trial(RandomSource& rng, const LevelConfig& config);
 Trial unit_trial(RandomSource& rng, const LevelConfig& config);

@@ -6,8 +6,9 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "content/levels.h"
+#include "content/goods.h"
 
 namespace boralmi {
 namespace {
@@ -27,7 +28,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    // Every good the questions name.
+    // Every good's name.
     {"배추", kAfterVowel},
     {"무", kAfterVowel},
     {"고구마", kAfterVowel},
@@ -58,6 +59,61 @@ const Case kCases[] = {
     {"장갑", kAfterConsonant},
     {"우산", kAfterConsonant},
     {"슬리퍼", kAfterVowel},
+    {"양파", kAfterVowel},
+    {"대파", kAfterVowel},
+    {"오이", kAfterVowel},
+    {"애호박", kAfterConsonant},
+    {"콩나물", kAfterRieul},
+    {"양배추", kAfterVowel},
+    {"참외", kAfterVowel},
+    {"바나나", kAfterVowel},
+    {"딸기", kAfterVowel},
+    {"우유", kAfterVowel},
+    {"요구르트", kAfterVowel},
+    {"생수", kAfterVowel},
+    {"간장", kAfterConsonant},
+    {"참치", kAfterVowel},
+    {"고등어", kAfterVowel},
+    {"오징어", kAfterVowel},
+    {"닭", kAfterConsonant},
+    {"전복", kAfterConsonant},
+    {"굴비", kAfterVowel},
+    {"삼겹살", kAfterRieul},
+    {"소고기", kAfterVowel},
+    {"칫솔", kAfterRieul},
+    {"샴푸", kAfterVowel},
+    {"세제", kAfterVowel},
+    {"고무장갑", kAfterConsonant},
+    {"목장갑", kAfterConsonant},
+    {"티셔츠", kAfterVowel},
+    {"마스크", kAfterVowel},
+    {"건전지", kAfterVowel},
+    {"공책", kAfterConsonant},
+    {"연필", kAfterRieul},
+    // Every counter a unit ends in, and 짜리 ("2L짜리").
+    {"포기", kAfterVowel},
+    {"개", kAfterVowel},
+    {"봉지", kAfterVowel},
+    {"단", kAfterConsonant},
+    {"통", kAfterConsonant},
+    {"송이", kAfterVowel},
+    {"팩", kAfterConsonant},
+    {"판", kAfterConsonant},
+    {"모", kAfterVowel},
+    {"병", kAfterConsonant},
+    {"포대", kAfterVowel},
+    {"묶음", kAfterConsonant},
+    {"상자", kAfterVowel},
+    {"캔", kAfterConsonant},
+    {"손", kAfterConsonant},
+    {"마리", kAfterVowel},
+    {"근", kAfterConsonant},
+    {"롤", kAfterRieul},
+    {"장", kAfterConsonant},
+    {"켤레", kAfterVowel},
+    {"권", kAfterConsonant},
+    {"자루", kAfterVowel},
+    {"짜리", kAfterVowel},
     // Numbers, by how their last digit is read: 영 일 이 삼 사 오 육 칠 팔 구.
     {"0", kAfterConsonant},
     {"1", kAfterRieul},
@@ -100,11 +156,15 @@ TEST(Particles, FollowTheLastSound) {
   }
 }
 
-TEST(Particles, TableCoversEveryGood) {
-  for (const std::string& good : GOODS) {
+// The questions put a particle behind a good's name, a counter or 짜리.
+TEST(Particles, TableCoversEveryGoodAndCounter) {
+  std::vector<std::string> words = good_names();
+  for (const Good& good : GOODS) words.emplace_back(good.counter);
+  words.emplace_back("짜리");
+  for (const std::string& word : words) {
     const bool listed =
-        std::any_of(std::begin(kCases), std::end(kCases), [&good](const Case& c) { return c.word == good; });
-    EXPECT_TRUE(listed) << good;
+        std::any_of(std::begin(kCases), std::end(kCases), [&word](const Case& c) { return c.word == word; });
+    EXPECT_TRUE(listed) << word;
   }
 }
 

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
-#include <stdexcept>
+#include <tuple>
 
 #include "content/korean.h"
 
@@ -83,160 +84,148 @@ void expect_example(const Example& e) {
   EXPECT_TRUE(rng.exhausted()) << "draws left over";
 }
 
-// GOODS indices used below: 0 배추, 1 무, 4 사과, 5 배, 8 두부, 17 국수, 18 라면, 22 휴지.
+// The goods scripted below are indices into the goods that sell at the drawn
+// price (goods_at), in table order.
 TEST(TrialExamples, Cheaper) {
-  // Level 3: 사과 3,000, d 5,000; the 28 other goods and the options keep their order.
-  const auto script = draws({{4, 4, 3, 5}, keep_order(28), keep_order(4)});
+  // Level 3: 3,000 and 3,000 + 5,000; goods at 3,000: 13 두부; at 8,000: 0 배추.
+  // The 59 other names and the options keep their order.
+  const auto others = draws({keep_order(59), keep_order(4)});
   const Example examples[] = {
       {"no swap",
        cheaper_trial,
        2,
-       script,
+       draws({{3, 5, 13, 0}, others}),
        {0.5},
-       "사과는 3,000원, 배는 8,000원입니다.\n어느 것이 더 쌀까요?",
-       {"사과", "배", "배추", "무"},
+       "두부 한 모는 3,000원,\n배추 한 포기는 8,000원입니다.\n어느 것이 더 쌀까요?",
+       {"두부", "배추", "무", "양파"},
        0},
-      {"swap",
+      {"swap: the dearer price named first, each good at its own price",
        cheaper_trial,
        2,
-       script,
+       draws({{3, 5, 0, 12}, others}),
        {0.49},
-       "배는 8,000원, 사과는 3,000원입니다.\n어느 것이 더 쌀까요?",
-       {"배", "사과", "배추", "무"},
+       "배추 한 포기는 8,000원,\n두부 한 모는 3,000원입니다.\n어느 것이 더 쌀까요?",
+       {"배추", "두부", "무", "양파"},
        1},
   };
   for (const Example& e : examples) expect_example(e);
 }
 
-TEST(TrialExamples, GapWithShuffledOptions) {
-  // Level 9: 라면 4,500, 국수 5,500. Ticket 4 of 1 + 5 puts the gap of 1,000 second
-  // smallest (500 to 2,000); the shuffle then moves it from second to last.
+TEST(TrialExamples, Gap) {
+  // Level 9: 4,500 (11: 라면 5개 한 묶음) and 5,500 (7: 달걀 한 판). The wrong
+  // amounts are the other gaps 500, 1,500, 2,000 and 2,500 shuffled (2,500
+  // swapped to the front) with the first three kept.
   expect_example({"gap",
                   gap_trial,
                   8,
-                  draws({{18, 17, 9, 2, 4}, {1, 2, 0}}),
+                  draws({{9, 2, 11, 7}, {0, 2, 1}, keep_order(4)}),
                   {},
-                  "라면은 4,500원, 국수는 5,500원입니다.\n값이 얼마나 차이 날까요?",
-                  {"2,000원", "500원", "1,500원", "1,000원"},
-                  3});
+                  "라면 5개 한 묶음은 4,500원,\n달걀 한 판은 5,500원입니다.\n값이 얼마나 차이 날까요?",
+                  {"1,000원", "2,500원", "1,500원", "2,000원"},
+                  0});
 }
 
 TEST(TrialExamples, Unit) {
   const std::string same = "두 쪽 값이 같다", unknown = "알 수 없다";
   // A rejected attempt at level 15: unit price A 1,000 and j = -2 leave B at 0.
   const std::vector<int> rejected{2, 1, 2, 0};
-  std::vector<int> all_rejected{0};
+  std::vector<int> all_rejected;
   for (int i = 0; i < 60; ++i) all_rejected.insert(all_rejected.end(), rejected.begin(), rejected.end());
-  all_rejected.insert(all_rejected.end(), {3, 2, 1});
+  all_rejected.insert(all_rejected.end(), {0, 3, 2, 1});
 
   const Example examples[] = {
+      // Counts 3 and 5, drawn price 4,000 (2,500 a pair) and j = -1 (2,000); 14: 양말.
       {"level 15",
        unit_trial,
        14,
-       draws({{22, 3, 2, 8, 1}, keep_order(4)}),
+       draws({{3, 2, 8, 1, 14}, keep_order(4)}),
        {},
-       "휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?",
-       {"휴지 3개에 7,500원", "휴지 5개에 10,000원", same, unknown},
+       "양말 3켤레에 7,500원\n양말 5켤레에 10,000원\n한 켤레 값이 더 싼 쪽은?",
+       {"양말 3켤레에 7,500원", "양말 5켤레에 10,000원", same, unknown},
        1},
       {"level 15 after one rejected attempt",
        unit_trial,
        14,
-       draws({{22}, rejected, {3, 2, 8, 1}, keep_order(4)}),
+       draws({rejected, {3, 2, 8, 1, 14}, keep_order(4)}),
        {},
-       "휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?",
-       {"휴지 3개에 7,500원", "휴지 5개에 10,000원", same, unknown},
+       "양말 3켤레에 7,500원\n양말 5켤레에 10,000원\n한 켤레 값이 더 싼 쪽은?",
+       {"양말 3켤레에 7,500원", "양말 5켤레에 10,000원", same, unknown},
        1},
+      // Counts 2 and 5, drawn price 1,800 (1,000 a pack) and j = 1 (1,100); 5: 라면.
       {"level 19",
        unit_trial,
        18,
-       draws({{18, 2, 3, 18, 2}, keep_order(4)}),
+       draws({{2, 3, 18, 2, 5}, keep_order(4)}),
        {},
-       "라면 2개에 2,000원\n라면 5개에 5,500원\n한 개 값이 더 싼 쪽은?",
-       {"라면 2개에 2,000원", "라면 5개에 5,500원", same, unknown},
+       "라면 2봉지에 2,000원\n라면 5봉지에 5,500원\n한 봉지 값이 더 싼 쪽은?",
+       {"라면 2봉지에 2,000원", "라면 5봉지에 5,500원", same, unknown},
        0},
+      // The fixed packs, 1,000 and 900 a piece, 3 and 5 of them; 0: 오이.
       {"60 rejected attempts",
        unit_trial,
        14,
        all_rejected,
        {},
-       "배추 3개에 3,000원\n배추 5개에 4,500원\n한 개 값이 더 싼 쪽은?",
-       {"배추 3개에 3,000원", "배추 5개에 4,500원", same, unknown},
+       "오이 3개에 3,000원\n오이 5개에 4,500원\n한 개 값이 더 싼 쪽은?",
+       {"오이 3개에 3,000원", "오이 5개에 4,500원", same, unknown},
        1},
   };
   for (const Example& e : examples) expect_example(e);
 }
 
 TEST(TrialExamples, Bundle) {
-  // Level 18: 두부, drawn price 3,000 (1,600 a piece), 4 pieces, sign -1, offset 300.
-  expect_example({"bundle",
-                  bundle_trial,
-                  17,
-                  draws({{8, 30, 4, 0, 3}, keep_order(4)}),
-                  {},
-                  "두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n"
-                  "4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?",
-                  {"낱개로 4개 사기 (1,600원씩)", "4개 묶음 사기 (6,100원)", "두 쪽 값이 같다", "알 수 없다"},
-                  1});
+  const std::string same = "두 쪽 값이 같다", unknown = "알 수 없다";
+  const Example examples[] = {
+      // Level 18: drawn price 3,000 (1,600 a piece), 4 pieces, sign -1, offset 300; 5: 두부.
+      {"bundle",
+       bundle_trial,
+       17,
+       draws({{30, 4, 0, 3, 5}, keep_order(4)}),
+       {},
+       "두부를 4모 사려고 합니다.\n낱개로 4모 사기 (1,600원씩)\n4모 묶음 사기 (6,100원)\n어느 쪽이 더 "
+       "쌀까요?",
+       {"낱개로 4모 사기 (1,600원씩)", "4모 묶음 사기 (6,100원)", same, unknown},
+       1},
+      // Drawn price 1,400 (800 a bottle), 6 of them, sign +1, offset 100; 2: 생수 2L.
+      {"a good with its size",
+       bundle_trial,
+       17,
+       draws({{14, 6, 1, 1, 2}, keep_order(4)}),
+       {},
+       "생수 2L짜리를 6병 사려고 합니다.\n낱개로 6병 사기 (800원씩)\n6병 묶음 사기 (4,900원)\n어느 쪽이 더 "
+       "쌀까요?",
+       {"낱개로 6병 사기 (800원씩)", "6병 묶음 사기 (4,900원)", same, unknown},
+       0},
+  };
+  for (const Example& e : examples) expect_example(e);
 }
 
-// The rank draw: a gap of k steps draws one ticket from 1 to the sum of the
-// first min(k, 4) weights 1, 5, 15, 35, and the four amounts are consecutive
-// steps with the gap at the ticket's rank.
-TEST(GapTrial, TicketPlacesTheGapAmongFourConsecutiveAmounts) {
-  struct Case {
-    int gap, ticket;
-    std::vector<int> options;  // ascending
-  };
-  const Case cases[] = {
-      {500, 1, {500, 1000, 1500, 2000}},    // one step: only the smallest
-      {1000, 1, {1000, 1500, 2000, 2500}},  // two steps: 1 smallest, 2 to 6 second
-      {1000, 6, {500, 1000, 1500, 2000}},   {1500, 6, {1000, 1500, 2000, 2500}},
-      {1500, 21, {500, 1000, 1500, 2000}},  {2000, 7, {1000, 1500, 2000, 2500}},
-      {2000, 22, {500, 1000, 1500, 2000}},  {2500, 1, {2500, 3000, 3500, 4000}},
-      {2500, 21, {1500, 2000, 2500, 3000}}, {2500, 56, {1000, 1500, 2000, 2500}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.gap) + " ticket " + std::to_string(c.ticket));
-    ScriptedRandom rng(draws({{0, 0, 2, c.gap / 500, c.ticket}, keep_order(4)}));
-    const Trial trial = gap_trial(rng, get_level_config(8));
-    std::vector<int> got;
-    for (const auto& option : trial.options) got.push_back(amount(option));
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, c.options);
-    EXPECT_EQ(amount(trial.answer), c.gap);
-    EXPECT_TRUE(rng.exhausted());
-  }
-  // A ticket past a gap's allowed ranks is never asked for: the amounts below stay positive.
-  for (const auto& [gap, ticket] : {std::pair{500, 2}, {1000, 7}, {1500, 22}, {2500, 57}}) {
-    ScriptedRandom rng(draws({{0, 0, 2, gap / 500, ticket}, keep_order(4)}));
-    EXPECT_THROW(gap_trial(rng, get_level_config(8)), std::logic_error) << gap << " ticket " << ticket;
-  }
-}
-
-// Over the levels that ask gap trials, the right amount is the smallest, the
-// second, the third or the largest of the four equally often, so its place
-// among the amounts tells nothing.
-TEST(GapTrial, RightAmountTakesEveryRankEvenly) {
-  constexpr uint32_t kSeed = 20250611;
-  constexpr int kTrialsPerLevel = 2000;
+// The four amounts of a gap trial tell nothing about which is right: over
+// many seeded questions per level, the best rule that reads only the set of
+// amounts (for each set, the rank that is most often right in it) scores no
+// better than a guess, 25 %, give or take the draw's noise.
+TEST(GapTrial, TheSetOfAmountsGivesNothingAway) {
+  constexpr uint32_t kSeed = 20261216;
+  constexpr int kTrialsPerLevel = 10000;
   SCOPED_TRACE("seed " + std::to_string(kSeed));
   Mt19937Random rng(kSeed);
-  std::array<int, 4> by_rank{};
-  int total = 0;
-  for (int level = 6; level <= 16; ++level) {
+  for (int level = 0; level < TOTAL_LEVELS; ++level) {
     const LevelConfig config = get_level_config(level);
-    for (int i = 0; i < kTrialsPerLevel; ++i, ++total) {
+    if (std::find(config.kinds.begin(), config.kinds.end(), TrialKind::kGap) == config.kinds.end()) continue;
+    std::map<std::vector<int>, std::array<int, 4>> right_by_rank;  // the sorted amounts -> tallies
+    for (int i = 0; i < kTrialsPerLevel; ++i) {
       const Trial trial = gap_trial(rng, config);
-      const int answer = amount(trial.answer);
-      const auto below = std::count_if(trial.options.begin(), trial.options.end(),
-                                       [answer](const std::string& o) { return amount(o) < answer; });
-      ++by_rank.at(static_cast<size_t>(below));
+      std::vector<int> amounts;
+      for (const auto& option : trial.options) amounts.push_back(amount(option));
+      std::sort(amounts.begin(), amounts.end());
+      const auto rank = std::find(amounts.begin(), amounts.end(), amount(trial.answer)) - amounts.begin();
+      ++right_by_rank[amounts].at(static_cast<size_t>(rank));
     }
-  }
-  for (size_t rank = 0; rank < by_rank.size(); ++rank) {
-    const double share = 100.0 * by_rank[rank] / total;
-    EXPECT_GT(by_rank[rank], 0) << "rank " << rank + 1;
-    EXPECT_NEAR(share, 25.0, 3.0) << "rank " << rank + 1 << " in percent";
+    int best = 0;
+    for (const auto& [set, tallies] : right_by_rank)
+      best += *std::max_element(tallies.begin(), tallies.end());
+    EXPECT_LE(100.0 * best / kTrialsPerLevel, 28.0)
+        << "level index " << level << ": the best set-reading rule";
   }
 }
 
@@ -256,11 +245,52 @@ std::optional<std::vector<std::string>> split_at(const std::string& line,
   return fields;
 }
 
-// A good's name from its name with 은 or 는 behind it, checking the particle.
-std::string without_topic(const std::string& with_particle) {
-  const std::string name = with_particle.substr(0, with_particle.size() - std::string("는").size());
-  EXPECT_EQ(with_particle, attach(name, particle::TOPIC));
-  return name;
+// What a shopper reads, looked up in the goods table: a unit with 은/는
+// behind it ("배추 한 포기는"), a count of units ("두부 2모"), and a count to buy
+// ("생수 2L짜리를 6병").
+struct Phrases {
+  std::map<std::string, const Good*> topic;
+  std::map<std::string, std::pair<const Good*, int>> counted, bought;
+  Phrases() {
+    for (const Good& good : GOODS) {
+      topic[attach(unit_phrase(good), particle::TOPIC)] = &good;
+      for (int n = 1; n <= 10; ++n) {
+        counted[count_phrase(good, n)] = {&good, n};
+        const std::string units = std::to_string(n) + std::string(good.counter);
+        bought[attach(bought_phrase(good), particle::OBJECT) + " " + units] = {&good, n};
+      }
+    }
+  }
+};
+
+const Phrases& phrases() {
+  static const Phrases table;
+  return table;
+}
+
+template <typename Value>
+const Value* look_up(const std::map<std::string, Value>& table, const std::string& text) {
+  const auto found = table.find(text);
+  if (found != table.end()) return &found->second;
+  ADD_FAILURE() << "no good reads \"" << text << "\"";
+  return nullptr;
+}
+
+// A named good sells at `price` won a unit, and a shopper buys `count` at once.
+void expect_sells(const Good& good, int price, int count = 1) {
+  EXPECT_GE(price, good.low) << unit_phrase(good);
+  EXPECT_LE(price, good.high) << unit_phrase(good);
+  EXPECT_LE(count, good.most) << unit_phrase(good);
+}
+
+// "배추 한 포기는 5,000원": the good, checked to sell at its price, and the price.
+std::pair<const Good*, int> priced_unit(const std::string& text) {
+  const size_t space = text.rfind(' ');
+  const Good* const* good = look_up(phrases().topic, text.substr(0, space));
+  const int price = amount(text.substr(space + 1));
+  if (good == nullptr) return {nullptr, price};
+  expect_sells(**good, price);
+  return {*good, price};
 }
 
 // The kind of a trial, told by the last line of its prompt.
@@ -268,10 +298,15 @@ TrialKind kind_of(const Trial& trial) {
   const std::string last = lines_of(trial.prompt).back();
   if (last == "어느 것이 더 쌀까요?") return TrialKind::kCheaper;
   if (last == "값이 얼마나 차이 날까요?") return TrialKind::kGap;
-  if (last == "한 개 값이 더 싼 쪽은?") return TrialKind::kUnit;
-  EXPECT_EQ(last, "어느 쪽이 더 쌀까요?");
-  return TrialKind::kBundle;
+  if (last == "어느 쪽이 더 쌀까요?") return TrialKind::kBundle;
+  EXPECT_TRUE(last.starts_with("한 ") && last.ends_with(" 값이 더 싼 쪽은?")) << last;
+  return TrialKind::kUnit;
 }
+
+// The numbers a trial drew, as its text shows them: the cheaper price and the
+// gap (cheaper and gap kinds); count A, count B and the two prices a unit
+// (unit); the price a unit, the count and the bundle less the singles (bundle).
+using Numbers = std::vector<int>;
 
 struct Tally {
   std::array<int, 4> answer_at{};
@@ -279,11 +314,11 @@ struct Tally {
   int count = 0;
 };
 
-// Checks the rules every trial of its kind keeps, and tallies where the answer stands.
-void check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, Tally& tally) {
-  ASSERT_EQ(t.options.size(), 4u);
-  ASSERT_GE(t.correct_index, 0);
-  ASSERT_LT(t.correct_index, 4);
+// Checks the rules every trial of its kind keeps, tallies where the answer
+// stands, and reads back its numbers.
+Numbers check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, Tally& tally) {
+  EXPECT_EQ(t.options.size(), 4u);
+  if (t.options.size() != 4u || t.correct_index < 0 || t.correct_index >= 4) return {};
   EXPECT_EQ(t.options[static_cast<size_t>(t.correct_index)], t.answer);
   EXPECT_EQ(std::set<std::string>(t.options.begin(), t.options.end()).size(), 4u);
   ++tally.answer_at[static_cast<size_t>(t.correct_index)];
@@ -293,11 +328,16 @@ void check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, Tall
   switch (kind) {
     case TrialKind::kCheaper:
     case TrialKind::kGap: {
-      ASSERT_EQ(lines.size(), 2u);
-      const auto f = split_at(lines[0], {"", " ", ", ", " ", "입니다."});
-      ASSERT_TRUE(f) << lines[0];
-      const std::string first = without_topic((*f)[0]), second = without_topic((*f)[2]);
-      const int p1 = amount((*f)[1]), p2 = amount((*f)[3]);
+      EXPECT_EQ(lines.size(), 3u);
+      if (lines.size() != 3u || !lines[0].ends_with(",") || !lines[1].ends_with("입니다.")) {
+        ADD_FAILURE() << "two goods, each with its price on a line";
+        return {};
+      }
+      const auto [first, p1] = priced_unit(lines[0].substr(0, lines[0].size() - 1));
+      const auto [second, p2] =
+          priced_unit(lines[1].substr(0, lines[1].size() - std::string("입니다.").size()));
+      if (first == nullptr || second == nullptr) return {};
+      EXPECT_NE(first->name, second->name) << lines[0];
       const int gap = std::abs(p2 - p1);
       const int widest = (kind == TrialKind::kCheaper ? 4 : 5) * config.min_gap;
       EXPECT_GE(gap, config.min_gap);
@@ -307,78 +347,152 @@ void check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, Tall
       if (kind == TrialKind::kGap) {
         EXPECT_LT(p1, p2) << "the first-named good is the cheaper";
         EXPECT_EQ(amount(t.answer), gap);
-        std::vector<int> amounts;
-        for (const auto& option : t.options) amounts.push_back(amount(option));
-        std::sort(amounts.begin(), amounts.end());
-        EXPECT_GT(amounts[0], 0);
-        for (size_t i = 1; i < amounts.size(); ++i) EXPECT_EQ(amounts[i] - amounts[i - 1], config.step);
-        break;
+        // Four of the gaps the level can draw.
+        for (const auto& option : t.options) {
+          const int a = amount(option);
+          EXPECT_TRUE(a >= config.min_gap && a <= widest && a % config.step == 0) << option;
+        }
+        return {p1, gap};
       }
-      EXPECT_EQ(t.answer, p1 < p2 ? first : second);
+      EXPECT_EQ(t.answer, p1 < p2 ? first->name : second->name);
       if (p1 < p2) ++tally.cheaper_first;
       const auto& o = t.options;
-      EXPECT_EQ(std::count(o.begin(), o.end(), first) + std::count(o.begin(), o.end(), second), 2);
+      EXPECT_EQ(std::count(o.begin(), o.end(), first->name) + std::count(o.begin(), o.end(), second->name),
+                2);
       for (const auto& name : o) {
-        EXPECT_NE(std::find(GOODS.begin(), GOODS.end(), name), GOODS.end()) << name;
+        EXPECT_NE(std::find(good_names().begin(), good_names().end(), name), good_names().end()) << name;
       }
-      break;
+      return {std::min(p1, p2), gap};
     }
     case TrialKind::kUnit: {
-      ASSERT_EQ(lines.size(), 3u);
-      const std::vector<std::string> pack{"", " ", "개에 ", ""};
-      const auto a = split_at(lines[0], pack), b = split_at(lines[1], pack);
-      ASSERT_TRUE(a) << lines[0];
-      ASSERT_TRUE(b) << lines[1];
-      EXPECT_EQ((*a)[0], (*b)[0]) << "one good in both packs";
-      const int count_a = std::stoi((*a)[1]), count_b = std::stoi((*b)[1]);
+      EXPECT_EQ(lines.size(), 3u);
+      if (lines.size() != 3u) return {};
+      // "두부 2모에 3,000원": the good, the count and the price a unit.
+      const auto pack = [](const std::string& label) -> std::tuple<const Good*, int, int> {
+        const size_t at = label.rfind("에 ");
+        const auto* counted = look_up(phrases().counted, label.substr(0, at));
+        if (counted == nullptr) return {nullptr, 0, 0};
+        const int total = amount(label.substr(at + std::string("에 ").size()));
+        EXPECT_EQ(total % counted->second, 0) << label;
+        return {counted->first, counted->second, total / counted->second};
+      };
+      const auto [good_a, count_a, price_a] = pack(lines[0]);
+      const auto [good_b, count_b, price_b] = pack(lines[1]);
+      if (good_a == nullptr || good_b == nullptr) return {};
+      EXPECT_EQ(good_a, good_b) << "one good in both packs";
+      expect_sells(*good_a, price_a, count_b);
+      expect_sells(*good_a, price_b, count_b);
+      EXPECT_EQ(lines[2], "한 " + std::string(good_a->counter) + " 값이 더 싼 쪽은?");
       EXPECT_GE(count_a, 2);
       EXPECT_LE(count_a, 6);
       EXPECT_GE(count_b - count_a, 1);
       EXPECT_LE(count_b - count_a, 4);
-      // Compare total / count without division.
-      const long per_a = long{amount((*a)[2])} * count_b, per_b = long{amount((*b)[2])} * count_a;
-      EXPECT_NE(per_a, per_b);
-      EXPECT_EQ(t.answer, per_a < per_b ? lines[0] : lines[1]);
-      break;
+      EXPECT_NE(price_a, price_b);
+      EXPECT_EQ(t.answer, price_a < price_b ? lines[0] : lines[1]);
+      return {count_a, count_b, price_a, price_b};
     }
     case TrialKind::kBundle: {
-      ASSERT_EQ(lines.size(), 4u);
-      const auto intro = split_at(lines[0], {"", " ", "개 사려고 합니다."});
-      const auto singles = split_at(lines[1], {"낱개로 ", "개 사기 (", "씩)"});
-      const auto bundle = split_at(lines[2], {"", "개 묶음 사기 (", ")"});
-      ASSERT_TRUE(intro) << lines[0];
-      ASSERT_TRUE(singles) << lines[1];
-      ASSERT_TRUE(bundle) << lines[2];
-      const std::string good = (*intro)[0].substr(0, (*intro)[0].size() - std::string("를").size());
-      EXPECT_NE(std::find(GOODS.begin(), GOODS.end(), good), GOODS.end()) << lines[0];
-      EXPECT_EQ((*intro)[0], attach(good, particle::OBJECT));
-      const int count = std::stoi((*intro)[1]);
-      EXPECT_EQ(std::stoi((*singles)[0]), count);
-      EXPECT_EQ(std::stoi((*bundle)[0]), count);
-      const int single_total = amount((*singles)[1]) * count, bundle_total = amount((*bundle)[1]);
+      EXPECT_EQ(lines.size(), 4u);
+      if (lines.size() != 4u) return {};
+      const std::string tail = " 사려고 합니다.";
+      EXPECT_TRUE(lines[0].ends_with(tail)) << lines[0];
+      const auto* intro = look_up(phrases().bought, lines[0].substr(0, lines[0].size() - tail.size()));
+      if (intro == nullptr) return {};
+      const auto [good, count] = *intro;
+      const std::string counted = std::to_string(count) + std::string(good->counter);  // "4모"
+      const auto singles = split_at(lines[1], {"낱개로 " + counted + " 사기 (", "씩)"});
+      const auto bundle = split_at(lines[2], {counted + " 묶음 사기 (", ")"});
+      EXPECT_TRUE(singles) << lines[1];
+      EXPECT_TRUE(bundle) << lines[2];
+      if (!singles || !bundle) return {};
+      const int per_piece = amount((*singles)[0]);
+      expect_sells(*good, per_piece, count);
+      const int single_total = per_piece * count, bundle_total = amount((*bundle)[0]);
       const int diff = std::abs(bundle_total - single_total);
       EXPECT_GE(diff, config.step);
       EXPECT_LE(diff, 4 * config.step);
       EXPECT_EQ(diff % config.step, 0);
       EXPECT_EQ(t.answer, single_total < bundle_total ? lines[1] : lines[2]);
-      break;
+      return {per_piece, count, bundle_total - single_total};
     }
   }
+  return {};
 }
 
-// Many seeded levels: each level asks only its own kinds, every trial keeps
-// its rules, and the right option stands at each position about a quarter of
-// the time.
-TEST(LevelTrials, KeepTheirRulesAndSpreadTheAnswerEvenly) {
-  constexpr uint32_t kSeed = 20250611;
-  constexpr int kStartsPerLevel = 120;
+// The numbers the builders drew before the goods followed the prices, kept
+// here as they were, to compare the new draws with.
+Numbers old_numbers(TrialKind kind, RandomSource& rng, const LevelConfig& c) {
+  const auto old_price = [&rng](int low, int high, int step) {
+    return rng.integer(low / step, high / step) * step;
+  };
+  switch (kind) {
+    case TrialKind::kCheaper:
+    case TrialKind::kGap: {
+      const int first = old_price(c.low, c.high, c.step);
+      return {first, old_price(c.min_gap, (kind == TrialKind::kCheaper ? 4 : 5) * c.min_gap, c.step)};
+    }
+    case TrialKind::kUnit:
+      for (int attempt = 0; attempt < 60; ++attempt) {
+        const int a = rng.integer(2, 6);
+        const int b = a + rng.integer(1, 4);
+        const int price_a = old_price(c.low, c.high, c.step) / 2 + c.step;
+        const int price_b =
+            price_a + std::array{-2, -1, 1, 2}[static_cast<size_t>(rng.integer(0, 3))] * c.step;
+        if (price_b > 0) return {a, b, price_a, price_b};
+      }
+      return {3, 5, 1000, 900};
+    case TrialKind::kBundle: {
+      const int per_piece = old_price(c.low, c.high, c.step) / 2 + c.step;
+      const int count = rng.integer(3, 6);
+      const int sign = rng.integer(0, 1) == 0 ? -1 : 1;
+      return {per_piece, count, sign * old_price(c.step, 4 * c.step, c.step)};
+    }
+  }
+  return {};
+}
+
+// The chi-square statistic of two samples of one number (a 2 x k table) and
+// its critical value at a chance of 1 in 10,000 that two samples of one
+// distribution exceed it (Wilson-Hilferty).
+std::pair<double, double> chi_square(const std::map<int, int>& a, const std::map<int, int>& b) {
+  std::map<int, std::pair<double, double>> cells;
+  double na = 0, nb = 0;
+  for (const auto& [value, n] : a) cells[value].first = n, na += n;
+  for (const auto& [value, n] : b) cells[value].second = n, nb += n;
+  double statistic = 0;
+  for (const auto& [value, observed] : cells) {
+    const double both = observed.first + observed.second;
+    const double ea = both * na / (na + nb), eb = both * nb / (na + nb);
+    statistic += (observed.first - ea) * (observed.first - ea) / ea +
+                 (observed.second - eb) * (observed.second - eb) / eb;
+  }
+  const double df = std::max<double>(1, static_cast<double>(cells.size()) - 1);
+  const double z = 3.719;
+  return {statistic, df * std::pow(1 - 2 / (9 * df) + z * std::sqrt(2 / (9 * df)), 3)};
+}
+
+// The failures the running test has met so far.
+int failures_so_far() {
+  return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+// Many seeded levels: each level asks only its own kinds; every trial keeps
+// its rules, names each good at a price in its range and counts it with its
+// own word; the right option stands at each position about a quarter of the
+// time; and each number the trials show (prices, gaps, counts) has, per level
+// and kind, the distribution the builders drew before the goods followed the
+// prices.
+TEST(LevelTrials, KeepTheirRulesTheirNumbersAndTheirGoodsPrices) {
+  constexpr uint32_t kSeed = 20261216;
+  constexpr int kStartsPerLevel = 1000;
   SCOPED_TRACE("seed " + std::to_string(kSeed));
+  Mt19937Random old_rng(kSeed ^ 0x5eedu);
   std::map<TrialKind, Tally> tallies;
   for (int level = 0; level < TOTAL_LEVELS; ++level) {
     SCOPED_TRACE("level index " + std::to_string(level));
     const LevelConfig config = get_level_config(level);
     LevelManager manager(std::make_unique<Mt19937Random>(kSeed + static_cast<uint32_t>(level)));
-    std::set<TrialKind> seen;
+    std::map<TrialKind, std::vector<Numbers>> drawn;
     for (int start = 0; start < kStartsPerLevel; ++start) {
       manager.start_level(level);
       ASSERT_EQ(manager.trials().size(), size_t{TRIALS_PER_LEVEL});
@@ -388,19 +502,31 @@ TEST(LevelTrials, KeepTheirRulesAndSpreadTheAnswerEvenly) {
             << "the kind recorded is the kind asked: " << trial.prompt;
         ASSERT_NE(std::find(config.kinds.begin(), config.kinds.end(), kind), config.kinds.end())
             << kind_name(kind) << ": " << trial.prompt;
-        seen.insert(kind);
-        check_trial(trial, kind, config, tallies[kind]);
-        if (testing::Test::HasFatalFailure()) return;
+        const int failures = failures_so_far();
+        drawn[kind].push_back(check_trial(trial, kind, config, tallies[kind]));
+        if (failures_so_far() > failures) FAIL() << "in the trial\n" << trial.prompt;
       }
     }
-    EXPECT_EQ(seen.size(), config.kinds.size()) << "every kind of the level is asked";
+    EXPECT_EQ(drawn.size(), config.kinds.size()) << "every kind of the level is asked";
+    for (const auto& [kind, numbers] : drawn) {
+      const size_t fields = numbers.front().size();
+      std::vector<std::map<int, int>> now(fields), before(fields);
+      for (const Numbers& n : numbers) {
+        const Numbers old = old_numbers(kind, old_rng, config);
+        for (size_t i = 0; i < fields; ++i) ++now[i][n.at(i)], ++before[i][old.at(i)];
+      }
+      for (size_t i = 0; i < fields; ++i) {
+        const auto [statistic, critical] = chi_square(now[i], before[i]);
+        EXPECT_LT(statistic, critical) << kind_name(kind) << " number " << i << " of " << numbers.size();
+      }
+    }
   }
   for (const auto& [kind, tally] : tallies) {
     SCOPED_TRACE(kind_name(kind));
     const double quarter = tally.count / 4.0;
-    for (int at : tally.answer_at) EXPECT_NEAR(at, quarter, 0.15 * quarter);
+    for (int at : tally.answer_at) EXPECT_NEAR(at, quarter, 0.1 * quarter);
     if (kind == TrialKind::kCheaper) {
-      EXPECT_NEAR(tally.cheaper_first, tally.count / 2.0, 0.1 * tally.count / 2.0);
+      EXPECT_NEAR(tally.cheaper_first, tally.count / 2.0, 0.05 * tally.count / 2.0);
     }
   }
 }
@@ -476,15 +602,15 @@ TEST(LevelManager, ReplacedTrialIsTheOneAsked) {
 
 TEST(LevelManager, DrawsEachKindRightBeforeItsTrial) {
   // Level 18 alternates bundle (kind 1) and unit (kind 0) trials from the worked examples.
-  const auto bundle = draws({{1, 8, 30, 4, 0, 3}, keep_order(4)});
-  const auto unit = draws({{0, 18, 2, 3, 18, 2}, keep_order(4)});
+  const auto bundle = draws({{1, 30, 4, 0, 3, 5}, keep_order(4)});
+  const auto unit = draws({{0, 2, 3, 18, 2, 5}, keep_order(4)});
   auto rng = std::make_unique<ScriptedRandom>(draws({bundle, unit, bundle, unit, bundle}));
   const ScriptedRandom& script = *rng;
   LevelManager manager(std::move(rng));
   manager.start_level(17);
   EXPECT_TRUE(script.exhausted());
   for (size_t i = 0; i < manager.trials().size(); ++i) {
-    EXPECT_EQ(manager.trials()[i].answer, i % 2 == 0 ? "4개 묶음 사기 (6,100원)" : "라면 2개에 2,000원") << i;
+    EXPECT_EQ(manager.trials()[i].answer, i % 2 == 0 ? "4모 묶음 사기 (6,100원)" : "라면 2봉지에 2,000원") << i;
   }
 }
 

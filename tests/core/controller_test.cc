@@ -404,6 +404,8 @@ TEST_F(SdlGameTest, PressesAndKeysRestForHalfASecondAfterTheScreenChanges) {
 // Presses on the question screen, each row in a fresh game on its first
 // question whose right answer is first set to the option the row expects to be
 // answered: a right answer counted proves that option, and no other, was answered.
+// That question takes three lines, so the board has grown: the options stand at
+// y 383, 508, 633 and 758, each 101 high.
 TEST_F(SdlGameTest, PressesAnswerTheOptionUnderThem) {
   SDL_Event click{};
   click.type = SDL_MOUSEBUTTONDOWN;
@@ -431,17 +433,17 @@ TEST_F(SdlGameTest, PressesAnswerTheOptionUnderThem) {
   } cases[] = {
       {"click on option 0", {at(click, 720, 385)}, 0},
       {"click on option 1", {at(click, 720, 524)}, 1},
-      {"click on option 2", {at(click, 720, 620)}, 2},
+      {"click on option 2", {at(click, 720, 680)}, 2},
       {"click on option 3", {at(click, 720, 802)}, 3},
-      {"click on option 0's top-left pixel", {at(click, 160, 328)}, 0},
-      {"click on option 0's bottom-right pixel", {at(click, 1279, 442)}, 0},
-      {"click just below option 0", {at(click, 720, 443)}, kNone},
-      {"click in the gap between options 0 and 1", {at(click, 720, 460)}, kNone},
+      {"click on option 0's top-left pixel", {at(click, 160, 383)}, 0},
+      {"click on option 0's bottom-right pixel", {at(click, 1279, 483)}, 0},
+      {"click just below option 0", {at(click, 720, 484)}, kNone},
+      {"click in the gap between options 0 and 1", {at(click, 720, 495)}, kNone},
       {"click on the board", {at(click, 720, 200)}, kNone},
-      {"right button on option 2", {at(click, 720, 620, SDL_BUTTON_RIGHT)}, kNone},
+      {"right button on option 2", {at(click, 720, 680, SDL_BUTTON_RIGHT)}, kNone},
       {"touch on option 0", {touch(400)}, 0},
       {"touch on option 3", {touch(760)}, 3},
-      {"touch in a gap", {touch(455)}, kNone},
+      {"touch in a gap", {touch(495)}, kNone},
       {"a double click answers once", {at(click, 720, 524), at(click, 720, 524)}, 1},
   };
   for (const Case& c : cases) {

@@ -35,10 +35,12 @@ RESULT_OVERLAY = (254, 254, 253)  # white at alpha 215 over the background
 
 # The logical screen on a 1920 x 1080 desktop is 1440 x 900 (logical pixels).
 SCREEN = (1440, 900)
-OPTION_TOPS = (328, 467, 606, 745)  # options span x 160..1280, 115 high
-OPTION_HEIGHT = 115
+# Levels 1 and 2 ask which good is cheaper, each good with its price on a line
+# of its own: three lines, for which the board grows and the options give way.
+OPTION_TOPS = (383, 508, 633, 758)  # options span x 160..1280, 101 high
+OPTION_HEIGHT = 101
 BOARD_MARGIN = ((175, 216), (1265, 216))  # inside the board, outside the question text
-PROMPT_AREA = (188, 150, 1064, 132)
+PROMPT_AREA = (188, 150, 1064, 187)
 MESSAGE_AREA = (24, 20, 1250, 88)  # the top bar left of the score, where the message after an answer shows
 GUIDE_FIRST_LINE = (42, 110, 600, 24)
 GUIDE_BAND = (42, 100, 1356, 740)  # between the title and the bottom hint
@@ -590,10 +592,10 @@ class Harness:
         self.has_text("the board shows the question", PROMPT_AREA)
         for i, top in enumerate(OPTION_TOPS):
             self.pixel_is(f"option {i} border at its top edge", 720, top, PANEL_BORDER)
-            self.pixel_is(f"option {i} border at its left edge", 160, top + 57, PANEL_BORDER)
-            self.pixel_is(f"option {i} filled white", 300, top + 57, WHITE)
+            self.pixel_is(f"option {i} border at its left edge", 160, top + OPTION_HEIGHT // 2, PANEL_BORDER)
+            self.pixel_is(f"option {i} filled white", 300, top + OPTION_HEIGHT // 2, WHITE)
             self.has_text(f"option {i} has a label", (420, top + 22, 600, 70))
-        self.pixel_is("the gap between options 0 and 1 is background", 720, 455, BACKGROUND)
+        self.pixel_is("the gap between options 0 and 1 is background", 720, 495, BACKGROUND)
         self.check("the focus ring starts on option 0", self.ring_on(self.shot, 0))
         self.check("no toast before an answer", self.toast(self.shot) is None)
 
@@ -621,7 +623,7 @@ class Harness:
         self.step("rest of level 1 by clicks")
         for option in (2, 3, 0):
             question = self.shot
-            verdict = self.answer(lambda: self.click(700, OPTION_TOPS[option] + 57))
+            verdict = self.answer(lambda: self.click(700, OPTION_TOPS[option] + OPTION_HEIGHT // 2))
             self.check(f"a click on option {option} moves the focus ring there", self.ring_on(self.shot, option))
             self.check_marks(option, verdict, question)
             self.go_on(verdict)
@@ -645,7 +647,7 @@ class Harness:
         self.require("Space on the level result shows the next level's question",
                      self.press_until(lambda: self.key("space"), self.board_shown))
         self.check("the new level starts with the focus on option 0", self.ring_on(self.shot, 0))
-        self.answer(lambda: self.click(720, OPTION_TOPS[0] + 57))
+        self.answer(lambda: self.click(720, OPTION_TOPS[0] + OPTION_HEIGHT // 2))
         self.settle()
         self.require("Escape during the feedback returns to the menu",
                      self.press_until(lambda: self.key("Escape"), self.in_menu))
@@ -717,10 +719,10 @@ class Harness:
             return shot.pixel(447, 108) == WHITE and shot.pixel(175, 216) == BACKGROUND
         self.check("a resized window shows the whole screen scaled to fit, with bars at the sides",
                    self.wait_for(SCREEN_CHANGE_WAIT, scaled), f"{self.shot.width}x{self.shot.height}")
-        self.pixel_is("the focus ring stands at half size around option 0", 720, OPTION_TOPS[0] // 2 - 3, ACCENT)
-        # (720, 192) is option 0 on the scaled picture but the board in window pixels.
+        self.pixel_is("the focus ring stands at half size around option 0", 720, (OPTION_TOPS[0] - 5) // 2, ACCENT)
+        # (720, 210) is option 0 on the scaled picture but the board in window pixels.
         self.settle()
-        self.click(720, 192)
+        self.click(720, 210)
         toast_area, blend = (372, 10, 620, 44), 8  # the top bar left of the score, at half size
 
         def toast_shown(shot):

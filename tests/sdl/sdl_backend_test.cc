@@ -43,6 +43,8 @@ TEST_F(SdlFrame, MenuIsDrawnOnTheBackground) {
 
 TEST_F(SdlFrame, QuestionScreenColoursAtKnownPixels) {
   start_game();
+  // The first question, each good with its price on a line, takes three lines:
+  // the board reaches down to y 357 and the options stand at 383, 508, ... 101 high.
   struct Case {
     const char* what;
     int x, y;
@@ -50,20 +52,20 @@ TEST_F(SdlFrame, QuestionScreenColoursAtKnownPixels) {
   } cases[] = {
       {"background left of the board", 100, 500, colors::BACKGROUND},
       {"board inside", 200, 290, colors::WHITE},
-      {"board border", 200, 301, colors::PANEL_BORDER},
+      {"board border", 200, 356, colors::PANEL_BORDER},
       {"top bar inside", 600, 100, colors::WHITE},
-      {"first option border", 161, 385, colors::PANEL_BORDER},
-      {"focus ring around the first option", 156, 385, colors::ACCENT},
-      {"second option border", 161, 524, colors::PANEL_BORDER},
-      {"no ring around the second option", 156, 524, colors::BACKGROUND},
-      {"option inside", 200, 524, colors::WHITE},
-      {"gap between options", 720, 455, colors::BACKGROUND},
+      {"first option border", 161, 430, colors::PANEL_BORDER},
+      {"focus ring around the first option", 156, 430, colors::ACCENT},
+      {"second option border", 161, 560, colors::PANEL_BORDER},
+      {"no ring around the second option", 156, 560, colors::BACKGROUND},
+      {"option inside", 200, 560, colors::WHITE},
+      {"gap between options", 720, 495, colors::BACKGROUND},
   };
   for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.color) << c.what;
   push_key(SDLK_DOWN);
   frame();
-  EXPECT_EQ(at(156, 385), colors::BACKGROUND);
-  EXPECT_EQ(at(156, 524), colors::ACCENT);
+  EXPECT_EQ(at(156, 430), colors::BACKGROUND);
+  EXPECT_EQ(at(156, 560), colors::ACCENT);
 }
 
 TEST_F(SdlFrame, ResultScreenLaysTranslucentWhiteOverTheBackground) {
@@ -233,7 +235,10 @@ TEST_F(FontChainOnDisk, ShippedFaceHasEveryGlyphTheGameShows) {
                                     "알 수 없다",
                                     "낱개로 4개 사기 (1,600원씩)"};
   for (const auto& t : TRANSLATIONS) texts.emplace_back(t.text);
-  for (const auto& g : GOODS) texts.push_back(g);
+  for (const Good& g : GOODS) {
+    texts.push_back(unit_phrase(g));
+    texts.push_back(bought_phrase(g));
+  }
   for (const auto& t : texts) EXPECT_TRUE(face.has_glyphs(t)) << t;
 }
 

@@ -192,7 +192,8 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
   run.peer().start_level(2);
   run.answer(true);
   run.wait_feedback();
-  // A trial of known texts in place of the drawn one.
+  // A trial of known texts in place of the drawn one, in the drawn one's
+  // layout: three lines of question, for which the board has grown.
   Trial trial = run.peer().current_trial();
   trial.prompt = "라면 1봉지 1,200원\n과자 1봉지 900원";
   trial.options = {"300원", "200원", "400원", "100원"};
@@ -207,7 +208,7 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
   expected.contentBlocks.push_back({188,
                                     150,
                                     1064,
-                                    132,
+                                    199,
                                     trial.prompt,
                                     {{"fontSize", 49},
                                      {"fontWeight", 800},
@@ -216,10 +217,10 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                                      {"paddingY", 10},
                                      {"lineHeight", 1.25}},
                                     "question"});
-  const int tops[] = {328, 467, 606, 745};
+  const int tops[] = {395, 517, 639, 761};
   for (int i = 0; i < 4; ++i) {
     expected.contentBlocks.push_back(
-        {160, tops[i], 1120, 115, trial.options[static_cast<size_t>(i)], option_style(), "option", i});
+        {160, tops[i], 1120, 98, trial.options[static_cast<size_t>(i)], option_style(), "option", i});
   }
   expected.optionCount = 4;
   expected.focusIndex = 0;
@@ -230,10 +231,10 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
   EXPECT_EQ(text, encode_payload(expected));
   EXPECT_NE(
       text.find(
-          R"({"x": 188, "y": 150, "w": 1064, "h": 132, )"
+          R"({"x": 188, "y": 150, "w": 1064, "h": 199, )"
           R"("text": "\ub77c\uba74 1\ubd09\uc9c0 1,200\uc6d0\n\uacfc\uc790 1\ubd09\uc9c0 900\uc6d0", )"
           R"("fontSize": 49, "fontWeight": 800, "color": "#30323e", "paddingX": 16, "paddingY": 10, )"
-          R"("lineHeight": 1.25, "role": "question"}, {"x": 160, "y": 328, "w": 1120, "h": 115, )"
+          R"("lineHeight": 1.25, "role": "question"}, {"x": 160, "y": 395, "w": 1120, "h": 98, )"
           R"("text": "300\uc6d0", "fontSize": 49, "fontWeight": 800, "color": "#30323e", "paddingX": 14, )"
           R"("paddingY": 8, "lineHeight": 1.15, "role": "option", "option": 0}, )"),
       std::string::npos)
