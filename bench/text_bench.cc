@@ -24,7 +24,7 @@ const Questions& questions() {
     long most = 0;
     for (int level = 0; level < TOTAL_LEVELS; ++level) {
       levels.start_level(level);
-      for (const Trial& trial : levels.trials) {
+      for (const Trial& trial : levels.trials()) {
         const long lines = std::count(trial.prompt.begin(), trial.prompt.end(), '\n') + 1;
         if (lines < fewest) {
           fewest = lines;
@@ -66,7 +66,7 @@ void level_trials(benchmark::State& st) {
   const int level = static_cast<int>(st.range(0));
   for (auto _ : st) {
     levels.start_level(level);
-    benchmark::DoNotOptimize(levels.trials.data());
+    benchmark::DoNotOptimize(levels.trials().data());
   }
 }
 

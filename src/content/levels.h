@@ -85,9 +85,9 @@ class LevelManager {
   int current_level() const { return current_level_; }
   // The level's trials, in the order they are asked.
   const std::vector<Trial>& trials() const { return trials_; }
-  // Puts `trial` in the place of the trial being asked (tests give a question
-  // texts and a right answer of their own this way); the trial index and the
-  // score stay. Nothing before the first level.
+  // Puts `trial` in the place of the trial being asked (tests set a question's
+  // texts and its right answer this way); the trial index and the score stay.
+  // Nothing before the first level.
   void replace_current_trial(Trial trial);
 
  private:
