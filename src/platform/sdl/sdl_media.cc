@@ -70,7 +70,32 @@ Rect reach(const FrameOp& op, const Rect& bounds) {
 }
 
 // At most this many separate areas are kept; more are joined into one.
-constexpr size_t kMaxAreas = 8;
+constexpr size_t kMaxAreas = 24;
+
+// The pixels an outline can change: a band along its rectangle's edges as
+// wide as its line, and the four corner squares its arcs stay within, as
+// eight pieces that do not overlap; its whole reach when the band and
+// corners fill most of the rectangle.
+std::vector<Rect> outline_reach(const FrameOp& op, const Rect& bounds) {
+  const Rect r{op.rect.x - 1, op.rect.y - 1, op.rect.width + 2, op.rect.height + 2};
+  const int band = op.line_width + 2;
+  const int corner = std::max(op.radius, op.line_width) + 2;
+  if (4 * corner >= std::min(r.width, r.height)) return {intersected(r, bounds)};
+  const int inner_w = r.width - 2 * corner;
+  const int inner_h = r.height - 2 * corner;
+  std::vector<Rect> pieces{
+      {r.x, r.y, corner, corner},  // corners
+      {r.right() - corner, r.y, corner, corner},
+      {r.x, r.bottom() - corner, corner, corner},
+      {r.right() - corner, r.bottom() - corner, corner, corner},
+      {r.x + corner, r.y, inner_w, band},  // edges
+      {r.x + corner, r.bottom() - band, inner_w, band},
+      {r.x, r.y + corner, band, inner_h},
+      {r.right() - band, r.y + corner, band, inner_h},
+  };
+  for (Rect& piece : pieces) piece = intersected(piece, bounds);
+  return pieces;
+}
 
 // Adds `r` to `areas`, joining every area it overlaps (and those the join
 // then overlaps), so that the areas never overlap one another.
@@ -113,13 +138,20 @@ std::vector<Rect> damaged_areas(const std::vector<FrameOp>& shown, const std::ve
   const size_t old_end = shown.size() - tail;
   const size_t new_end = next.size() - tail;
   const bool paired = old_end - head == new_end - head;
+  auto add_call = [&](const FrameOp& op) {
+    if (op.kind == FrameOp::Kind::kOutline) {
+      for (const Rect& strip : outline_reach(op, bounds)) add_area(areas, strip);
+    } else {
+      add_area(areas, reach(op, bounds));
+    }
+  };
   for (size_t i = head; i < old_end; ++i) {
     if (paired && shown[i] == next[i]) continue;
-    add_area(areas, reach(shown[i], bounds));
+    add_call(shown[i]);
   }
   for (size_t i = head; i < new_end; ++i) {
     if (paired && shown[i] == next[i]) continue;
-    add_area(areas, reach(next[i], bounds));
+    add_call(next[i]);
   }
   int64_t damaged = 0;
   for (const Rect& a : areas) damaged += area(a);
@@ -331,9 +363,11 @@ void SdlScreen::present() {
   if (!record_.finish()) {
     // The same frame again: the window already shows it. Calls drawn for a
     // pixel read are completed, so that frame_ holds the whole frame on show.
-    const std::vector<FrameOp>& shown = record_.shown();
-    for (size_t i = done; i < shown.size(); ++i) rasterize(shown[i]);
-    if (done > 0) cairo_surface_flush(cairo_surface_.get());
+    if (done > 0) {
+      const std::vector<FrameOp>& shown = record_.shown();
+      for (size_t i = done; i < shown.size(); ++i) rasterize(shown[i]);
+      cairo_surface_flush(cairo_surface_.get());
+    }
     return;
   }
   const std::vector<FrameOp>& calls = record_.shown();
