@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PACKAGE_DIR ?= build-package
 
-.PHONY: all build run test deps deps-desktop web web-build package bench clean
+.PHONY: all build run test deps deps-desktop web web-build package bench bench-web clean
 
 all: build
 
@@ -52,6 +52,11 @@ bench: deps
 	scripts/measure-process build-bench/boralmi
 	scripts/build-web
 	scripts/measure-web
+
+# Lighthouse, mobile and desktop presets, five loads each, and scripts/measure-web against
+# the built site; prints the medians (not part of make test); see docs/PERFORMANCE.md.
+bench-web: deps
+	scripts/bench-web
 
 clean:
 	rm -rf $(BUILD_DIR) $(PACKAGE_DIR) build-web build-wasm build-bench

@@ -45,6 +45,10 @@ class DesktopGame {
     services.log = std::move(log);
     game_ =
         std::make_unique<Game>(media_, make_screen_config(width, height), kDesktopHost, std::move(services));
+    // The dummy driver's display (1024 x 768) is smaller than the screen, so the
+    // window was fitted into it; the figures are for a window showing the
+    // screen pixel for pixel, as on a display that holds it.
+    SDL_SetWindowSize(media_.window(), width, height);
   }
   ~DesktopGame() {
     game_.reset();

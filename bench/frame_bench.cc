@@ -1,7 +1,8 @@
 // The cost of one frame (handle_events + update + draw, presented) in each
 // state, on the real SDL backend, in two variants: "steady", the frame equals
 // the one on show (as while the player thinks), and "redrawn", the frame is
-// drawn and presented in full (as when something changes).
+// drawn and presented in full (as on any change of screen into that state).
+// "focus": a question's focus moved by an arrow key, each frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -63,6 +64,29 @@ void frame_cost(benchmark::State& st, Size size, GameState state, bool redrawn) 
                                                  static_cast<double>(st.iterations());
 }
 
+// Alternately Down and Up on a question: the focus ring moves between two
+// options, so each frame differs from the one on show in a few calls.
+void focus_move(benchmark::State& st, Size size) {
+  DesktopGame& g = kept_game(size.width, size.height, GameState::kPlaying);
+  if (g.game().current_state() != GameState::kPlaying) {
+    st.SkipWithError("the state was not reached");
+    return;
+  }
+  const int presented_before = presented_frames(g.screen());
+  bool down = true;
+  for (auto _ : st) {
+    g.peer().input_guard_frames() = 0;
+    DesktopGame::key(down ? SDLK_DOWN : SDLK_UP);
+    down = !down;
+    g.frame();
+  }
+  if (g.game().current_state() != GameState::kPlaying) st.SkipWithError("the state changed while measuring");
+  const int presented = presented_frames(g.screen());
+  st.counters["presented"] = presented < 0 ? 1.0
+                                           : static_cast<double>(presented - presented_before) /
+                                                 static_cast<double>(st.iterations());
+}
+
 const struct Registrar {
   Registrar() {
     for (const Size size : kSizes) {
@@ -74,6 +98,9 @@ const struct Registrar {
               ->Unit(benchmark::kMicrosecond);
         }
       }
+      const std::string label =
+          "frame/PLAYING/" + std::to_string(size.width) + "x" + std::to_string(size.height) + "/focus";
+      benchmark::RegisterBenchmark(label.c_str(), focus_move, size)->Unit(benchmark::kMicrosecond);
     }
   }
 } registrar;

@@ -73,6 +73,7 @@ class FrameRecord {
   // What the screen shows was lost or changed outside these calls: the next
   // frame is drawn in full whatever it holds.
   void mark_dirty() { dirty_ = true; }
+  bool dirty() const { return dirty_; }
 
   // Ends the frame being drawn. True when it is to be drawn: it differs from
   // the frame on show, the screen is dirty, or it does not begin by filling

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 
 #include "content/language.h"
 #include "content/levels.h"
@@ -401,6 +403,74 @@ TEST(SdlWindow, OpensWithinTheDisplay) {
     EXPECT_EQ(screen.width(), c.width);
     EXPECT_EQ(screen.height(), c.height);
     media.shutdown();
+  }
+}
+
+// What the window shows, read back from the renderer, row by row as 0xAARRGGBB.
+std::vector<uint32_t> window_pixels(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) != 0) {
+    ADD_FAILURE() << SDL_GetError();
+  }
+  return out;
+}
+
+// A frame drawn and presented only where it differs from the one on show must
+// leave the window exactly as drawing it in full does: a seeded player's keys,
+// clicks and wheel turns through the menu, the guide, the past games and many
+// levels with their marks, toasts and results, each presented frame compared
+// byte for byte with the same frame drawn and presented again in full.
+TEST_F(SdlFrame, DamagedAreaFramesEqualFullRedrawsOverAScriptedGame) {
+  std::mt19937 rng(4242);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const SDL_Keycode moves[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
+  std::set<GameState> visited;
+  int compared = 0;
+  // First pixel for pixel (only the damaged areas reach the window), then in a
+  // scaled, letterboxed window (the whole picture is copied, scaled, each time).
+  SDL_SetWindowSize(media_.window(), 1440, 900);
+  for (int step = 0; step < 1200; ++step) {
+    if (step == 800) SDL_SetWindowSize(media_.window(), 1000, 900);
+    const GameState state = game_->current_state();
+    visited.insert(state);
+    const int roll = pick(200);
+    if (state == GameState::kMenu && roll < 30) {
+      const SDL_Keycode menu_keys[] = {SDLK_i, SDLK_r, SDLK_SPACE};
+      push_key(menu_keys[pick(3)]);
+    } else if (roll < 60) {
+      push_key(moves[pick(4)]);
+    } else if (roll < 72) {
+      push_key(SDLK_RETURN);
+    } else if (roll < 78) {
+      push_click(pick(1440), pick(900));
+    } else if (roll < 82) {
+      push_wheel(pick(2) == 0 ? -1 : 1);
+    } else if (roll < 84 && state != GameState::kMenu) {
+      push_key(SDLK_ESCAPE);
+    }
+    // Most toasts are cut short, some seen to their end.
+    if (state == GameState::kFeedback && peer().feedback_timer() > 8 && pick(3) != 0)
+      peer().feedback_timer() = 2;
+    peer().input_guard_frames() = std::min(peer().input_guard_frames(), 2);
+    const int presented = screen().presented_frames();
+    ASSERT_TRUE(frame()) << "step " << step;
+    if (screen().presented_frames() == presented) continue;
+    const std::vector<uint32_t> shown = window_pixels(media_.window());
+    screen().mark_dirty();
+    game_->draw();  // the same frame, drawn and presented in full
+    ASSERT_EQ(window_pixels(media_.window()), shown)
+        << "step " << step << " in state " << static_cast<int>(state);
+    ++compared;
+  }
+  // The comparison covered partly drawn frames in every kind of screen.
+  EXPECT_GT(screen().partial_frames(), 50);
+  EXPECT_GT(compared, 100);
+  for (const GameState s : {GameState::kMenu, GameState::kPlaying, GameState::kFeedback,
+                            GameState::kLevelComplete, GameState::kLicense, GameState::kProgress}) {
+    EXPECT_TRUE(visited.count(s)) << "never reached state " << static_cast<int>(s);
   }
 }
 

@@ -19,6 +19,147 @@ std::runtime_error sdl_failure(const char* what) {
   return std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
 
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+Rect united(const Rect& a, const Rect& b) {
+  const int x = std::min(a.x, b.x);
+  const int y = std::min(a.y, b.y);
+  return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
+}
+
+Rect intersected(const Rect& a, const Rect& b) {
+  const int x = std::max(a.x, b.x);
+  const int y = std::max(a.y, b.y);
+  return {x, y, std::max(0, std::min(a.right(), b.right()) - x),
+          std::max(0, std::min(a.bottom(), b.bottom()) - y)};
+}
+
+int64_t area(const Rect& r) { return static_cast<int64_t>(r.width) * r.height; }
+
+// Every pixel a call can change, within the screen `bounds`: antialiased
+// edges reach at most one pixel past the shape's outline.
+Rect reach(const FrameOp& op, const Rect& bounds) {
+  Rect r = bounds;
+  switch (op.kind) {
+    case FrameOp::Kind::kFill:
+    case FrameOp::Kind::kWhiteLayer:
+      break;
+    case FrameOp::Kind::kImage:
+      r = op.rect;
+      break;
+    case FrameOp::Kind::kFillRounded:
+    case FrameOp::Kind::kOutline:
+      r = {op.rect.x - 1, op.rect.y - 1, op.rect.width + 2, op.rect.height + 2};
+      break;
+    case FrameOp::Kind::kPolyline: {
+      int left = op.points.front().x, right = left, top = op.points.front().y, bottom = top;
+      for (const Point& p : op.points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+      }
+      const int pad = (op.line_width + 1) / 2 + 1;  // round caps and joins
+      r = {left - pad, top - pad, right - left + 2 * pad, bottom - top + 2 * pad};
+      break;
+    }
+  }
+  return intersected(r, bounds);
+}
+
+// At most this many separate areas are kept; more are joined into one.
+constexpr size_t kMaxAreas = 24;
+
+// The pixels an outline can change: a band along its rectangle's edges as
+// wide as its line, and the four corner squares its arcs stay within, as
+// eight pieces that do not overlap; its whole reach when the band and
+// corners fill most of the rectangle.
+std::vector<Rect> outline_reach(const FrameOp& op, const Rect& bounds) {
+  const Rect r{op.rect.x - 1, op.rect.y - 1, op.rect.width + 2, op.rect.height + 2};
+  const int band = op.line_width + 2;
+  const int corner = std::max(op.radius, op.line_width) + 2;
+  if (4 * corner >= std::min(r.width, r.height)) return {intersected(r, bounds)};
+  const int inner_w = r.width - 2 * corner;
+  const int inner_h = r.height - 2 * corner;
+  std::vector<Rect> pieces{
+      {r.x, r.y, corner, corner},  // corners
+      {r.right() - corner, r.y, corner, corner},
+      {r.x, r.bottom() - corner, corner, corner},
+      {r.right() - corner, r.bottom() - corner, corner, corner},
+      {r.x + corner, r.y, inner_w, band},  // edges
+      {r.x + corner, r.bottom() - band, inner_w, band},
+      {r.x, r.y + corner, band, inner_h},
+      {r.right() - band, r.y + corner, band, inner_h},
+  };
+  for (Rect& piece : pieces) piece = intersected(piece, bounds);
+  return pieces;
+}
+
+// Adds `r` to `areas`, joining every area it overlaps (and those the join
+// then overlaps), so that the areas never overlap one another.
+void add_area(std::vector<Rect>& areas, Rect r) {
+  if (r.width <= 0 || r.height <= 0) return;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (overlaps(areas[i], r)) {
+        r = united(areas[i], r);
+        areas.erase(areas.begin() + static_cast<ptrdiff_t>(i));
+        joined = true;
+        break;
+      }
+    }
+  }
+  areas.push_back(r);
+  if (areas.size() > kMaxAreas) {
+    Rect all = areas.front();
+    for (const Rect& a : areas) all = united(all, a);
+    areas.assign(1, all);
+  }
+}
+
+// The areas where `next` may differ from `shown`. Calls are paired in order
+// (the equal runs at both ends, then position by position where both middles
+// have the same length); a pixel outside every unpaired or unequal call's
+// reach meets the same calls in the same order in both frames, so it is
+// unchanged. Returns the whole screen when that is simpler.
+std::vector<Rect> damaged_areas(const std::vector<FrameOp>& shown, const std::vector<FrameOp>& next,
+                                const Rect& bounds) {
+  size_t head = 0;
+  while (head < shown.size() && head < next.size() && shown[head] == next[head]) ++head;
+  size_t tail = 0;
+  while (tail < shown.size() - head && tail < next.size() - head &&
+         shown[shown.size() - 1 - tail] == next[next.size() - 1 - tail]) {
+    ++tail;
+  }
+  std::vector<Rect> areas;
+  const size_t old_end = shown.size() - tail;
+  const size_t new_end = next.size() - tail;
+  const bool paired = old_end - head == new_end - head;
+  auto add_call = [&](const FrameOp& op) {
+    if (op.kind == FrameOp::Kind::kOutline) {
+      for (const Rect& strip : outline_reach(op, bounds)) add_area(areas, strip);
+    } else {
+      add_area(areas, reach(op, bounds));
+    }
+  };
+  for (size_t i = head; i < old_end; ++i) {
+    if (paired && shown[i] == next[i]) continue;
+    add_call(shown[i]);
+  }
+  for (size_t i = head; i < new_end; ++i) {
+    if (paired && shown[i] == next[i]) continue;
+    add_call(next[i]);
+  }
+  int64_t damaged = 0;
+  for (const Rect& a : areas) damaged += area(a);
+  // Over half the screen, a whole redraw costs about as much and copies in one piece.
+  if (2 * damaged > area(bounds)) return {bounds};
+  return areas;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -39,6 +180,9 @@ SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
   if (!texture_) throw sdl_failure("cannot create the frame texture");
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+  SDL_RendererInfo info;
+  software_renderer_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void SdlScreen::fill(Color color) { record_.fill(color); }
@@ -135,18 +279,108 @@ void SdlScreen::rounded_path(double x, double y, double w, double h, double radi
   cairo_close_path(cr);
 }
 
+void SdlScreen::rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas) {
+  cairo_t* cr = cairo_.get();
+  cairo_save(cr);
+  cairo_new_path(cr);
+  for (const Rect& a : areas) cairo_rectangle(cr, a.x, a.y, a.width, a.height);
+  cairo_clip(cr);
+  const Rect bounds{0, 0, width_, height_};
+  for (const FrameOp& op : calls) {
+    const Rect box = reach(op, bounds);
+    if (std::none_of(areas.begin(), areas.end(), [&](const Rect& a) { return overlaps(a, box); })) continue;
+    if (op.kind != FrameOp::Kind::kImage) {
+      rasterize(op);
+      continue;
+    }
+    // SDL's blits know nothing of cairo's clip: each area is blitted by itself.
+    cairo_surface_flush(cairo_surface_.get());
+    SDL_SetSurfaceBlendMode(op.image.get(), SDL_BLENDMODE_BLEND);
+    for (const Rect& a : areas) {
+      if (!overlaps(a, box)) continue;
+      const SDL_Rect clip{a.x, a.y, a.width, a.height};
+      SDL_SetClipRect(frame_.get(), &clip);
+      SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
+      SDL_BlitSurface(op.image.get(), nullptr, frame_.get(), &dst);
+    }
+    SDL_SetClipRect(frame_.get(), nullptr);
+    cairo_surface_mark_dirty(cairo_surface_.get());
+  }
+  cairo_restore(cr);
+  cairo_surface_flush(cairo_surface_.get());
+}
+
+bool SdlScreen::window_keeps_pixels() const {
+  int w = 0, h = 0;
+  return software_renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == width_ &&
+         h == height_;
+}
+
+bool SdlScreen::frame_covers_window() const {
+  int w = 0, h = 0;
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 &&
+         static_cast<int64_t>(w) * height_ == static_cast<int64_t>(h) * width_;
+}
+
+void SdlScreen::show(const std::vector<Rect>* areas) {
+  if (areas == nullptr) {
+    SDL_UpdateTexture(texture_.get(), nullptr, frame_->pixels, frame_->pitch);
+  } else {
+    for (const Rect& a : *areas) {
+      const SDL_Rect r{a.x, a.y, a.width, a.height};
+      const auto* first = static_cast<const uint8_t*>(frame_->pixels) + a.y * frame_->pitch + a.x * 4;
+      SDL_UpdateTexture(texture_.get(), &r, first, frame_->pitch);
+    }
+  }
+  if (areas != nullptr && window_keeps_pixels()) {
+    for (const Rect& a : *areas) {
+      const SDL_Rect r{a.x, a.y, a.width, a.height};
+      SDL_RenderCopy(renderer_, texture_.get(), &r, &r);
+    }
+  } else {
+    if (!frame_covers_window()) {
+      SDL_SetRenderDrawColor(renderer_, letterbox_.r, letterbox_.g, letterbox_.b, 255);
+      SDL_RenderClear(renderer_);
+    }
+    SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
 void SdlScreen::present() {
   const size_t done = rasterized_;
   rasterized_ = 0;
-  if (!record_.finish()) return;  // the same frame again: the window already shows it
+  // frame_ holds the frame on show; where only a few calls differ, only the
+  // areas they cover are drawn again. A frame whose calls were already drawn
+  // in part (a pixel was read), or that does not begin by filling the
+  // screen, or follows lost window contents, is drawn in full.
+  const std::vector<FrameOp>& next = record_.pending();
+  const Rect bounds{0, 0, width_, height_};
+  std::vector<Rect> areas;
+  const bool in_full =
+      done > 0 || record_.dirty() || next.empty() || next.front().kind != FrameOp::Kind::kFill;
+  if (!in_full) areas = damaged_areas(record_.shown(), next, bounds);
+  if (!record_.finish()) {
+    // The same frame again: the window already shows it. Calls drawn for a
+    // pixel read are completed, so that frame_ holds the whole frame on show.
+    if (done > 0) {
+      const std::vector<FrameOp>& shown = record_.shown();
+      for (size_t i = done; i < shown.size(); ++i) rasterize(shown[i]);
+      cairo_surface_flush(cairo_surface_.get());
+    }
+    return;
+  }
   const std::vector<FrameOp>& calls = record_.shown();
-  for (size_t i = done; i < calls.size(); ++i) rasterize(calls[i]);
-  cairo_surface_flush(cairo_surface_.get());
-  SDL_UpdateTexture(texture_.get(), nullptr, frame_->pixels, frame_->pitch);
-  SDL_SetRenderDrawColor(renderer_, letterbox_.r, letterbox_.g, letterbox_.b, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  if (in_full || (areas.size() == 1 && areas.front() == bounds)) {
+    for (size_t i = done; i < calls.size(); ++i) rasterize(calls[i]);
+    cairo_surface_flush(cairo_surface_.get());
+    show(nullptr);
+    return;
+  }
+  if (areas.empty()) return;  // the calls that differ lie outside the screen
+  rasterize_within(calls, areas);
+  show(&areas);
+  ++partial_frames_;
 }
 
 Color SdlScreen::pixel(int x, int y) {

@@ -20,7 +20,9 @@ using FrameOp = DrawCall<SharedSurface>;
 // The logical screen: an ARGB frame in memory that cairo and SDL blits draw
 // into, uploaded to a streaming texture when presented. Drawing calls are
 // recorded and carried out at present(); a frame made of exactly the calls of
-// the frame on show costs neither drawing nor presenting.
+// the frame on show costs neither drawing nor presenting, and a frame that
+// differs from it in a few calls is drawn, uploaded and copied only within
+// the areas those calls cover (the damaged areas).
 class SdlScreen final : public Screen {
  public:
   SdlScreen(SDL_Renderer* renderer, int width, int height);
@@ -39,6 +41,8 @@ class SdlScreen final : public Screen {
   // Frames drawn and presented, and frames skipped as equal to the one on show.
   int presented_frames() const { return record_.presented_frames(); }
   int skipped_frames() const { return record_.skipped_frames(); }
+  // Of the frames presented, those drawn and presented only in their damaged areas.
+  int partial_frames() const { return partial_frames_; }
 
   // The colour of a pixel of the frame drawn so far; for tests and screenshots.
   Color pixel(int x, int y);
@@ -52,6 +56,15 @@ class SdlScreen final : public Screen {
   void rasterize();
   void rasterize(const FrameOp& op);
   void rounded_path(double x, double y, double w, double h, double radius);
+  // Draws every call of `calls` that touches `areas`, clipped to them.
+  void rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas);
+  // Uploads the frame (only `areas` when given) and shows it in the window.
+  void show(const std::vector<Rect>* areas);
+  // Whether the window shows the logical screen pixel for pixel and keeps
+  // its contents between presents, so that areas alone can be copied to it.
+  bool window_keeps_pixels() const;
+  // Whether the scaled frame covers the whole window (no letterbox to clear).
+  bool frame_covers_window() const;
 
   SDL_Renderer* renderer_;  // owned by SdlMedia
   int width_;
@@ -61,7 +74,9 @@ class SdlScreen final : public Screen {
   CairoSurfacePtr cairo_surface_;
   CairoPtr cairo_;
   TexturePtr texture_;
+  bool software_renderer_ = false;  // SDL's own: draws into the window's surface, which it keeps
   FrameRecord<SharedSurface> record_;
+  int partial_frames_ = 0;
   size_t rasterized_ = 0;  // how many calls of the frame being drawn are already in frame_
 };
 
