@@ -21,7 +21,7 @@ test('"menu" on a level result writes one stopped row that survives a reload and
   await settle(page);
   await page.locator('#modal-secondary').click();
   await expect(page.locator('#menu')).toBeVisible();
-  await page.waitForFunction(() => window.__tavunSessionLog.syncs >= 1);
+  await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
 
   const text = await readLog(page);
   const lines = text.trimEnd().split(/\r?\n/);
@@ -45,11 +45,11 @@ test('"menu" on a level result writes one stopped row that survives a reload and
   });
 });
 
-test('without IndexedDB the game still plays and the page says where the log is kept', async ({ page }) => {
+test('without IndexedDB the game still plays and the page says once that the records are not kept', async ({ page }) => {
   await page.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
   await openGame(page);
-  await expect(page.locator('#log-status')).toContainText('저장할 수 없습니다');
-  await expect(page.locator('#log-status')).toContainText('/boralmi/session_logs/halvek_66_price_compare_sessions.csv');
+  await expect(page.locator('#log-status')).toHaveText(
+    '이 브라우저에는 게임 기록을 저장할 수 없습니다. 기록은 이 창을 닫으면 사라지니, 게임을 마치면 기록을 내려받아 두세요.');
   await startGame(page);
 });
 
