@@ -177,10 +177,11 @@ namespace {
 // The two logs as the page's store keeps them: each placed by the time its rows were written.
 std::vector<canvas::js::StoredLog> stored_logs(std::string_view game_key) {
   static_assert(SESSION_LOG_COLUMNS[3] == "ended_at" && ANSWER_LOG_COLUMNS[12] == "answered_at");
-  return {{session_log_file_name(game_key), csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS)),
-           std::string(SESSION_LOG_COLUMNS[3])},
-          {answer_log_file_name(game_key), csv_record(std::span<const std::string_view>(ANSWER_LOG_COLUMNS)),
-           std::string(ANSWER_LOG_COLUMNS[12])}};
+  return {
+      {session_log_file_name(game_key), csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS)),
+       std::string(SESSION_LOG_COLUMNS[3])},
+      {answer_log_file_name(game_key), csv_record(std::span<const std::string_view>(ANSWER_LOG_COLUMNS)),
+       std::string(ANSWER_LOG_COLUMNS[12])}};
 }
 
 // The browser path: banner, the log folder handed to the page's log store,

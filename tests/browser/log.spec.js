@@ -13,7 +13,10 @@ async function readLog(page) {
 
 test('"menu" on a level result writes one stopped row that survives a reload and downloads', async ({ page }) => {
   await openGame(page);
-  await expect(page.locator('#log-status')).toHaveText('게임 기록은 이 브라우저에 저장됩니다.');
+  // Chromium does not promise to keep this site's storage: the menu says so, once.
+  await expect(page.locator('#log-status')).toHaveText('이 브라우저는 저장 공간이 모자라거나 오래 쓰지 않으면 ' +
+    '게임 기록을 지울 수 있습니다. "기록 모두 내려받기"로 파일을 받아 두면 기록을 지킬 수 있습니다.');
+  expect(await page.evaluate(() => window.__tavunSessionLog.durable)).toBe(false);
   expect(await readLog(page)).toBeNull();
 
   await startGame(page);
@@ -36,6 +39,7 @@ test('"menu" on a level result writes one stopped row that survives a reload and
     await page.reload();
     await page.waitForFunction(() => window.__tavunSessionLog && window.__tavunSessionLog.persistent === true);
     expect(await readLog(page)).toBe(text);
+    await expect(page.locator('#log-status')).toHaveText('게임 기록은 이 브라우저에 저장됩니다.');
   });
 
   await test.step('the page offers it for download', async () => {

@@ -54,22 +54,29 @@ async function download(page, button) {
   return fs.readFileSync(await file.path(), 'utf8');
 }
 
-test('three answers, then the tab crashes: the three answer rows are there after a reload', async ({ context }) => {
+test('three answers, then the tab crashes: the three answer rows are there after a reload', async () => {
+  // A renderer for every page, so that the crash takes only the page that plays.
+  const browser = await chromium.launch({
+    ...config.use.launchOptions, args: [...config.use.launchOptions.args, '--renderer-process-limit=32'],
+  });
+  const context = await browser.newContext({ viewport: config.use.viewport });
   const page = await context.newPage();
   await openGame(page);
   await ready(page);
   await answer(page, 3);
   const given = await rows(page, 'answers');
   expect(given).toHaveLength(3);
-  // A second page keeps the context alive while its only page is gone.
   const again = await context.newPage();
   const cdp = await context.newCDPSession(page);
-  await Promise.all([page.waitForEvent('crash'), cdp.send('Page.crash').catch(() => {})]);
+  const crashed = page.waitForEvent('crash');
+  cdp.send('Page.crash').catch(() => {});  // answers never: the page is gone
+  await crashed;
 
   await openGame(again);
   await ready(again);
   expect(await rows(again, 'answers')).toEqual(given);
   expect(await rows(again, 'sessions')).toEqual([]);  // the game never ended
+  await browser.close();
 });
 
 // Chromium on a profile of its own, driven through the DevTools protocol, in a

@@ -34,7 +34,8 @@ FileStatus make_directories(const fs::path& dir) {
   return {};
 }
 
-FileStatus append_record(const fs::path& file, std::string_view header, std::string_view record, HeaderWrite) {
+FileStatus append_record(const fs::path& file, std::string_view header, std::string_view record,
+                         HeaderWrite) {
   if (canvas::js::storage_append(file.string(), std::string(record))) return {};
   return append_in_memory(file, header, record);
 }
