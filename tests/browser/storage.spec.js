@@ -265,3 +265,48 @@ test('the backup file carries both logs to another browser, once; a foreign or d
     expect(await rows(here, 'answers')).toEqual([...there.answers, ...own.answers]);
     await other.close();
   });
+
+test('a store that answers after the game started adds what it holds and keeps the rows written meanwhile',
+  async ({ page }) => {
+    await openGame(page);
+    await ready(page);
+    await answer(page, 1);
+    await leave(page);
+    const before = await rows(page, 'answers');
+    expect(before).toHaveLength(1);
+
+    // The next load's store answers only after 6 s, when the game has long started without it.
+    await page.addInitScript(() => {
+      const open = IDBFactory.prototype.open;
+      let delayed = false;
+      IDBFactory.prototype.open = function (name, ...rest) {
+        if (name !== 'boralmi-logs' || delayed) return open.call(this, name, ...rest);
+        delayed = true;
+        const late = {};
+        setTimeout(() => {
+          const real = open.call(this, name, ...rest);
+          for (const event of ['upgradeneeded', 'success', 'error', 'blocked']) {
+            real[`on${event}`] = (e) => {
+              late.result = real.result;
+              late.transaction = real.transaction;
+              late.error = real.error;
+              if (late[`on${event}`]) late[`on${event}`](e);
+            };
+          }
+        }, 6000);
+        return late;
+      };
+    });
+    await page.reload();
+    await page.waitForFunction(() => window.__states.length > 0);
+    expect(await page.evaluate(() => window.__tavunSessionLog.persistent)).toBe(false);
+    await answer(page, 1);
+    await ready(page);
+    const after = await rows(page, 'answers');
+    expect(after).toHaveLength(2);
+    expect(after[0]).toBe(before[0]);
+    await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
+    await page.reload();
+    await ready(page);
+    expect(await rows(page, 'answers')).toEqual(after);
+  });
