@@ -1,6 +1,6 @@
 // Every call of the browser backend into JavaScript, in one place. The
 // definitions in canvas_js.cc are the only JavaScript the program carries;
-// the host page's side of each object is in web/app.js.
+// the host page's side of each object is in web/app.js, of the log store in web/storage.js.
 #pragma once
 
 #include <cstdint>
