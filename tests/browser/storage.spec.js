@@ -59,24 +59,27 @@ test('three answers, then the tab crashes: the three answer rows are there after
   const browser = await chromium.launch({
     ...config.use.launchOptions, args: [...config.use.launchOptions.args, '--renderer-process-limit=32'],
   });
-  const context = await browser.newContext({ viewport: config.use.viewport });
-  const page = await context.newPage();
-  await openGame(page);
-  await ready(page);
-  await answer(page, 3);
-  const given = await rows(page, 'answers');
-  expect(given).toHaveLength(3);
-  const again = await context.newPage();
-  const cdp = await context.newCDPSession(page);
-  const crashed = page.waitForEvent('crash');
-  cdp.send('Page.crash').catch(() => {});  // answers never: the page is gone
-  await crashed;
+  try {
+    const context = await browser.newContext({ viewport: config.use.viewport });
+    const page = await context.newPage();
+    await openGame(page);
+    await ready(page);
+    await answer(page, 3);
+    const given = await rows(page, 'answers');
+    expect(given).toHaveLength(3);
+    const again = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    const crashed = page.waitForEvent('crash');
+    cdp.send('Page.crash').catch(() => {});  // answers never: the page is gone
+    await crashed;
 
-  await openGame(again);
-  await ready(again);
-  expect(await rows(again, 'answers')).toEqual(given);
-  expect(await rows(again, 'sessions')).toEqual([]);  // the game never ended
-  await browser.close();
+    await openGame(again);
+    await ready(again);
+    expect(await rows(again, 'answers')).toEqual(given);
+    expect(await rows(again, 'sessions')).toEqual([]);  // the game never ended
+  } finally {
+    await browser.close();
+  }
 });
 
 // Chromium on a profile of its own, driven through the DevTools protocol, in a
@@ -99,25 +102,26 @@ async function launchOnProfile(profile) {
 test('three answers, then the browser is killed: the three answer rows are there when it starts again', async () => {
   test.setTimeout(120_000);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'boralmi-profile-'));
+  const running = [];
   try {
-    const first = await launchOnProfile(profile);
-    const page = await first.browser.contexts()[0].newPage();
+    running.push(await launchOnProfile(profile));
+    const page = await running[0].browser.contexts()[0].newPage();
     await page.setViewportSize({ width: 1280, height: 720 });
     await openGame(page);
     await ready(page);
     await answer(page, 3);
     const given = await rows(page, 'answers');
     expect(given).toHaveLength(3);
-    first.kill();
+    running.shift().kill();
     await new Promise((r) => setTimeout(r, 500));
 
-    const second = await launchOnProfile(profile);
-    const again = await second.browser.contexts()[0].newPage();
+    running.push(await launchOnProfile(profile));
+    const again = await running[0].browser.contexts()[0].newPage();
     await openGame(again);
     await ready(again);
     expect(await rows(again, 'answers')).toEqual(given);
-    second.kill();
   } finally {
+    for (const browser of running) browser.kill();
     fs.rmSync(profile, { recursive: true, force: true });
   }
 });
