@@ -16,6 +16,12 @@ foreach(lib boralmi_platform boralmi_shared boralmi_content boralmi_ui boralmi_c
   endif()
 endforeach()
 
+# The browser's file services are the canvas backend's (canvas_files.cc): the
+# logs go to the page's log store.
+get_target_property(platform_sources boralmi_platform SOURCES)
+list(FILTER platform_sources EXCLUDE REGEX "/files\\.cc$")
+set_target_properties(boralmi_platform PROPERTIES SOURCES "${platform_sources}")
+
 file(GLOB canvas_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/canvas/*.cc)
 add_library(boralmi_canvas STATIC ${canvas_sources})
 target_include_directories(boralmi_canvas PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -28,6 +34,5 @@ target_link_libraries(boralmi PRIVATE boralmi_lib boralmi_canvas)
 target_link_options(boralmi PRIVATE ${web_optimisation}
   -fexceptions -sDISABLE_EXCEPTION_CATCHING=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boralmi_page_hidden,_boralmi_page_restored,_boralmi_wake
-  -lidbfs.js)
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boralmi_page_hidden,_boralmi_page_restored,_boralmi_wake)
 set_target_properties(boralmi PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -28,7 +28,8 @@
     lines: $('modal-lines'), guideText: $('modal-guide'), primary: $('modal-primary'), secondary: $('modal-secondary'),
     download: $('download'), logStatus: $('log-status'), loadStatus: $('load-status'), reload: $('reload'),
     progress: $('progress'), progressText: $('modal-progress'), print: $('modal-print'),
-    downloadAnswers: $('download-answers'),
+    downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
+    logsFile: $('logs-file'),
   };
 
   // Calls one of the program's exported functions once its runtime runs. Before
@@ -490,7 +491,9 @@
   ui.secondary.addEventListener('click', whenSettled(() => state && send(state.secondaryAction)));
 
   ui.guide.addEventListener('click', whenSettled(() => send('guide')));
-  ui.progress.addEventListener('click', whenSettled(() => send('progress')));
+  // The past games read the logs: first the rows that the page's other copies wrote
+  // (R, forwarded to the game, relies on their broadcasts and on the read when the page shows).
+  ui.progress.addEventListener('click', whenSettled(() => window.BoralmiLogStore.refresh().then(() => send('progress'))));
   ui.print.addEventListener('click', whenSettled(() => window.print()));
 
   // The game's keys that open and leave its screens (I, R, Escape) go to the
@@ -503,56 +506,27 @@
     if (SCREEN_KEYS.has(e.code)) forwardKey(e);
   });
 
-  // --- session log ---------------------------------------------------------
+  // --- logs: their status, the downloads and the backup (web/storage.js) -----
 
+  const logStore = window.BoralmiLogStore;
   function showLogStatus() {
-    const log = window.__tavunSessionLog;
-    if (!log || log.persistent === null) {
-      ui.logStatus.textContent = '기록 저장소를 준비하고 있습니다.';
-    } else if (log.persistent) {
-      ui.logStatus.textContent = '게임 기록은 이 브라우저에 저장됩니다.';
-    } else {
-      ui.logStatus.textContent =
-        `게임 기록을 이 브라우저에 저장할 수 없습니다 (${log.reason}). ` +
-        `기록은 창을 닫을 때까지만 ${log.path}에 남으니, 끝나면 내려받아 두세요.`;
-    }
+    ui.logStatus.textContent = logStore.statusText();
   }
   window.addEventListener('tavunsessionlog', showLogStatus);
   showLogStatus();
-
-  // Today's local date as YYYY-MM-DD, for the names of downloaded files.
-  function today() {
-    const d = new Date();
-    const two = (n) => String(n).padStart(2, '0');
-    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
-  }
-
-  // Downloads a log's bytes exactly as stored, under a name a person recognises.
-  function offer(file, name, missing) {
-    const bytes = file ? file.bytes() : null;
-    if (bytes === null) {
-      ui.logStatus.textContent = missing;
-      return;
-    }
-    const url = URL.createObjectURL(new Blob([bytes], {type: 'text/csv;charset=utf-8'}));
-    const a = document.createElement('a');
-    a.href = url;
-    a.download = `${name}-${today()}.csv`;
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 1000);
-  }
-
-  ui.download.addEventListener('click', whenSettled(() => {
-    const log = window.__tavunSessionLog;
-    offer(log, '보랄미-기록', '아직 내려받을 기록이 없습니다. 게임을 한 판 마치면 기록이 생깁니다.');
-  }));
-  ui.downloadAnswers.addEventListener('click', whenSettled(() => {
-    const log = window.__tavunSessionLog;
-    offer(log && log.answers, '보랄미-문항기록',
-      '아직 내려받을 문항 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.');
-  }));
+  // What a download or a loaded backup has to say takes the status's place until it changes.
+  const sayAboutLogs = (text) => {
+    if (text) ui.logStatus.textContent = text;
+  };
+  ui.download.addEventListener('click', whenSettled(() => logStore.download(0).then(sayAboutLogs)));
+  ui.downloadAnswers.addEventListener('click', whenSettled(() => logStore.download(1).then(sayAboutLogs)));
+  ui.downloadAll.addEventListener('click', whenSettled(() => logStore.downloadAll().then(sayAboutLogs)));
+  ui.loadLogs.addEventListener('click', whenSettled(() => ui.logsFile.click()));
+  ui.logsFile.addEventListener('change', () => {
+    const file = ui.logsFile.files[0];
+    ui.logsFile.value = '';
+    if (file) logStore.importFile(file).then(sayAboutLogs);
+  });
 
   // Ask for the Korean pieces of the face early; the game waits for them.
   if (document.fonts && document.fonts.load) {

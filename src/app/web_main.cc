@@ -7,12 +7,15 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "core/game.h"
 #include "core/loop_pace.h"
 #include "platform/canvas/canvas_js.h"
 #include "platform/canvas/canvas_media.h"
 #include "platform/platform_name.h"
+#include "shared/answer_logger.h"
+#include "shared/csv.h"
 #include "web/web_dom_overlay.h"
 
 namespace boralmi {
@@ -31,7 +34,6 @@ struct WebApp {
   canvas::FramePacer pacer{FPS};
   std::unique_ptr<Game> game;
   std::unique_ptr<WebDomOverlay> overlay;
-  bool session_was_active = false;
   // The page went away with a game in progress, whose session was finished then.
   bool interrupted = false;
   double waiting_since_ms = -1;
@@ -96,7 +98,6 @@ void shut_down(WebApp& app) {
   app.poll_timer = 0;
   emscripten_cancel_main_loop();
   if (app.game) app.game->shut_down_session();
-  canvas::js::storage_sync();
   app.overlay.reset();
   app.game.reset();
   app.media.shutdown();
@@ -122,9 +123,6 @@ void run_frame(void* arg) {
     const bool running = app.game->handle_events();
     app.overlay->wrapped_update();
     app.overlay->wrapped_draw();
-    // Each finished session's row, and the answers of its game, go to the browser's storage at once.
-    if (app.session_was_active && !app.game->session_running()) canvas::js::storage_sync();
-    app.session_was_active = app.game->session_running();
     if (!running) {
       shut_down(app);
     } else {
@@ -142,14 +140,12 @@ WebApp* running_app = nullptr;
 }  // namespace boralmi
 
 // The page is going away (closed, reloaded or navigated from): a game in
-// progress is finished as "stopped" and its row kept at once.
+// progress is finished as "stopped"; the page's store keeps its row at once.
 extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_page_hidden() {
   boralmi::WebApp* app = boralmi::running_app;
   if (app == nullptr || !app->game) return;
   if (app->game->session_running()) app->interrupted = true;
   app->game->stop_session();
-  app->session_was_active = false;
-  boralmi::canvas::js::storage_backup();
 }
 
 // The browser brought the page back from its back/forward cache. A game that
@@ -172,7 +168,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_wake() {
 namespace boralmi {
 namespace {
 
-// The browser path: banner, the log folder mounted on the browser's storage,
+// The two logs as the page's store keeps them: each placed by the time its rows were written.
+std::vector<canvas::js::StoredLog> stored_logs(std::string_view game_key) {
+  static_assert(SESSION_LOG_COLUMNS[3] == "ended_at" && ANSWER_LOG_COLUMNS[12] == "answered_at");
+  return {
+      {session_log_file_name(game_key), csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS)),
+       std::string(SESSION_LOG_COLUMNS[3])},
+      {answer_log_file_name(game_key), csv_record(std::span<const std::string_view>(ANSWER_LOG_COLUMNS)),
+       std::string(ANSWER_LOG_COLUMNS[12])}};
+}
+
+// The browser path: banner, the log folder handed to the page's log store,
 // then the frame loop, which yields to the browser after every display frame.
 void run_web() {
   static WebApp app;
@@ -181,8 +187,7 @@ void run_web() {
   print_banner(std::cout, get_platform(app.media.platform_identifier()));
   const std::string log_dir =
       std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);
-  canvas::js::storage_mount(log_dir, session_log_file_name(Game::kSettings.session_name),
-                            answer_log_file_name(Game::kSettings.session_name));
+  canvas::js::storage_mount(log_dir, stored_logs(Game::kSettings.session_name));
   emscripten_set_main_loop_arg(run_frame, &app, 0, 1);
 }
 

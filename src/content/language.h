@@ -87,6 +87,8 @@ inline constexpr std::array<Translation, 64> TRANSLATIONS{{
     {"page_guide_hint", "게임 화면을 누른 뒤 I 키를 눌러도 게임 안내가 열립니다."},
     {"page_download_sessions", "기록 내려받기"},
     {"page_download_answers", "문항 기록 내려받기"},
+    {"page_download_all", "기록 모두 내려받기"},
+    {"page_load_logs", "기록 불러오기"},
     {"page_print", "인쇄하기"},
     {"page_new_tab", "새 탭에서 열립니다"},
     {"page_canvas_label", "보랄미 게임 화면. 위아래 화살표로 답을 고르고 스페이스바나 엔터로 정합니다."},

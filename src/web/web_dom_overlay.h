@@ -103,7 +103,7 @@ struct Payload {
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 11> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 13> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
@@ -112,6 +112,8 @@ inline constexpr std::array<std::string_view, 11> PAGE_TEXT_KEYS = {
     "page_guide_hint",
     "page_download_sessions",
     "page_download_answers",
+    "page_download_all",
+    "page_load_logs",
     "page_print",
     "page_new_tab",
     "page_canvas_label",

@@ -101,10 +101,11 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
 test('Tab visits only what shows: the menu\'s controls, the option under the ring, and a dialog\'s controls round and round', async ({ page }) => {
   await openGame(page);
   await expect(page.locator('#start')).toBeFocused();
-  // The menu: its other four buttons, then out of the page and round to the
-  // start button, never the canvas behind the menu.
-  const menu = await tabStops(page, 6);
-  expect(menu.slice(0, 4).map((st) => st.name)).toEqual(['#guide', '#progress', '#download', '#download-answers']);
+  // The menu: its other six buttons, then out of the page and round to the
+  // start button, never the canvas behind the menu (nor the hidden file input).
+  const menu = await tabStops(page, 8);
+  expect(menu.slice(0, 6).map((st) => st.name))
+    .toEqual(['#guide', '#progress', '#download', '#download-answers', '#download-all', '#load-logs']);
   for (const stop of menu) expect(stop.name.startsWith('body') || (stop.visible && stop.name !== '#canvas')).toBe(true);
   expect(menu.map((st) => st.name)).toContain('#start');
 

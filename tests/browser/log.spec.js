@@ -13,7 +13,10 @@ async function readLog(page) {
 
 test('"menu" on a level result writes one stopped row that survives a reload and downloads', async ({ page }) => {
   await openGame(page);
-  await expect(page.locator('#log-status')).toHaveText('게임 기록은 이 브라우저에 저장됩니다.');
+  // Chromium does not promise to keep this site's storage: the menu says so, once.
+  await expect(page.locator('#log-status')).toHaveText('이 브라우저는 저장 공간이 모자라거나 오래 쓰지 않으면 ' +
+    '게임 기록을 지울 수 있습니다. "기록 모두 내려받기"로 파일을 받아 두면 기록을 지킬 수 있습니다.');
+  expect(await page.evaluate(() => window.__tavunSessionLog.durable)).toBe(false);
   expect(await readLog(page)).toBeNull();
 
   await startGame(page);
@@ -21,7 +24,7 @@ test('"menu" on a level result writes one stopped row that survives a reload and
   await settle(page);
   await page.locator('#modal-secondary').click();
   await expect(page.locator('#menu')).toBeVisible();
-  await page.waitForFunction(() => window.__tavunSessionLog.syncs >= 1);
+  await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
 
   const text = await readLog(page);
   const lines = text.trimEnd().split(/\r?\n/);
@@ -36,6 +39,7 @@ test('"menu" on a level result writes one stopped row that survives a reload and
     await page.reload();
     await page.waitForFunction(() => window.__tavunSessionLog && window.__tavunSessionLog.persistent === true);
     expect(await readLog(page)).toBe(text);
+    await expect(page.locator('#log-status')).toHaveText('게임 기록은 이 브라우저에 저장됩니다.');
   });
 
   await test.step('the page offers it for download', async () => {
@@ -45,11 +49,11 @@ test('"menu" on a level result writes one stopped row that survives a reload and
   });
 });
 
-test('without IndexedDB the game still plays and the page says where the log is kept', async ({ page }) => {
+test('without IndexedDB the game still plays and the page says once that the records are not kept', async ({ page }) => {
   await page.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
   await openGame(page);
-  await expect(page.locator('#log-status')).toContainText('저장할 수 없습니다');
-  await expect(page.locator('#log-status')).toContainText('/boralmi/session_logs/halvek_66_price_compare_sessions.csv');
+  await expect(page.locator('#log-status')).toHaveText(
+    '이 브라우저에는 게임 기록을 저장할 수 없습니다. 기록은 이 창을 닫으면 사라지니, 게임을 마치면 기록을 내려받아 두세요.');
   await startGame(page);
 });
 

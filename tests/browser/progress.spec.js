@@ -42,7 +42,7 @@ async function playTwoShortGames(page) {
   await answerWithEnter(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
-  await page.waitForFunction(() => window.__tavunSessionLog.syncs >= 2);
+  await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
 }
 
 test('the dialog shows both of two short games, closes with Escape and prints on one A4 page', async ({ page }) => {

@@ -129,7 +129,7 @@ test.describe('offline', () => {
     await answerWithEnter(page);
     await page.keyboard.press('Escape');  // the game in progress ends "stopped"
     await expect(page.locator('#menu')).toBeVisible();
-    await page.waitForFunction(() => window.__tavunSessionLog.syncs >= 1);
+    await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
     const rows = (await page.evaluate(() => window.__tavunSessionLog.read())).trimEnd().split('\r\n');
     expect(rows).toHaveLength(2);
     expect(rows[1].split(',')[1]).toBe('stopped');

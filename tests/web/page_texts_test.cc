@@ -76,10 +76,10 @@ TEST(PageTexts, ThePageWordsOnlyWhatShowsBeforeTheProgramLoads) {
   }
   EXPECT_FALSE(lines.empty()) << "the loading message is gone";
 
-  // The script's session-log part, which words the log's storage and
+  // The script's logs part (its storage texts live in storage.js) and the font probe
   // downloads, is the page's own; the rest of the script words nothing.
   const std::string js = read_page_file("app.js");
-  const size_t log_start = js.find("// --- session log");
+  const size_t log_start = js.find("// --- logs");
   ASSERT_NE(log_start, std::string::npos);
   const size_t log_end = js.find("// ---", log_start + 1);
   for (const auto& [word, line] :

@@ -158,130 +158,52 @@ EM_JS(int, tavun_call_game_ui, (int op, const char* arg, double* number, char** 
   }
 });
 
-// Log storage. window.__tavunSessionLog tells the page where the session log
-// is kept (persistent or not, and why not), reads it (its text, or its bytes as
-// stored) and its `answers` log the same way, and fires the window event
-// "tavunsessionlog" when any of that changes. Rows written while the page is
-// closing are copied into localStorage at once (IndexedDB may not finish before
-// the page is gone): the newest half a million characters of each log behind
-// its header, within what localStorage holds; the next load adds those rows
-// that the file lacks.
+// Log storage: window.BoralmiLogStore, the page's store (web/storage.js). The
+// logs are collected in Module.tavunLogs, then mounted with the folder, and
+// with the store's way into the memory file system, where it keeps each log's
+// file for the program to read.
 // (No comments inside the bodies below: each body becomes one line of script.)
-EM_JS(void, tavun_storage_mount, (const char* dir_ptr, const char* session_ptr, const char* answers_ptr), {
+EM_JS(void, tavun_storage_log, (const char* file, const char* header, const char* time_column), {
+  Module.tavunLogs = Module.tavunLogs || [];
+  Module.tavunLogs.push({file: UTF8ToString(file), header: UTF8ToString(header), timeColumn: UTF8ToString(time_column)});
+});
+
+EM_JS(void, tavun_storage_mount, (const char* dir_ptr), {
   var dir = UTF8ToString(dir_ptr);
-  var s = Module.tavunStorage = {state: 0, syncing: false, again: false};
-  var logFile = function(name) {
-    var path = dir + "/" + name;
-    return {
-      fileName: name,
-      path: path,
-      read: function() {
-        try { return FS.readFile(path, {encoding: "utf8"}); } catch (e) { return null; }
-      },
-      bytes: function() {
-        try { return FS.readFile(path); } catch (e) { return null; }
-      }
-    };
-  };
-  var log = window.__tavunSessionLog = logFile(UTF8ToString(session_ptr));
-  log.persistent = null;
-  log.reason = "";
-  log.syncs = 0;
-  log.answers = logFile(UTF8ToString(answers_ptr));
-  var files = [log, log.answers];
-  var tell = function() {
-    try { window.dispatchEvent(new CustomEvent("tavunsessionlog")); } catch (e) {}
-  };
-  var fail = function(why) {
-    if (s.state === 2) return;
-    s.state = 2;
-    log.persistent = false;
-    log.reason = String(why && why.message ? why.message : why || "IndexedDB failed");
-    tell();
-  };
-  s.sync = function() {
-    if (s.state !== 1) return;
-    if (s.syncing) { s.again = true; return; }
-    s.syncing = true;
-    FS.syncfs(false, function(err) {
-      s.syncing = false;
-      if (err) { fail(err); return; }
-      log.syncs++;
-      tell();
-      if (s.again) { s.again = false; s.sync(); }
-    });
-  };
-  var crlf = String.fromCharCode(13, 10);
-  var backupChars = 524288;
-  var newest = function(text) {
-    if (text.length <= backupChars) return text;
-    var header = text.slice(0, text.indexOf(crlf) + 2);
-    var tail = text.slice(text.length - backupChars);
-    var cut = tail.indexOf(crlf);
-    return cut < 0 ? header : header + tail.slice(cut + 2);
-  };
-  var backupKey = function(f) { return "boralmi:" + f.path; };
-  s.backup = function() {
-    files.forEach(function(f) {
+  var files = {
+    write: function(path, text) {
+      try { FS.writeFile(path, text); } catch (e) {}
+    },
+    append: function(path, text) {
       try {
-        var text = f.read();
-        if (text !== null) window.localStorage.setItem(backupKey(f), newest(text));
+        var bytes = new TextEncoder().encode(text);
+        var stream = FS.open(path, "a");
+        FS.write(stream, bytes, 0, bytes.length);
+        FS.close(stream);
       } catch (e) {}
-    });
-    s.sync();
+    }
   };
-  var records = function(text) { return text.split(crlf).filter(function(r) { return r !== ""; }); };
-  s.restoreBackup = function() {
-    var changed = false;
-    files.forEach(function(f) {
-      try {
-        var kept = window.localStorage.getItem(backupKey(f));
-        if (kept === null) return;
-        var current = f.read() || "";
-        var have = {};
-        records(current).forEach(function(r) { have[r] = true; });
-        var missing = records(kept).filter(function(r) { return !have[r]; });
-        if (current === "") {
-          FS.writeFile(f.path, kept);
-          changed = true;
-        } else if (missing.length > 0) {
-          FS.writeFile(f.path, current + missing.join(crlf) + crlf);
-          changed = true;
-        }
-        window.localStorage.removeItem(backupKey(f));
-      } catch (e) {}
-    });
-    if (changed) s.sync();
-  };
+  try { FS.mkdirTree(dir); } catch (e) {}
   try {
-    FS.mkdirTree(dir);
-    if (typeof indexedDB === "undefined" || !indexedDB) throw new Error("IndexedDB is not available");
-    FS.mount(IDBFS, {}, dir);
-    var timer = setTimeout(function() { fail("IndexedDB did not answer"); }, 4000);
-    FS.syncfs(true, function(err) {
-      clearTimeout(timer);
-      if (err) { fail(err); return; }
-      if (s.state !== 0) return;
-      s.state = 1;
-      log.persistent = true;
-      s.restoreBackup();
-      tell();
-    });
-  } catch (e) {
-    fail(e);
-  }
+    var store = window.BoralmiLogStore;
+    if (store) store.mount({dir: dir, logs: Module.tavunLogs || [], files: files});
+  } catch (e) {}
 });
 
 EM_JS(int, tavun_storage_state, (), {
-  return Module.tavunStorage ? Module.tavunStorage.state : 2;
+  try {
+    return window.BoralmiLogStore ? window.BoralmiLogStore.state() : 2;
+  } catch (e) {
+    return 2;
+  }
 });
 
-EM_JS(void, tavun_storage_sync, (), {
-  if (Module.tavunStorage) Module.tavunStorage.sync();
-});
-
-EM_JS(void, tavun_storage_backup, (), {
-  if (Module.tavunStorage) Module.tavunStorage.backup();
+EM_JS(int, tavun_storage_append, (const char* path, const char* row), {
+  try {
+    return window.BoralmiLogStore && window.BoralmiLogStore.append(UTF8ToString(path), UTF8ToString(row)) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
 });
 // clang-format on
 
@@ -390,8 +312,11 @@ void game_ui_set_state(const std::string& json) {
   call_game_ui(2, json, number, text);
 }
 
-void storage_mount(const std::string& dir, const std::string& session_file, const std::string& answers_file) {
-  tavun_storage_mount(dir.c_str(), session_file.c_str(), answers_file.c_str());
+void storage_mount(const std::string& dir, const std::vector<StoredLog>& logs) {
+  for (const StoredLog& log : logs) {
+    tavun_storage_log(log.file_name.c_str(), log.header.c_str(), log.time_column.c_str());
+  }
+  tavun_storage_mount(dir.c_str());
 }
 
 StorageState storage_state() {
@@ -405,9 +330,9 @@ StorageState storage_state() {
   }
 }
 
-void storage_sync() { tavun_storage_sync(); }
-
-void storage_backup() { tavun_storage_backup(); }
+bool storage_append(const std::string& path, const std::string& row) {
+  return tavun_storage_append(path.c_str(), row.c_str()) != 0;
+}
 
 double now_ms() { return emscripten_get_now(); }
 

@@ -1,6 +1,6 @@
 // Every call of the browser backend into JavaScript, in one place. The
 // definitions in canvas_js.cc are the only JavaScript the program carries;
-// the host page's side of each object is in web/app.js.
+// the host page's side of each object is in web/app.js, of the log store in web/storage.js.
 #pragma once
 
 #include <cstdint>
@@ -47,18 +47,24 @@ void game_ui_focus_canvas();
 PageValue game_ui_consume_action();
 void game_ui_set_state(const std::string& json);
 
-// --- log storage: IndexedDB behind the log folder ---
+// --- log storage: the page's log store (web/storage.js), one IndexedDB record per row ---
 
 enum class StorageState { kLoading, kReady, kUnavailable };
-// Mounts IndexedDB storage at `dir` and starts loading what it holds; the
-// session log and the answers log are the files the page reads and backs up.
-void storage_mount(const std::string& dir, const std::string& session_file, const std::string& answers_file);
+// A log the store keeps.
+struct StoredLog {
+  std::string file_name;    // in the log folder
+  std::string header;       // its header record, CR LF included
+  std::string time_column;  // the column of local times that places rows loaded from a backup
+};
+// Hands the log folder and its logs to the page's store, which starts loading
+// what the browser holds; it keeps each log's file in the folder (in memory) as
+// the header and every row, the other copies' of the page included.
+void storage_mount(const std::string& dir, const std::vector<StoredLog>& logs);
 StorageState storage_state();
-// Starts writing the folder back to IndexedDB; a failure is shown on the page.
-void storage_sync();
-// Copies the newest rows of both logs at once into the page's synchronous
-// storage, then syncs: for rows written while the page is closing.
-void storage_backup();
+// Hands one row (CR LF included) of the file at `path` to the store, which
+// commits it at once; false when that file is none of its logs, or the page has
+// no store.
+bool storage_append(const std::string& path, const std::string& row);
 
 // --- time ---
 double now_ms();

@@ -1,0 +1,43 @@
+// The file services of the browser build. The logs are the page's: each row
+// goes to its log store, which commits it to IndexedDB as a record of its own
+// at once and keeps the log's file in the memory file system for reading. Any
+// other file (a log's column description) lives in the memory file system for
+// the page's life.
+#include <fstream>
+#include <system_error>
+
+#include "platform/canvas/canvas_js.h"
+#include "platform/files.h"
+
+namespace boralmi {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileStatus append_in_memory(const fs::path& file, std::string_view header, std::string_view record) {
+  std::error_code error;
+  const bool existed = fs::exists(file, error);
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  if (!existed) out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  out.write(record.data(), static_cast<std::streamsize>(record.size()));
+  out.flush();
+  if (!out) return {file.string() + ": cannot write"};
+  return {};
+}
+
+}  // namespace
+
+FileStatus make_directories(const fs::path& dir) {
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) return {dir.string() + ": " + error.message()};
+  return {};
+}
+
+FileStatus append_record(const fs::path& file, std::string_view header, std::string_view record,
+                         HeaderWrite) {
+  if (canvas::js::storage_append(file.string(), std::string(record))) return {};
+  return append_in_memory(file, header, record);
+}
+
+}  // namespace boralmi
