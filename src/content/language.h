@@ -39,7 +39,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 64> TRANSLATIONS{{
+inline constexpr std::array<Translation, 66> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},

@@ -77,7 +77,7 @@ TEST(PageTexts, ThePageWordsOnlyWhatShowsBeforeTheProgramLoads) {
   EXPECT_FALSE(lines.empty()) << "the loading message is gone";
 
   // The script's logs part (its storage texts live in storage.js) and the font probe
-  // downloads, is the page's own; the rest of the script words nothing.
+  // are the page's own; the rest of the script words nothing.
   const std::string js = read_page_file("app.js");
   const size_t log_start = js.find("// --- logs");
   ASSERT_NE(log_start, std::string::npos);
