@@ -610,7 +610,8 @@ TEST(LevelManager, DrawsEachKindRightBeforeItsTrial) {
   manager.start_level(17);
   EXPECT_TRUE(script.exhausted());
   for (size_t i = 0; i < manager.trials().size(); ++i) {
-    EXPECT_EQ(manager.trials()[i].answer, i % 2 == 0 ? "4모 묶음 사기 (6,100원)" : "라면 2봉지에 2,000원") << i;
+    EXPECT_EQ(manager.trials()[i].answer, i % 2 == 0 ? "4모 묶음 사기 (6,100원)" : "라면 2봉지에 2,000원")
+        << i;
   }
 }
 
