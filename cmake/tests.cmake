@@ -64,8 +64,11 @@ if(BORALMI_PROGRAM_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   find_program(XVFB_EXECUTABLE Xvfb REQUIRED)
   find_program(XDOTOOL_EXECUTABLE xdotool REQUIRED)
+  add_executable(boralmi_rest_ms tests/e2e/rest_ms.cc)
+  target_link_libraries(boralmi_rest_ms PRIVATE boralmi_core)
   add_test(NAME desktop_e2e
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>)
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>
+                   --rest-ms-from $<TARGET_FILE:boralmi_rest_ms>)
   add_test(NAME desktop_faults COMMAND ${CMAKE_SOURCE_DIR}/tests/faults/desktop_faults.sh $<TARGET_FILE:boralmi>)
   # The staged install, its menu entry metadata, the installed program's run, and the .deb
   # (built as make package does, with this build's compiler launcher) with lintian's verdict.

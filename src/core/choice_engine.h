@@ -59,6 +59,7 @@ struct GameServices {
 // (half a second): the second press of a double click or tap must not act on
 // the new screen. The page's own controls rest as long (the payload's restMs).
 inline constexpr int INPUT_REST_FRAMES = FPS / 2;
+inline constexpr int INPUT_REST_MS = INPUT_REST_FRAMES * 1000 / FPS;
 
 // What a transition into a new game or the menu clears besides what it must.
 // The page's start and menu buttons clear what an earlier visit left (the

@@ -250,7 +250,7 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.secondaryLabel = modal.secondaryLabel;
   p.screenWidth = game.screen_config().width;
   p.screenHeight = game.screen_config().height;
-  p.restMs = INPUT_REST_FRAMES * 1000 / FPS;
+  p.restMs = INPUT_REST_MS;
   p.modalKickerText = modal.modalKickerText;
   for (const std::string_view key : PAGE_TEXT_KEYS) p.texts.emplace_back(key, game.texts().get_text(key));
   p.guideLines = modal.guideLines;

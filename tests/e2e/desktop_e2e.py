@@ -63,7 +63,10 @@ BANNER = f"{RULE}\n보랄미\n두 물건의 값을 견주어 싼 쪽을 골라 �
 STARTUP_WAIT = 20
 SCREEN_CHANGE_WAIT = 10  # a key or click shows its effect within a few frames
 FEEDBACK_WAIT = 20  # a right answer's 72 frames of feedback
-SETTLE = 0.7  # the half second after a change of screen in which presses and keys do nothing
+# After a change of screen presses and keys do nothing for the game's rest
+# (its INPUT_REST_MS, read from the build by --rest-ms-from); a loaded machine
+# stretches it by a few frames.
+REST_MARGIN = 0.2
 RUN_LIMIT_SECONDS = 170  # the whole run, as a last resort against a hang
 
 
@@ -283,8 +286,8 @@ class Shot:
 # ---------------------------------------------------------------- the harness
 
 class Harness:
-    def __init__(self, binary, shot_dir):
-        self.binary, self.shot_dir = binary, shot_dir
+    def __init__(self, binary, shot_dir, rest):
+        self.binary, self.shot_dir, self.rest = binary, shot_dir, rest
         self.passed = self.failed = 0
         self.started = time.monotonic()
         self.tmp = tempfile.mkdtemp(prefix="boralmi-e2e.")
@@ -483,8 +486,8 @@ class Harness:
         return all(shot.pixel(x, y) == BACKGROUND for x, y in BOARD_MARGIN)
 
     def settle(self):
-        """Waits out the half second after a change of screen in which presses and keys do nothing."""
-        time.sleep(SETTLE)
+        """Waits out the rest after a change of screen in which presses and keys do nothing."""
+        time.sleep(self.rest + REST_MARGIN)
 
     def press_until(self, press, predicate, seconds=SCREEN_CHANGE_WAIT):
         """Presses until the screen shows the effect: a press the game rests from (a loaded machine
@@ -794,6 +797,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", help="the built boralmi, with assets/ beside it")
     parser.add_argument("--screenshots", metavar="DIR", help="write the README screenshots here")
+    parser.add_argument("--rest-ms-from", metavar="PROGRAM", required=True,
+                        help="the build's boralmi_rest_ms, which prints the game's rest after a change of screen")
     args = parser.parse_args()
     binary = os.path.realpath(args.binary)
     if not os.access(binary, os.X_OK) or not os.path.isdir(os.path.join(os.path.dirname(binary), "assets")):
@@ -808,7 +813,8 @@ def main():
         raise Abort(f"the run took longer than {RUN_LIMIT_SECONDS} s")
     signal.signal(signal.SIGALRM, out_of_time)
     signal.alarm(RUN_LIMIT_SECONDS)
-    return Harness(binary, args.screenshots).run()
+    rest = int(subprocess.run([args.rest_ms_from], capture_output=True, text=True, check=True).stdout) / 1000
+    return Harness(binary, args.screenshots, rest).run()
 
 
 if __name__ == "__main__":
