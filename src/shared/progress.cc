@@ -137,13 +137,16 @@ ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
   }
   history.damaged_rows += session_rows.damaged();
   std::reverse(history.sessions.begin(), history.sessions.end());
-  if (history.sessions.empty()) return history;
 
   // Answers are found by their game's key, never by their times: a clock set
   // back during a game gives its answers earlier times than its start.
   const size_t first_game = history.sessions.size() - std::min(history.sessions.size(), kFigureGames);
   std::unordered_set<std::string> wanted;
   for (size_t i = first_game; i < history.sessions.size(); ++i) wanted.insert(history.sessions[i].started_at);
+  // Answers of games that have no row in the session log: the program ended
+  // before it could write one (a crash, a killed browser tab), or another copy
+  // of the game still plays it. Such a game shows as stopped.
+  std::unordered_map<std::string, SessionEntry> unfinished;
   LogTailReader answer_rows(answers_csv, ANSWER_LOG_COLUMNS);
   for (size_t read = 0; read < kMaxAnswerRows; ++read) {
     std::optional<CsvRecord> row = answer_rows.previous();
@@ -154,10 +157,27 @@ ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
       continue;
     }
     if (older_games.contains(entry->session_started_at)) break;
-    if (wanted.contains(entry->session_started_at)) history.answers.push_back(std::move(*entry));
+    if (!wanted.contains(entry->session_started_at)) {
+      SessionEntry& game = unfinished[entry->session_started_at];
+      if (game.answered == 0) {
+        game.started_at = entry->session_started_at;
+        game.date = *log_date(game.started_at);  // answer_entry checked the form
+      }
+      if (game.answered == kMaxGameAnswers) continue;  // more than a game holds: not one game
+      ++game.answered;
+      game.score += entry->correct ? 1 : 0;
+    }
+    history.answers.push_back(std::move(*entry));
   }
   history.damaged_rows += answer_rows.damaged();
   std::reverse(history.answers.begin(), history.answers.end());
+
+  // Each unfinished game stands among the others by its start.
+  for (auto& [key, game] : unfinished) {
+    const auto later = std::find_if(history.sessions.begin(), history.sessions.end(),
+                                    [&](const SessionEntry& other) { return other.started_at > key; });
+    history.sessions.insert(later, std::move(game));
+  }
   return history;
 }
 

@@ -59,7 +59,9 @@ struct ProgressHistory {
 
 // Reads from the end of each file: played games back to the first day of the
 // calendar (and at least the games the figures per game cover), answers back to
-// the first answer of a game older than those. A missing file has no rows.
+// the first answer of a game older than those. Answers of a game without a
+// session row (the program ended before writing it) make a stopped game of
+// their own. A missing file has no rows.
 ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
                                       const std::filesystem::path& answers_csv,
                                       std::chrono::year_month_day today);

@@ -328,6 +328,45 @@ TEST(ProgressTest, AClockSetBackDuringAGameLosesNoneOfItsAnswers) {
   for (const GameFigures& game : progress.games) EXPECT_EQ(game.median_response_ms, 2500) << game.started_at;
 }
 
+// A game whose program ended before it wrote the session row (a crash, a
+// killed browser tab) keeps its answers: it shows as a stopped game.
+TEST(ProgressTest, AnswersOfAGameWithoutASessionRowShowAsAStoppedGame) {
+  const year_month_day today = date(2025, 3, 14);
+  {
+    SCOPED_TRACE("the first game ever");
+    RawLogs logs;
+    logs.answer("2025-03-14T10:00:00", "1000", "2025-03-14T10:00:10");
+    logs.answer("2025-03-14T10:00:00", "3000", "2025-03-14T10:00:20");
+    const Progress progress = build_progress(logs.read(today), today, kKinds);
+    ASSERT_EQ(progress.games.size(), 1u);
+    EXPECT_EQ(progress.games[0].answered, 2);
+    EXPECT_FALSE(progress.games[0].completed);
+    EXPECT_EQ(progress.games[0].median_response_ms, 2000);
+    EXPECT_TRUE(progress.days.back().played());
+  }
+  {
+    SCOPED_TRACE("after finished games, and before one that finished later");
+    RawLogs logs;
+    logs.answer("2025-03-13T09:00:00", "1000", "2025-03-13T09:00:10");
+    logs.session("2025-03-13T09:00:00", "1", "0", "1");
+    logs.answer("2025-03-14T10:00:00", "2000", "2025-03-14T10:00:10", "unit");
+    logs.answer("2025-03-14T10:00:00", "2000", "2025-03-14T10:00:20", "unit");
+    logs.answer("2025-03-14T10:00:00", "2000", "2025-03-14T10:00:30", "unit");
+    logs.answer("2025-03-14T11:00:00", "4000", "2025-03-14T11:00:10");
+    logs.session("2025-03-14T11:00:00", "0", "1", "0");
+    const ProgressHistory history = logs.read(today);
+    EXPECT_EQ(history.answers.size(), 5u);
+    const Progress progress = build_progress(history, today, kKinds);
+    ASSERT_EQ(progress.games.size(), 3u);
+    EXPECT_EQ(progress.games[1].started_at, "2025-03-14T10:00:00");
+    EXPECT_EQ(progress.games[1].answered, 3);
+    EXPECT_EQ(progress.games[1].score, 3);
+    EXPECT_FALSE(progress.games[1].completed);
+    EXPECT_EQ(progress.kinds[2].recent.asked, 3);  // "unit"
+    EXPECT_EQ(progress.games[2].median_response_ms, 4000);
+  }
+}
+
 // Games written by the real loggers over two months, with damaged rows among
 // them: the history read from the ends of the files gives the same figures as
 // everything that was written.
