@@ -77,6 +77,14 @@ test('three answers, then the tab crashes: the three answer rows are there after
     await ready(again);
     expect(await rows(again, 'answers')).toEqual(given);
     expect(await rows(again, 'sessions')).toEqual([]);  // the game never ended
+    // The past games show it, stopped, with its three answers.
+    await settle(again);
+    await again.locator('#progress').click();
+    const games = again.locator('#modal-progress .score-bars li');
+    await expect(games).toHaveCount(1);
+    await expect(games.first().locator('.mark')).toHaveText('중단');
+    const right = given.filter((row) => row.split(',').at(-4) === '1').length;
+    await expect(games.first().locator('.score')).toHaveText(String(right));
   } finally {
     await browser.close();
   }
