@@ -173,10 +173,11 @@ ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
   std::reverse(history.answers.begin(), history.answers.end());
 
   // Each unfinished game stands among the others by its start.
-  for (auto& [key, game] : unfinished) {
+  for (auto& entry : unfinished) {
+    const std::string& start = entry.first;
     const auto later = std::find_if(history.sessions.begin(), history.sessions.end(),
-                                    [&](const SessionEntry& other) { return other.started_at > key; });
-    history.sessions.insert(later, std::move(game));
+                                    [&](const SessionEntry& other) { return other.started_at > start; });
+    history.sessions.insert(later, std::move(entry.second));
   }
   return history;
 }
