@@ -7,8 +7,8 @@ const WHITE = [255, 255, 255];
 const BACKGROUND = [250, 250, 245];
 const RING = [204, 128, 6];
 // The left edge of the focus ring, half-way down the first and the second option.
-const RING_ON_FIRST = [156, 385];
-const RING_ON_SECOND = [156, 524];
+const RING_ON_FIRST = [156, 433];
+const RING_ON_SECOND = [156, 558];
 
 test('a game-UI object that throws from every operation is ignored, and a new one gets the current state',
   async ({ page }) => {

@@ -95,8 +95,8 @@ test.describe('question screen', () => {
     expect(state.contentBlocks.map((b) => [b.role, b.option])).toEqual(
       [['question', undefined], ['option', 0], ['option', 1], ['option', 2], ['option', 3]]);
     const places = state.contentBlocks.map((b) => [b.x, b.y, b.w, b.h]);
-    expect(places).toEqual([[188, 150, 1064, 132], [160, 328, 1120, 115], [160, 467, 1120, 115],
-                            [160, 606, 1120, 115], [160, 745, 1120, 115]]);
+    expect(places).toEqual([[188, 150, 1064, 187], [160, 383, 1120, 101], [160, 508, 1120, 101],
+                            [160, 633, 1120, 101], [160, 758, 1120, 101]]);
 
     const canvas = await canvasBox(page);
     const scale = canvas.width / LOGICAL.width;
@@ -210,12 +210,12 @@ test.describe('question screen', () => {
     await openGame(page);
     await startGame(page);
     // Left edge of the ring, half-way down the first and the second option.
-    expect(await canvasPixel(page, 156, 385)).toEqual(COLORS.ring);
-    expect(await canvasPixel(page, 156, 524)).toEqual(COLORS.background);
+    expect(await canvasPixel(page, 156, 433)).toEqual(COLORS.ring);
+    expect(await canvasPixel(page, 156, 558)).toEqual(COLORS.background);
     await page.keyboard.press('ArrowDown');
     await frames(page, 3);
-    expect(await canvasPixel(page, 156, 385)).toEqual(COLORS.background);
-    expect(await canvasPixel(page, 156, 524)).toEqual(COLORS.ring);
+    expect(await canvasPixel(page, 156, 433)).toEqual(COLORS.background);
+    expect(await canvasPixel(page, 156, 558)).toEqual(COLORS.ring);
     // The keypad's Enter answers nothing, on the canvas or on the focused option's button.
     await page.keyboard.press('NumpadEnter');
     await blockLocator(page, 'option', 1).focus();
@@ -277,7 +277,7 @@ test.describe('question screen', () => {
       ctx.drawImage(img, 0, 0);
       return pts.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)));
     }, [png, points]);
-    const [background, board, border, ring] = await pixel([[60, 450], [170, 292], [161, 385], [156, 385]]);
+    const [background, board, border, ring] = await pixel([[60, 450], [170, 292], [161, 433], [156, 433]]);
     expect(background).toEqual(COLORS.background);
     expect(board).toEqual(COLORS.white);
     expect(border).toEqual(COLORS.optionBorder);
@@ -458,6 +458,6 @@ test('without the page objects the game still runs on its canvas alone', async (
   await page.keyboard.press('Space');
   // The board and the first option's frame appear on the canvas.
   await expect.poll(() => canvasPixel(page, 170, 292)).toEqual(COLORS.white);
-  expect(await canvasPixel(page, 161, 385)).toEqual(COLORS.optionBorder);
+  expect(await canvasPixel(page, 161, 433)).toEqual(COLORS.optionBorder);
   expect(errors).toEqual([]);
 });

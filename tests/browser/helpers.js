@@ -54,6 +54,7 @@ async function lastState(page) {
 // many display frames again as the game counts in it (it counts frames, which
 // a busy machine stretches).
 async function settle(page) {
+  await page.waitForFunction(() => window.__states && window.__states.length > 0);  // a reload starts a new list
   const { restMs } = await lastState(page);
   await Promise.all([frames(page, Math.ceil(restMs * 60 / 1000 * 1.5)), page.waitForTimeout(restMs * 1.2)]);
 }
