@@ -793,6 +793,11 @@ class Harness:
         return 1 if self.failed else 0
 
 
+def rest_seconds(program):
+    """The game's rest after a change of screen, as the build's boralmi_rest_ms prints it."""
+    return int(subprocess.run([program], capture_output=True, text=True, check=True).stdout) / 1000
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", help="the built boralmi, with assets/ beside it")
@@ -813,8 +818,7 @@ def main():
         raise Abort(f"the run took longer than {RUN_LIMIT_SECONDS} s")
     signal.signal(signal.SIGALRM, out_of_time)
     signal.alarm(RUN_LIMIT_SECONDS)
-    rest = int(subprocess.run([args.rest_ms_from], capture_output=True, text=True, check=True).stdout) / 1000
-    return Harness(binary, args.screenshots, rest).run()
+    return Harness(binary, args.screenshots, rest_seconds(args.rest_ms_from)).run()
 
 
 if __name__ == "__main__":

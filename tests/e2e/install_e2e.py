@@ -68,7 +68,8 @@ def differences(got, want):
 
 class InstallHarness(e2e.Harness):
     def __init__(self, build_dir, package_settings):
-        super().__init__(os.path.join(build_dir, "boralmi"), None)
+        super().__init__(os.path.join(build_dir, "boralmi"), None,
+                         e2e.rest_seconds(os.path.join(build_dir, "boralmi_rest_ms")))
         self.build_dir, self.package_settings = build_dir, package_settings
         self.stage = os.path.join(self.tmp, "stage")
         self.prefix = os.path.join(self.stage, PREFIX)
