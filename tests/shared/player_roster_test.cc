@@ -1,0 +1,246 @@
+#include "shared/player_roster.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "shared/answer_logger.h"
+#include "shared/csv.h"
+#include "shared/session_log.h"
+#include "support/process_race.h"
+#include "support/temp_folder.h"
+
+namespace boralmi {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PlayerRosterTest, NamesAndCodesRefusedOrTaken) {
+  struct Case {
+    std::string text;
+    EntryProblem name, code;
+  };
+  const std::vector<Case> cases = {
+      {"김영희", EntryProblem::none, EntryProblem::code_form},
+      {"P017", EntryProblem::none, EntryProblem::none},
+      {"ab-12", EntryProblem::none, EntryProblem::none},
+      {"", EntryProblem::empty, EntryProblem::none},
+      {"   ", EntryProblem::empty, EntryProblem::code_form},
+      {"\u3000\u3000", EntryProblem::empty, EntryProblem::code_form},
+      {std::string(20, 'a'), EntryProblem::none, EntryProblem::none},
+      {std::string(21, 'a'), EntryProblem::too_long, EntryProblem::too_long},
+      {"가나다라마바사아자차카타파하가나다라마바", EntryProblem::none, EntryProblem::too_long},
+      {"가나다라마바사아자차카타파하가나다라마바사", EntryProblem::too_long, EntryProblem::too_long},
+      {"김\t영희", EntryProblem::control, EntryProblem::code_form},
+      {"김영희\n", EntryProblem::control, EntryProblem::code_form},
+      {"김\x7f", EntryProblem::control, EntryProblem::code_form},
+      {"P\x7f", EntryProblem::control, EntryProblem::control},
+      {"\xea\xb9", EntryProblem::control, EntryProblem::code_form},  // cut inside a character
+      {"../p1", EntryProblem::separator, EntryProblem::code_form},
+      {"a\\b", EntryProblem::separator, EntryProblem::separator},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(check_name(c.text), c.name) << c.text;
+    EXPECT_EQ(check_study_code(c.text), c.code) << c.text;
+  }
+  EXPECT_EQ(tidy_name(" \u3000김영희 "), "김영희");
+}
+
+class RosterTest : public ::testing::Test {
+ protected:
+  TempFolder folder_{"roster"};
+  fs::path list() const { return folder_.path() / "players" / "players.json"; }
+};
+
+TEST_F(RosterTest, ChangesAreKeptAndReadBack) {
+  PlayerRoster roster(folder_.path());
+  EXPECT_EQ(roster.load(), "");
+  EXPECT_TRUE(roster.players().empty());
+  EXPECT_EQ(roster.log_dir_of(""), folder_.path());
+
+  const RosterChange first = roster.add(" 김영희 ", "P017", "2026-12-16T10:00:00");
+  ASSERT_TRUE(first.ok()) << first.error;
+  const RosterChange second = roster.add("박철수", "", "2026-12-16T10:05:00");
+  ASSERT_TRUE(second.ok()) << second.error;
+  EXPECT_EQ(first.id, "p1");
+  EXPECT_EQ(second.id, "p2");
+  EXPECT_EQ(roster.log_dir_of("p2"), folder_.path() / "players" / "p2");
+  EXPECT_TRUE(fs::is_directory(roster.log_dir_of("p2")));
+
+  // A taken or refused name changes nothing on disk.
+  const std::string before = file_bytes(list());
+  EXPECT_EQ(roster.add("김영희", "", "").problem, EntryProblem::taken);
+  EXPECT_EQ(roster.rename("p2", "김영희").problem, EntryProblem::taken);
+  EXPECT_EQ(roster.add("a/b", "", "").problem, EntryProblem::separator);
+  EXPECT_EQ(roster.set_code("p1", "P 017").problem, EntryProblem::code_form);
+  EXPECT_EQ(roster.rename("p9", "누구").problem, EntryProblem::unknown_player);
+  EXPECT_EQ(file_bytes(list()), before);
+
+  ASSERT_TRUE(roster.rename("p2", "박철수 어르신").ok());
+  ASSERT_TRUE(roster.set_code("p2", "P018").ok());
+  ASSERT_TRUE(roster.remove("p1").ok());
+  // The removed player's records stay; their id is not given again.
+  EXPECT_TRUE(fs::is_directory(folder_.path() / "players" / "p1"));
+  EXPECT_EQ(roster.add("김영희", "", "2026-12-16T11:00:00").id, "p3");
+
+  PlayerRoster again(folder_.path());
+  EXPECT_EQ(again.load(), "");
+  const std::vector<Player> expected = {{"p2", "박철수 어르신", "P018", "2026-12-16T10:05:00"},
+                                        {"p3", "김영희", "", "2026-12-16T11:00:00"}};
+  EXPECT_EQ(again.players(), expected);
+}
+
+TEST_F(RosterTest, DamagedListIsKeptAsideAndRebuiltFromTheFolders) {
+  {
+    PlayerRoster roster(folder_.path());
+    ASSERT_TRUE(roster.add("김영희", "P017", "2026-12-16T10:00:00").ok());
+    ASSERT_TRUE(roster.add("박철수", "", "2026-12-16T10:05:00").ok());
+    ASSERT_TRUE(roster.add("이순자", "", "2026-12-16T10:06:00").ok());
+    ASSERT_TRUE(roster.remove("p3").ok());
+  }
+  const std::vector<Player> expected = {{"p1", "김영희", "P017", "2026-12-16T10:00:00"},
+                                        {"p2", "박철수", "", "2026-12-16T10:05:00"}};
+  for (const std::string& damage :
+       {std::string("{\"players\": [{\"id\": \"p1\", \"na"), std::string("\xff\xfe"),
+        std::string("{\"players\": [{\"id\": \"../../etc\", \"name\": \"x\"}]}")}) {
+    write_bytes(list(), damage);
+    PlayerRoster roster(folder_.path());
+    const std::string said = roster.load();
+    EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+    EXPECT_EQ(roster.players(), expected);
+    // The damaged list is kept, byte for byte, under a name of its own.
+    bool kept = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(list().parent_path())) {
+      kept = kept || (entry.path().filename().string().starts_with("players.json.damaged-") &&
+                      file_bytes(entry.path()) == damage);
+    }
+    EXPECT_TRUE(kept);
+    PlayerRoster again(folder_.path());
+    EXPECT_EQ(again.load(), "");
+    EXPECT_EQ(again.players(), expected);
+  }
+}
+
+TEST_F(RosterTest, TwoCopiesAddingAtOnceLoseNoPlayer) {
+  constexpr int kRounds = 12;
+  const std::string failed = race_processes(2, kRounds, 300, 7, [&](int round, int process) {
+    PlayerRoster roster(folder_.path());
+    return roster.add("사람 " + std::to_string(process) + "-" + std::to_string(round), "", "").ok();
+  });
+  ASSERT_EQ(failed, "");
+  PlayerRoster roster(folder_.path());
+  EXPECT_EQ(roster.load(), "");
+  std::set<std::string> ids, names;
+  for (const Player& player : roster.players()) {
+    ids.insert(player.id);
+    names.insert(player.name);
+  }
+  EXPECT_EQ(roster.players().size(), 2u * kRounds);
+  EXPECT_EQ(ids.size(), 2u * kRounds);
+  EXPECT_EQ(names.size(), 2u * kRounds);
+}
+
+// Logs of a few games, as the loggers write them, in a folder.
+class MoveGameTest : public ::testing::Test {
+ protected:
+  const std::string sessions_ = session_log_file_name("g");
+  const std::string answers_ = answer_log_file_name("g");
+
+  static std::string header(std::span<const std::string_view> columns) { return csv_record(columns); }
+  static std::string session_row(const std::string& started_at, int answered) {
+    const std::vector<std::string> fields = {"g",  "stopped", started_at, started_at,
+                                             "60", "ko",      "0",        std::to_string(answered),
+                                             "0",  "0",       "0",        std::to_string(answered)};
+    return csv_record(fields);
+  }
+  static std::string answer_row(const std::string& started_at, int number) {
+    const std::vector<std::string> fields = {started_at,  std::to_string(number),
+                                             "1",         std::to_string(number),
+                                             "cheaper",   "사과는 1,000원, \"배\"는",
+                                             "사과 | 배", "사과",
+                                             "사과",      "1",
+                                             "900",       "touch",
+                                             started_at};
+    return csv_record(fields);
+  }
+  // Two games; a damaged row between them, and the first game's answers after it.
+  void write_logs(const fs::path& dir) {
+    fs::create_directories(dir);
+    write_bytes(dir / sessions_, header(SESSION_LOG_COLUMNS) + session_row("2026-12-15T10:00:00", 2) +
+                                     "broken,row\r\n" + session_row("2026-12-16T10:00:00", 3));
+    write_bytes(dir / answers_,
+                header(ANSWER_LOG_COLUMNS) + answer_row("2026-12-15T10:00:00", 1) +
+                    answer_row("2026-12-16T10:00:00", 1) + answer_row("2026-12-15T10:00:00", 2) +
+                    answer_row("2026-12-16T10:00:00", 2) + answer_row("2026-12-16T10:00:00", 3));
+    write_bytes(dir / sidecar_name(sessions_), "{}\n");
+  }
+  TempFolder folder_{"move"};
+};
+
+TEST_F(MoveGameTest, TheLastGameMovesWholeAndNothingElseChanges) {
+  const fs::path from = folder_.path(), to = folder_.path() / "players" / "p2";
+  write_logs(from);
+  MovedGame moved;
+  EXPECT_EQ(move_last_game(from, to, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(moved.started_at, "2026-12-16T10:00:00");
+  EXPECT_EQ(moved.answers, 3);
+  EXPECT_EQ(file_bytes(from / sessions_),
+            header(SESSION_LOG_COLUMNS) + session_row("2026-12-15T10:00:00", 2) + "broken,row\r\n");
+  EXPECT_EQ(file_bytes(from / answers_), header(ANSWER_LOG_COLUMNS) + answer_row("2026-12-15T10:00:00", 1) +
+                                             answer_row("2026-12-15T10:00:00", 2));
+  EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS) + session_row("2026-12-16T10:00:00", 3));
+  EXPECT_EQ(file_bytes(to / answers_), header(ANSWER_LOG_COLUMNS) + answer_row("2026-12-16T10:00:00", 1) +
+                                           answer_row("2026-12-16T10:00:00", 2) +
+                                           answer_row("2026-12-16T10:00:00", 3));
+  EXPECT_EQ(file_bytes(to / sidecar_name(sessions_)), "{}\n");
+
+  // Moved back, it goes behind the game that is there; a folder with no game left moves nothing.
+  EXPECT_EQ(move_last_game(to, from, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS));
+  EXPECT_EQ(file_bytes(from / sessions_), header(SESSION_LOG_COLUMNS) +
+                                              session_row("2026-12-15T10:00:00", 2) + "broken,row\r\n" +
+                                              session_row("2026-12-16T10:00:00", 3));
+  EXPECT_EQ(move_last_game(to, from, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(moved.started_at, "");
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(MoveGameTest, FullDiskRefusesTheMoveAndChangesNothing) {
+  const fs::path disk = folder_.path() / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const fs::path from = disk / "logs", to = disk / "logs" / "players" / "p1";
+  write_logs(from);
+  fs::create_directories(to);
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const std::string sessions = file_bytes(from / sessions_), answers = file_bytes(from / answers_);
+  const std::optional<std::string> error = move_last_game(from, to, sessions_, answers_);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find(std::strerror(ENOSPC)), std::string::npos) << *error;
+  EXPECT_EQ(file_bytes(from / sessions_), sessions);
+  EXPECT_EQ(file_bytes(from / answers_), answers);
+  EXPECT_FALSE(fs::exists(to / sessions_));
+  EXPECT_FALSE(fs::exists(to / answers_));
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(disk)) {
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace boralmi
