@@ -606,7 +606,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
       {State::kLevelComplete,
        {{"next", State::kPlaying}, {"menu", State::kMenu}, {"key Enter", State::kPlaying}}},
       {State::kGameComplete, {{"menu", State::kMenu}, {"key Enter", State::kMenu}}},
-      {State::kLicense, {{"menu", State::kMenu}, {"key Escape", State::kMenu}}},
+      {State::kLicense, {{"menu", State::kMenu}, {"key Escape", State::kMenu}, {"key Enter", State::kMenu}}},
       {State::kProgress, {{"menu", State::kMenu}, {"key Escape", State::kMenu}, {"key Enter", State::kMenu}}},
   };
   for (const Case& c : cases) {

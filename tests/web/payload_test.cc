@@ -28,7 +28,7 @@ TEST(EncodePayload, StartMenuBeginsByteForByteWithTheSeventeenMembers) {
       encode_payload(menu),
       kStartMenuMembers +
           R"(, "screenWidth": 1440, "screenHeight": 900, "restMs": 500, "modalKickerText": "", )"
-          R"("modalTitleText": "", "modalBodyText": "", "modalKeysText": "", "primaryLabelText": "", "secondaryLabelText": "", ")"
+          R"("modalTitleText": "", "modalBodyText": "", "modalKeysText": "", "primaryLabelText": "", "secondaryLabelText": "", )"
           R"("texts": {"title": "\ubcf4\ub784\ubbf8", "page_start": "\uc2dc\uc791\ud558\uae30"}})");
 }
 
