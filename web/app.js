@@ -294,17 +294,17 @@
     send(`answer ${e.currentTarget.dataset.option} ${kind}`);
   }
 
-  // The guide's text as the game's text table has it, line by line. Its first
-  // line names the guide, which the dialog's title already does; empty lines
-  // part its sections, and a section's first line is its heading when list
-  // items ("- ...") follow. The research notes' file name becomes a link to
+  // The guide's text as the game's text table has it, line by line: empty
+  // lines part its sections, and a section's first line is its heading when
+  // list items ("- ...") follow. The lines about keys are shown only where
+  // there are keys (.keys-only). The research notes' name becomes a link to
   // the notes as a page, opened in a tab of its own so the game stays.
-  const NOTES = 'RESEARCH_BASIS.md';
   let guideShown = null;
 
   function guideLine(tag, text) {
     const el = document.createElement(tag);
-    const at = text.indexOf(NOTES);
+    const notes = pageText('guide_notes');
+    const at = notes ? text.indexOf(notes) : -1;
     if (at < 0) {
       el.textContent = text;
       return el;
@@ -314,22 +314,35 @@
     link.target = '_blank';
     link.rel = 'noopener';
     link.title = pageText('page_new_tab');
-    link.textContent = NOTES;
-    el.append(text.slice(0, at), link, text.slice(at + NOTES.length));
+    link.textContent = notes;
+    el.append(text.slice(0, at), link, text.slice(at + notes.length));
     return el;
   }
 
-  function renderGuide(lines) {
-    const key = JSON.stringify(lines);
+  function renderGuide(lines, keyLines) {
+    const key = JSON.stringify([lines, keyLines]);
     if (key === guideShown) return;
     guideShown = key;
-    const body = lines.slice(1);
-    ui.guideText.replaceChildren(...body.flatMap((line, i) => {
+    ui.guideText.replaceChildren(...lines.flatMap((line, i) => {
       if (line === '') return [];
-      const opensSection = i === 0 || body[i - 1] === '';
-      const heading = opensSection && (body[i + 1] || '').startsWith('- ');
-      return [guideLine(heading ? 'h2' : 'p', line)];
+      const opensSection = i === 0 || lines[i - 1] === '';
+      const heading = opensSection && (lines[i + 1] || '').startsWith('- ');
+      const el = guideLine(heading ? 'h2' : 'p', line);
+      if (keyLines.includes(i)) el.classList.add('keys-only');
+      return [el];
     }));
+  }
+
+  // A dialog's text, with its sentence about keys where there are keys.
+  function renderBody(s) {
+    if (!s.modalKeysText) {
+      ui.body.textContent = s.modalBodyText;
+      return;
+    }
+    const keys = document.createElement('span');
+    keys.className = 'keys-only';
+    keys.textContent = ` ${s.modalKeysText}`;
+    ui.body.replaceChildren(s.modalBodyText, keys);
   }
 
   // One of the page's own texts, by its key in the game's text table.
@@ -368,8 +381,8 @@
     ui.modal.hidden = !s.modalVisible;
     ui.kicker.hidden = s.modalKickerText === '';
     ui.kicker.textContent = s.modalKickerText;
-    ui.title.textContent = s.modalTitle;
-    ui.body.textContent = s.modalBody;
+    ui.title.textContent = s.modalTitleText;
+    renderBody(s);
     ui.lines.replaceChildren(...s.modalLines.map((line) => {
       const li = document.createElement('li');
       li.textContent = line;
@@ -378,13 +391,13 @@
     // The guide's lines come with its dialog only.
     const guide = Array.isArray(s.guideLines) ? s.guideLines : [];
     ui.guideText.hidden = guide.length === 0;
-    renderGuide(guide);
+    renderGuide(guide, Array.isArray(s.guideKeyLines) ? s.guideKeyLines : []);
     // The past games come with their dialog only.
     window.BoralmiProgress.render(ui.progressText, s.progress || null);
     ui.print.hidden = !s.progress;
-    ui.primary.textContent = s.primaryLabel;
+    ui.primary.textContent = s.primaryLabelText;
     ui.primary.hidden = s.primaryAction === '';
-    ui.secondary.textContent = s.secondaryLabel;
+    ui.secondary.textContent = s.secondaryLabelText;
     ui.secondary.hidden = s.secondaryAction === '';
     if ((s.modalVisible && !modalShown) || (s.menuVisible && !menuShown)) layerShownAt = performance.now();
     modalShown = s.modalVisible;

@@ -1,6 +1,6 @@
 #include "content/language.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace boralmi {
 
@@ -12,8 +12,19 @@ std::string LanguageManager::get_text(std::string_view key) const {
 }
 
 std::string LanguageManager::format_text(std::string_view key, std::string_view value) const {
+  return format_text(key, {value});
+}
+
+std::string LanguageManager::format_text(std::string_view key,
+                                         std::initializer_list<std::string_view> values) const {
   std::string text = get_text(key);
-  if (const size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, value);
+  size_t from = 0;
+  for (const std::string_view value : values) {
+    const size_t at = text.find("{}", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
   return text;
 }
 
@@ -23,16 +34,22 @@ std::string_view LanguageManager::get_title() const { return GAME_TITLE; }
 
 std::string_view LanguageManager::get_subtitle() const { return GAME_SUBTITLE; }
 
-std::string_view LanguageManager::get_license_text() const { return LICENSE_TEXT; }
-
-std::vector<std::string_view> LanguageManager::get_license_lines() const {
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < LICENSE_TEXT.size();) {
-    const size_t end = std::min(LICENSE_TEXT.find('\n', start), LICENSE_TEXT.size());
-    lines.push_back(LICENSE_TEXT.substr(start, end - start));
-    start = end + 1;
+std::vector<std::string> LanguageManager::get_license_lines(bool keys) const {
+  const std::string notes = get_text("guide_notes");
+  std::vector<std::string> lines;
+  for (const GuideLine& line : GUIDE_LINES) {
+    if (line.keys_only && !keys) continue;
+    std::string text(line.text);
+    if (const size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, notes);
+    lines.push_back(std::move(text));
   }
   return lines;
+}
+
+std::string LanguageManager::get_license_text() const {
+  std::string text;
+  for (const std::string& line : get_license_lines()) text += line + "\n";
+  return text;
 }
 
 }  // namespace boralmi

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,24 +12,33 @@ namespace boralmi {
 inline constexpr std::string_view GAME_TITLE = "보랄미";
 inline constexpr std::string_view GAME_SUBTITLE = "두 물건의 값을 견주어 싼 쪽을 골라 보세요.";
 
-// The guide screen: 16 lines, each ending in a line feed.
-inline constexpr std::string_view LICENSE_TEXT =
-    "보랄미 안내\n"
-    "\n"
-    "연구 힌트\n"
-    "- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다.\n"
-    "- 정확히 셈하는 과제와 달리, 이 게임은 값을 견주는 과제입니다.\n"
-    "- 뒤 단계에서는 개수가 다른 묶음의 개당 값까지 견주게 됩니다.\n"
-    "\n"
-    "조작 방법\n"
-    "- 두 물건의 값이 나옵니다. 물음에 맞는 것을 골라 누르세요.\n"
-    "- 앞 단계는 싼 쪽을 고르고, 그다음은 값의 차이를 고릅니다.\n"
-    "- 뒤 단계에서는 개수가 다른 묶음 가운데 한 개 값이 싼 쪽을 고릅니다.\n"
-    "- 시간 제한이 없습니다.\n"
-    "\n"
-    "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.\n"
-    "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
-    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md에 적어 두었습니다.\n";
+// The guide, line by line, under its title (the key "guide_title"): sections
+// parted by empty lines. A section's first line is its heading when list
+// items ("- ...") follow. Lines about keys are shown only where there are
+// keys: a touch screen names none. "{}" stands for the research notes' name,
+// the text of the key "guide_notes", which the page makes a link to the notes.
+struct GuideLine {
+  std::string_view text;
+  bool keys_only = false;
+};
+
+inline constexpr std::array<GuideLine, 15> GUIDE_LINES{{
+    {"이렇게 합니다"},
+    {"- 두 물건의 값을 보고, 물음에 맞는 답을 골라 누르세요. 시간 제한은 없습니다."},
+    {"- 위아래 화살표 키로 답을 고르고, 스페이스바나 엔터 키로 정합니다.", true},
+    {"- 모두 20단계, 단계마다 5문제입니다. 앞 단계는 더 싼 것을, 그다음은 값의 차이를 고릅니다."},
+    {"- 뒤 단계에서는 묶음의 한 개 값을 견주고, 낱개와 묶음 가운데 싸게 사는 쪽을 고릅니다."},
+    {"- 그만하려면 위쪽의 ‘그만하기’를 누르세요. 그때까지 푼 문제는 기록됩니다."},
+    {"- Esc 키를 눌러도 ‘게임을 그만할까요?’ 하고 묻습니다.", true},
+    {""},
+    {"이 게임이 돕는 것"},
+    {"- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다."},
+    {"- 싼 쪽을 고를 때는 값을 견주고, 값의 차이를 고를 때는 정확히 빼는 셈을 합니다."},
+    {""},
+    {"이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다."},
+    {"특정 기관의 검사나 프로그램과는 관련이 없습니다."},
+    {"자세한 연구 내용은 함께 들어 있는 {}에 적어 두었습니다."},
+}};
 
 struct Translation {
   std::string_view key;
@@ -39,54 +49,58 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 66> TRANSLATIONS{{
+inline constexpr std::array<Translation, 67> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
-    {"level", "단계"},
-    {"question", "문항"},
-    {"score", "점수"},
-    {"complete", "단계를 마쳤습니다."},
+    // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
+    // answers under the words that say so.
+    {"level", "{}단계 중 {}단계"},
+    {"question", "{}문제 중 {}번째"},
+    {"score_scope", "이번 단계"},
+    {"score", "맞힌 문제 {}"},
+    {"complete", "{}단계를 마쳤습니다."},
     {"all_complete", "모든 단계를 마쳤습니다."},
     {"next_level", "화면을 누르면 다음 단계로 갑니다."},
     {"menu", "화면을 누르면 처음 화면으로 돌아갑니다."},
-    {"press_i", "I: 게임 안내"},
-    {"press_r", "R: 지난 기록"},
+    {"press_i", "I 키: 게임 안내"},
+    {"press_r", "R 키: 지난 기록"},
     {"license_title", "게임 안내"},
-    {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
+    {"guide_title", "보랄미 안내"},
+    {"guide_notes", "참고 연구 글"},
+    {"press_esc", "화면을 누르거나 Esc 키를 누르면 처음 화면으로 돌아갑니다."},
     {"pick_answer", "알맞은 것을 골라 주세요."},
-    {"correct", "맞았습니다."},
-    {"wrong", "값을 다시 견주어 보세요."},
+    {"correct", "맞았습니다. 잘하셨습니다!"},
+    {"wrong", "아쉽습니다."},
     // After a wrong answer, behind the key "wrong"; {} is the right option's text.
-    {"right_answer", "정답은 {}입니다."},
+    {"right_answer", "정답은 ‘{}’입니다."},
     // Beside the marks on the options after an answer.
     {"mark_right", "정답"},
     {"mark_chosen", "고른 답"},
     // Under a message that stays until the player presses.
-    {"press_continue", "화면을 누르면 계속합니다."},
-    // The one line of each result, followed by " <score> / <count>".
-    {"level_score_line", "이번 단계 점수"},
-    {"total_score_line", "전체 점수"},
-    {"dialog_level_kicker", "ROUND CLEAR"},
-    {"dialog_level_title", "단계를 마쳤습니다"},
-    {"dialog_level_body", "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다."},
-    {"dialog_final_kicker", "COMPLETE"},
-    {"dialog_final_title", "모든 단계를 마쳤습니다"},
-    {"dialog_final_body", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다."},
-    {"dialog_guide_kicker", "GUIDE"},
-    {"dialog_guide_body", "메인으로 버튼이나 Esc 키로 빠져나올 수 있습니다."},
-    // The dialogs' kicker lines on the page, above their titles.
+    {"press_continue", "화면을 누르면 다음으로 넘어갑니다."},
+    // The one line of each result: the questions, then the right answers.
+    {"score_line", "{}문제 가운데 {}문제를 맞혔습니다."},
+    // The page's dialogs: kicker line, title (without a full stop), text and buttons.
     {"kicker_level", "단계 결과"},
     {"kicker_final", "최종 결과"},
-    {"kicker_guide", "도움말"},
+    {"kicker_guide", "게임 안내"},
+    {"dialog_level_title", "{}단계를 마쳤습니다"},
+    {"dialog_final_title", "모든 단계를 마쳤습니다"},
+    {"dialog_level_body", "‘다음 단계’를 누르면 이어서 합니다."},
+    {"dialog_final_body", "‘처음 화면으로’를 누르면 처음부터 다시 할 수 있습니다."},
+    {"dialog_guide_body", "‘처음 화면으로’를 누르면 안내를 닫습니다."},
+    // Behind a dialog's text where there are keys.
+    {"dialog_keys", "스페이스바나 엔터 키를 눌러도 됩니다."},
+    {"dialog_guide_keys", "Esc 키를 눌러도 됩니다."},
     {"dialog_next", "다음 단계"},
-    {"dialog_menu", "메인으로"},
+    {"dialog_menu", "처음 화면으로"},
     {"dialog_progress_body", "인쇄하기 버튼으로 종이에 인쇄하거나 PDF로 저장할 수 있습니다."},
     // The page's own menu and controls.
     {"page_start", "시작하기"},
     {"page_guide_hint", "게임 화면을 누른 뒤 I 키를 눌러도 게임 안내가 열립니다."},
     {"page_download_sessions", "기록 내려받기"},
-    {"page_download_answers", "문항 기록 내려받기"},
+    {"page_download_answers", "문제 기록 내려받기"},
     {"page_download_all", "기록 모두 내려받기"},
     {"page_load_logs", "기록 불러오기"},
     {"page_print", "인쇄하기"},
@@ -128,15 +142,19 @@ class LanguageManager {
   // The key's text; a key the table lacks comes back unchanged, so a typo
   // shows on screen as its own name.
   std::string get_text(std::string_view key) const;
-  // The key's text with its "{}" replaced by `value`: "정답은 두부입니다.".
+  // The key's text with its "{}" replaced by `value`: "정답은 ‘두부’입니다.".
   std::string format_text(std::string_view key, std::string_view value) const;
+  // The key's text with each "{}" replaced by the next of `values`, in order:
+  // "20단계 중 3단계".
+  std::string format_text(std::string_view key, std::initializer_list<std::string_view> values) const;
   std::string get_current_language() const;
   std::string_view get_title() const;
   std::string_view get_subtitle() const;
-  std::string_view get_license_text() const;
-  // The guide text split at its line feeds, empty lines included; the line
-  // feed at the very end adds no empty line.
-  std::vector<std::string_view> get_license_lines() const;
+  // The guide's lines, empty ones included, the notes' name in its place;
+  // without `keys` the lines about keys are left out (a touch screen).
+  std::vector<std::string> get_license_lines(bool keys = true) const;
+  // The guide with keys, each line ending in a line feed.
+  std::string get_license_text() const;
 
   std::string current_language = "ko";
 };

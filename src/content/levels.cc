@@ -142,7 +142,8 @@ Trial unit_trial(RandomSource& rng, const LevelConfig& config) {
   std::string label_b = label(count_b, unit_b * count_b);
   std::string answer = unit_a < unit_b ? label_a : label_b;
 
-  std::string prompt = label_a + "\n" + label_b + "\n한 " + std::string(good.counter) + " 값이 더 싼 쪽은?";
+  std::string prompt =
+      label_a + "\n" + label_b + "\n어느 쪽이 한 " + std::string(good.counter) + " 값이 더 쌀까요?";
   return make_trial(TrialKind::kUnit, rng, std::move(prompt), std::move(answer),
                     {std::move(label_a), std::move(label_b), kSameOption, kUnknownOption});
 }

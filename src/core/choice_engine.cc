@@ -145,18 +145,20 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
       break;
 
     case InputEvent::Type::kMouseWheel:
-      if (state == GameState::kLicense) {
-        // From the top to the guide's last line at the foot of the screen, no further.
-        const long long offset = static_cast<long long>(license_scroll_offset) - event.wheel_y;
-        license_scroll_offset =
-            static_cast<int>(std::clamp<long long>(offset, 0, ui_renderer.max_license_scroll()));
-      }
+      if (state == GameState::kLicense) _scroll_license(-static_cast<long long>(event.wheel_y));
       break;
 
     case InputEvent::Type::kOther:
       break;
   }
   return true;
+}
+
+void ChoiceGame::_scroll_license(long long rows) {
+  // From the top to the guide's last line at the foot of the screen, no further.
+  const long long offset = static_cast<long long>(license_scroll_offset) + rows;
+  license_scroll_offset =
+      static_cast<int>(std::clamp<long long>(offset, 0, ui_renderer.max_license_scroll()));
 }
 
 bool ChoiceGame::_key_pressed(Key key) {
@@ -201,8 +203,14 @@ bool ChoiceGame::_key_pressed(Key key) {
       _go_menu();
       return true;
     case GameState::kLicense:
-      if (key != Key::kEscape) return false;
-      _go_menu();
+      // Closed as the past games are; the arrows scroll a guide taller than the screen.
+      if (key == Key::kUp || key == Key::kDown) {
+        _scroll_license(key == Key::kUp ? -1 : 1);
+      } else if (key == Key::kEscape || is_confirm(key)) {
+        _go_menu();
+      } else {
+        return false;
+      }
       return true;
     case GameState::kProgress:
       if (key != Key::kEscape && !is_confirm(key)) return false;
@@ -408,7 +416,7 @@ void ChoiceGame::_advance_after_feedback() {
     return;
   }
   const LevelInfo info = level_manager.get_level_info();
-  summary_lines = {score_line("level_score_line", info.score, info.total_questions)};
+  summary_lines = {score_line(info.score, info.total_questions)};
   if (level_manager.is_last_level()) {
     _show(GameState::kGameComplete);
     _finish_session("completed");
@@ -417,8 +425,8 @@ void ChoiceGame::_advance_after_feedback() {
   }
 }
 
-std::string ChoiceGame::score_line(std::string_view key, int score, int count) const {
-  return language_manager.get_text(key) + " " + std::to_string(score) + " / " + std::to_string(count);
+std::string ChoiceGame::score_line(int score, int count) const {
+  return language_manager.format_text("score_line", {std::to_string(count), std::to_string(score)});
 }
 
 // --- levels and trials ------------------------------------------------------
@@ -489,10 +497,10 @@ void ChoiceGame::draw() {
       }
       break;
     case GameState::kLevelComplete:
-      ui_renderer.draw_level_complete(summary_lines);
+      ui_renderer.draw_level_complete(level_manager.get_level_info().level, summary_lines);
       break;
     case GameState::kGameComplete:
-      ui_renderer.draw_game_complete({score_line("total_score_line", total_score, total_trials)});
+      ui_renderer.draw_game_complete({score_line(total_score, total_trials)});
       break;
     case GameState::kLicense:
       ui_renderer.draw_license(license_scroll_offset);
@@ -507,16 +515,19 @@ void ChoiceGame::draw() {
 void ChoiceGame::_draw_gameplay() {
   const Trial* trial = level_manager.get_current_trial();
   const LevelInfo info = level_manager.get_level_info();
-  const std::vector<std::string> score{language_manager.get_text("score") + " " + std::to_string(info.score)};
+  // This level's right answers, under the words that say so: the count starts again at each level.
+  const std::vector<std::string> score{language_manager.get_text("score_scope"),
+                                       language_manager.format_text("score", std::to_string(info.score))};
   if (state == GameState::kFeedback) {
     // The message takes the top bar's place of the progress lines; the score stays.
     const std::string hint = feedback_timer == 0 ? language_manager.get_text("press_continue") : "";
     ui_renderer.draw_feedback({feedback_text, feedback_color, hint}, score);
   } else {
-    ui_renderer.draw_top_bar({language_manager.get_text("level") + " " + std::to_string(info.level),
-                              language_manager.get_text("question") + " " + std::to_string(info.question) +
-                                  " / " + std::to_string(info.total_questions)},
-                             language_manager.get_text("pick_answer"), score);
+    ui_renderer.draw_top_bar(
+        {language_manager.format_text("level", {std::to_string(TOTAL_LEVELS), std::to_string(info.level)}),
+         language_manager.format_text("question",
+                                      {std::to_string(info.total_questions), std::to_string(info.question)})},
+        language_manager.get_text("pick_answer"), score);
   }
   draw_panel(screen, board_rect, colors::WHITE, colors::PANEL_BORDER, 24);
   if (trial == nullptr) return;

@@ -158,6 +158,8 @@ class ChoiceGame {
   bool press_option(int index, AnswerInput input);
   // A key on the game's screen, by the state on show; false when it did nothing.
   bool _key_pressed(Key key);
+  // Scrolls the guide by `rows` (down when positive), within its range.
+  void _scroll_license(long long rows);
 
   // Levels and trials.
   void start_level(int level_index);
@@ -196,8 +198,8 @@ class ChoiceGame {
   const Font& _sized_font(int pixel_size);
   // The question in `rect` at the size the trial's layout fitted.
   void _draw_fitted_text(const Rect& rect, std::string_view text);
-  // "<text of key> <score> / <count>", the one line of a result screen.
-  std::string score_line(std::string_view key, int score, int count) const;
+  // "5문제 가운데 3문제를 맞혔습니다.", the one line of a result screen.
+  std::string score_line(int score, int count) const;
 
   // --- settings and configuration: fixed for the game's life, but for the
   // screen's size, which the browser's page may turn ---

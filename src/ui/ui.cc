@@ -263,22 +263,23 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
   }
 }
 
-void UIRenderer::draw_level_complete(const std::vector<std::string>& summary_lines) {
-  if (hooks_) return hooks_->draw_level_complete(summary_lines);
-  draw_result({215, "complete", -80, -20, "next_level", 110}, summary_lines);
+void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& summary_lines) {
+  if (hooks_) return hooks_->draw_level_complete(level, summary_lines);
+  draw_result({215, -80, -20, "next_level", 110}, lang.format_text("complete", std::to_string(level)),
+              summary_lines);
 }
 
 void UIRenderer::draw_game_complete(const std::vector<std::string>& summary_lines) {
   if (hooks_) return hooks_->draw_game_complete(summary_lines);
-  draw_result({225, "all_complete", -70, -10, "menu", 115}, summary_lines);
+  draw_result({225, -70, -10, "menu", 115}, lang.get_text("all_complete"), summary_lines);
 }
 
-void UIRenderer::draw_result(const ResultLayout& layout, const std::vector<std::string>& summary_lines) {
+void UIRenderer::draw_result(const ResultLayout& layout, std::string_view title,
+                             const std::vector<std::string>& summary_lines) {
   const int cx = width_ / 2;
   const int cy = height_ / 2;
   screen.white_layer(layout.alpha);
-  draw_centered(screen, *font_large, lang.get_text(layout.title_key), colors::SUCCESS, cx,
-                cy + layout.title_dy);
+  draw_centered(screen, *font_large, title, colors::SUCCESS, cx, cy + layout.title_dy);
   int y = cy + layout.first_line_dy;
   for (const std::string& line : summary_lines) {
     draw_centered(screen, *font_medium, line, colors::BLACK, cx, y);
@@ -292,46 +293,68 @@ void UIRenderer::draw_result(const ResultLayout& layout, const std::vector<std::
 
 std::vector<UIRenderer::GuideRow> UIRenderer::guide_rows() {
   const int width = width_ - 2 * kGuideMargin;
+  const std::vector<std::string> lines = lang.get_license_lines();
   std::vector<GuideRow> rows;
-  for (const std::string_view line : lang.get_license_lines()) {
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string_view line = lines[n];
+    // A section's first line is its heading when list items follow.
+    const bool heading = (n == 0 || lines[n - 1].empty()) && !line.empty() && n + 1 < lines.size() &&
+                         lines[n + 1].starts_with(kListMark);
+    const Font& font = heading ? *font_medium : *font_small;
     // A list item's further rows stand in by its mark, under its first word.
     const bool item = line.starts_with(kListMark);
-    const int indent = item ? font_small->measure(kListMark) : 0;
+    const int indent = item ? font.measure(kListMark) : 0;
     const std::vector<std::string> wrapped =
-        wrap_text(item ? line.substr(kListMark.size()) : line, *font_small, width - indent);
+        wrap_text(item ? line.substr(kListMark.size()) : line, font, width - indent);
     for (size_t i = 0; i < wrapped.size(); ++i) {
       if (i == 0) {
-        rows.push_back({(item ? std::string(kListMark) : "") + wrapped[i], 0});
+        rows.push_back({(item ? std::string(kListMark) : "") + wrapped[i], 0, heading});
       } else {
-        rows.push_back({wrapped[i], indent});
+        rows.push_back({wrapped[i], indent, heading});
       }
     }
   }
   return rows;
 }
 
-int UIRenderer::guide_rows_shown() {
+int UIRenderer::guide_row_height(const GuideRow& row) {
+  return (row.heading ? font_medium : font_small)->line_size();
+}
+
+int UIRenderer::guide_rows_shown(const std::vector<GuideRow>& rows, int first) {
   const int line = font_small->line_size();
   const int bottom = height_ - 26 - (line + 1) / 2 - kGuideHintGap;  // above the hint
-  return line > 0 ? std::max(1, (bottom - kGuideTop) / line) : 1;
+  int y = kGuideTop;
+  int count = 0;
+  for (size_t i = static_cast<size_t>(std::max(first, 0)); i < rows.size(); ++i) {
+    y += guide_row_height(rows[i]);
+    if (y > bottom) break;
+    ++count;
+  }
+  return std::max(count, 1);
 }
 
 int UIRenderer::max_license_scroll() {
-  return std::max(0, static_cast<int>(guide_rows().size()) - guide_rows_shown());
+  const std::vector<GuideRow> rows = guide_rows();
+  const int count = static_cast<int>(rows.size());
+  int first = 0;
+  while (first < count && first + guide_rows_shown(rows, first) < count) ++first;
+  return first;
 }
 
 void UIRenderer::draw_license(int scroll_offset) {
   if (hooks_) return hooks_->draw_license(scroll_offset);
-  draw_centered(screen, *font_large, lang.get_text("license_title"), colors::BLACK, width_ / 2, 54);
+  draw_centered(screen, *font_large, lang.get_text("guide_title"), colors::BLACK, width_ / 2, 54);
   const std::vector<GuideRow> rows = guide_rows();
   const int first = std::clamp(scroll_offset, 0, max_license_scroll());
-  const int last = std::min(static_cast<int>(rows.size()), first + guide_rows_shown());
+  const int last = std::min(static_cast<int>(rows.size()), first + guide_rows_shown(rows, first));
   int y = kGuideTop;
   for (int i = first; i < last; ++i) {
     const GuideRow& row = rows[static_cast<size_t>(i)];
-    draw_top_left(screen, *font_small, row.text.empty() ? std::string_view{" "} : row.text, colors::BLACK,
+    const Font& font = row.heading ? *font_medium : *font_small;
+    draw_top_left(screen, font, row.text.empty() ? std::string_view{" "} : row.text, colors::BLACK,
                   kGuideMargin + row.indent, y);
-    y += font_small->line_size();
+    y += guide_row_height(row);
   }
   draw_centered(screen, *font_small, lang.get_text("press_esc"), colors::DARK_GRAY, width_ / 2, height_ - 26);
 }

@@ -70,7 +70,8 @@ class RendererHooks {
   // hint) as `placed`.
   virtual void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines,
                              const std::vector<PlacedText>& placed) = 0;
-  virtual void draw_level_complete(const std::vector<std::string>& summary_lines) = 0;
+  // The result of level `level` (1-based).
+  virtual void draw_level_complete(int level, const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_license(int scroll_offset) = 0;
   virtual void draw_progress(const ProgressView& view) = 0;
@@ -106,11 +107,11 @@ class UIRenderer {
   // (with the hint under it) takes the place of the left and centre lines, in
   // the largest size up to the medium one that fits.
   void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines);
-  void draw_level_complete(const std::vector<std::string>& summary_lines);
+  void draw_level_complete(int level, const std::vector<std::string>& summary_lines);
   void draw_game_complete(const std::vector<std::string>& summary_lines);
-  // The guide: its lines one small line size apart between the title and the
-  // bottom hint, wrapped to the screen's width; `scroll_offset` counts lines
-  // scrolled up.
+  // The guide: its lines between the title and the bottom hint, wrapped to the
+  // screen's width, each a line size of its font below the one before (the
+  // headings medium, the rest small); `scroll_offset` counts rows scrolled up.
   void draw_license(int scroll_offset = 0);
   // The largest guide scroll offset worth having: the last line at the foot
   // of the guide's band. 0 when every line fits.
@@ -127,22 +128,25 @@ class UIRenderer {
   // One of the two result screens, which differ only in these numbers.
   struct ResultLayout {
     uint8_t alpha;
-    std::string_view title_key;
     int title_dy;
     int first_line_dy;
     std::string_view hint_key;
     int hint_dy;
   };
-  void draw_result(const ResultLayout& layout, const std::vector<std::string>& summary_lines);
+  void draw_result(const ResultLayout& layout, std::string_view title,
+                   const std::vector<std::string>& summary_lines);
 
-  // One row of the guide: its text and how far it stands in from the margin.
+  // One row of the guide: its text, how far it stands in from the margin, and
+  // whether it is a section's heading (in the medium font, the others small).
   struct GuideRow {
     std::string text;
     int indent;
+    bool heading = false;
   };
   std::vector<GuideRow> guide_rows();
-  // How many guide rows the band between the title and the hint holds.
-  int guide_rows_shown();
+  int guide_row_height(const GuideRow& row);
+  // How many guide rows from `first` on the band between the title and the hint holds.
+  int guide_rows_shown(const std::vector<GuideRow>& rows, int first);
 
   // The font of `pixel_size`: one of the three, or one kept from an earlier call.
   const Font& sized_font(int pixel_size);

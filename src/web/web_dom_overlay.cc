@@ -75,8 +75,8 @@ class CaptureHooks final : public RendererHooks {
     for (size_t i = 0; i < placed.size(); ++i)
       add_placed(record_.feedback_blocks, placed[i], i == 0 ? "message" : "hint");
   }
-  void draw_level_complete(const std::vector<std::string>& summary_lines) override {
-    record_.modal = _capture_level_complete(lang_, summary_lines);
+  void draw_level_complete(int level, const std::vector<std::string>& summary_lines) override {
+    record_.modal = _capture_level_complete(lang_, level, summary_lines);
   }
   void draw_game_complete(const std::vector<std::string>& summary_lines) override {
     record_.modal = _capture_game_complete(lang_, summary_lines);
@@ -176,47 +176,86 @@ void write_block(JsonWriter& json, const ContentBlock& block) {
 
 // --- modal records ------------------------------------------------------------
 
-ModalRecord _capture_level_complete(const LanguageManager& lang,
+namespace {
+
+// The words the payload has always carried for the three game dialogs, which
+// readers of the payload may rely on; the page shows the table's instead.
+struct PayloadWords {
+  std::string_view kicker, title, body, primary, secondary;
+};
+constexpr PayloadWords kLevelWords{"ROUND CLEAR", "단계를 마쳤습니다",
+                                   "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.", "다음 단계",
+                                   "메인으로"};
+constexpr PayloadWords kFinalWords{"COMPLETE", "모든 단계를 마쳤습니다",
+                                   "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.", "메인으로", ""};
+constexpr PayloadWords kGuideWords{
+    "GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.", "메인으로", ""};
+
+ModalRecord with_payload_words(ModalRecord modal, const PayloadWords& words) {
+  modal.modalKicker = words.kicker;
+  modal.modalTitle = words.title;
+  modal.modalBody = words.body;
+  modal.primaryLabel = words.primary;
+  modal.secondaryLabel = words.secondary;
+  return modal;
+}
+
+}  // namespace
+
+ModalRecord _capture_level_complete(const LanguageManager& lang, int level,
                                     const std::vector<std::string>& summary_lines) {
-  return {.modalKicker = lang.get_text("dialog_level_kicker"),
-          .modalTitle = lang.get_text("dialog_level_title"),
-          .modalBody = lang.get_text("dialog_level_body"),
-          .modalLines = summary_lines,
-          .primaryAction = "next",
-          .primaryLabel = lang.get_text("dialog_next"),
-          .secondaryAction = "menu",
-          .secondaryLabel = lang.get_text("dialog_menu"),
-          .modalKickerText = lang.get_text("kicker_level")};
+  return with_payload_words({.modalLines = summary_lines,
+                             .primaryAction = "next",
+                             .secondaryAction = "menu",
+                             .modalKickerText = lang.get_text("kicker_level"),
+                             .modalTitleText = lang.format_text("dialog_level_title", std::to_string(level)),
+                             .modalBodyText = lang.get_text("dialog_level_body"),
+                             .modalKeysText = lang.get_text("dialog_keys"),
+                             .primaryLabelText = lang.get_text("dialog_next"),
+                             .secondaryLabelText = lang.get_text("dialog_menu")},
+                            kLevelWords);
 }
 
 ModalRecord _capture_game_complete(const LanguageManager& lang,
                                    const std::vector<std::string>& summary_lines) {
-  return {.modalKicker = lang.get_text("dialog_final_kicker"),
-          .modalTitle = lang.get_text("dialog_final_title"),
-          .modalBody = lang.get_text("dialog_final_body"),
-          .modalLines = summary_lines,
-          .primaryAction = "menu",
-          .primaryLabel = lang.get_text("dialog_menu"),
-          .modalKickerText = lang.get_text("kicker_final")};
+  return with_payload_words({.modalLines = summary_lines,
+                             .primaryAction = "menu",
+                             .modalKickerText = lang.get_text("kicker_final"),
+                             .modalTitleText = lang.get_text("dialog_final_title"),
+                             .modalBodyText = lang.get_text("dialog_final_body"),
+                             .modalKeysText = lang.get_text("dialog_keys"),
+                             .primaryLabelText = lang.get_text("dialog_menu")},
+                            kFinalWords);
 }
 
 ModalRecord _capture_license(const LanguageManager& lang) {
-  const std::vector<std::string_view> guide = lang.get_license_lines();
-  return {.modalKicker = lang.get_text("dialog_guide_kicker"),
-          .modalTitle = lang.get_text("license_title"),
-          .modalBody = lang.get_text("dialog_guide_body"),
-          .primaryAction = "menu",
-          .primaryLabel = lang.get_text("dialog_menu"),
-          .guideLines = {guide.begin(), guide.end()},
-          .modalKickerText = lang.get_text("kicker_guide")};
+  // Every line, and which of them are about keys: the page leaves those out on a touch screen.
+  std::vector<int> key_lines;
+  for (size_t i = 0; i < GUIDE_LINES.size(); ++i) {
+    if (GUIDE_LINES[i].keys_only) key_lines.push_back(static_cast<int>(i));
+  }
+  return with_payload_words({.primaryAction = "menu",
+                             .guideLines = lang.get_license_lines(true),
+                             .modalKickerText = lang.get_text("kicker_guide"),
+                             .modalTitleText = lang.get_text("guide_title"),
+                             .modalBodyText = lang.get_text("dialog_guide_body"),
+                             .modalKeysText = lang.get_text("dialog_guide_keys"),
+                             .primaryLabelText = lang.get_text("dialog_menu"),
+                             .guideKeyLines = key_lines},
+                            kGuideWords);
 }
 
 ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view) {
+  const std::string body = lang.get_text("dialog_progress_body");
+  const std::string menu = lang.get_text("dialog_menu");
   return {.modalTitle = view.title,
-          .modalBody = lang.get_text("dialog_progress_body"),
+          .modalBody = body,
           .primaryAction = "menu",
-          .primaryLabel = lang.get_text("dialog_menu"),
-          .progress = view};
+          .primaryLabel = menu,
+          .progress = view,
+          .modalTitleText = view.title,
+          .modalBodyText = body,
+          .primaryLabelText = menu};
 }
 
 // --- payload ------------------------------------------------------------------
@@ -252,8 +291,14 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.screenHeight = game.screen_config().height;
   p.restMs = INPUT_REST_MS;
   p.modalKickerText = modal.modalKickerText;
+  p.modalTitleText = modal.modalTitleText;
+  p.modalBodyText = modal.modalBodyText;
+  p.modalKeysText = modal.modalKeysText;
+  p.primaryLabelText = modal.primaryLabelText;
+  p.secondaryLabelText = modal.secondaryLabelText;
   for (const std::string_view key : PAGE_TEXT_KEYS) p.texts.emplace_back(key, game.texts().get_text(key));
   p.guideLines = modal.guideLines;
+  p.guideKeyLines = modal.guideKeyLines;
   p.progress = modal.progress;
   if (active && capture.content_blocks.size() > 1) {
     p.optionCount = static_cast<int>(capture.content_blocks.size()) - 1;  // behind the question
@@ -288,10 +333,19 @@ std::string encode_payload(const Payload& p) {
   json.key("screenWidth").integer(p.screenWidth).key("screenHeight").integer(p.screenHeight);
   json.key("restMs").integer(p.restMs);
   json.key("modalKickerText").string(p.modalKickerText);
+  json.key("modalTitleText").string(p.modalTitleText).key("modalBodyText").string(p.modalBodyText);
+  json.key("modalKeysText").string(p.modalKeysText);
+  json.key("primaryLabelText").string(p.primaryLabelText);
+  json.key("secondaryLabelText").string(p.secondaryLabelText);
   json.key("texts").begin_object();
   for (const auto& [key, text] : p.texts) json.key(key).string(text);
   json.end_object();
-  if (!p.guideLines.empty()) json.key("guideLines").string_array(p.guideLines);
+  if (!p.guideLines.empty()) {
+    json.key("guideLines").string_array(p.guideLines);
+    json.key("guideKeyLines").begin_array();
+    for (const int line : p.guideKeyLines) json.integer(line);
+    json.end_array();
+  }
   if (p.progress) {
     json.key("progress");
     write_progress(json, *p.progress);

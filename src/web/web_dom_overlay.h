@@ -33,9 +33,12 @@ struct HudRecord {
   friend bool operator==(const HudRecord&, const HudRecord&) = default;
 };
 
-// A dialog of the page; the member names are those of the payload.
+// A dialog of the page; the member names are those of the payload. The
+// kicker, title, text and button labels keep the words the payload has always
+// carried for the three game dialogs (the English kickers, "메인으로"); the
+// page shows the members ending in "Text", from the text table.
 struct ModalRecord {
-  std::string modalKicker{};  // the dialog's kind in English words, as the payload has always named it
+  std::string modalKicker{};
   std::string modalTitle{};
   std::string modalBody{};
   std::vector<std::string> modalLines{};
@@ -46,6 +49,12 @@ struct ModalRecord {
   std::vector<std::string> guideLines{};   // the guide dialog's text, line by line; else empty
   std::optional<ProgressView> progress{};  // the progress dialog's figures; else none
   std::string modalKickerText{};           // the kicker line as the page shows it
+  std::string modalTitleText{};
+  std::string modalBodyText{};
+  std::string modalKeysText{};  // behind the text where there are keys; "" for none
+  std::string primaryLabelText{};
+  std::string secondaryLabelText{};
+  std::vector<int> guideKeyLines{};  // the guide lines about keys, by index, in order
   friend bool operator==(const ModalRecord&, const ModalRecord&) = default;
 };
 
@@ -91,10 +100,21 @@ struct Payload {
   // the game's own presses and keys do after a change of screen.
   int restMs = 0;
   std::string modalKickerText{};  // the dialog's kicker line; "" without a dialog
+  // The dialog's title, text and button labels as the page shows them, and a
+  // sentence about keys that the page shows behind the text only where there
+  // are keys; "" without a dialog.
+  std::string modalTitleText{};
+  std::string modalBodyText{};
+  std::string modalKeysText{};
+  std::string primaryLabelText{};
+  std::string secondaryLabelText{};
   // The page's own texts (its menu, buttons and labels), by their keys in the
   // text table: PAGE_TEXT_KEYS, every frame the same.
   std::vector<std::pair<std::string, std::string>> texts{};
   std::vector<std::string> guideLines{};
+  // The guide lines about keys, by index, which a touch screen leaves out;
+  // written with `guideLines`.
+  std::vector<int> guideKeyLines{};
   std::optional<ProgressView> progress{};
   // The options: the content blocks after the first (the question), in order.
   int optionCount = 0;
@@ -103,11 +123,12 @@ struct Payload {
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 13> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 14> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
     "license_title",
+    "guide_notes",
     "progress_title",
     "page_guide_hint",
     "page_download_sessions",
@@ -127,7 +148,7 @@ inline constexpr std::array<std::string_view, 13> PAGE_TEXT_KEYS = {
 std::optional<PageAction> parse_page_action(std::string_view action);
 
 // The page's four dialogs, their texts from the text table.
-ModalRecord _capture_level_complete(const LanguageManager& lang,
+ModalRecord _capture_level_complete(const LanguageManager& lang, int level,
                                     const std::vector<std::string>& summary_lines);
 ModalRecord _capture_game_complete(const LanguageManager& lang,
                                    const std::vector<std::string>& summary_lines);

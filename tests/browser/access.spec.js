@@ -32,11 +32,11 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
   await openGame(page);
   await expect(page.locator('#start')).toBeFocused();
   await page.keyboard.press('Enter');
-  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
   await settle(page);
 
   for (let n = 1; n <= 5; n++) {
-    await expect(page.locator('#hud-left')).toContainText(`문항 ${n} / 5`);
+    await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${n}번째`);
     const s = await lastState(page);
     // A new question: its heading has the focus, the ring is on the first option.
     await expect(question(page)).toHaveText(blocksOf(s, 'question')[0].text);
@@ -129,10 +129,10 @@ test('Tab visits only what shows: the menu\'s controls, the option under the rin
   const forth = await tabStops(page, 5);
   const back = await tabStops(page, 5, true);
   for (const stop of [...forth, ...back]) expect(stop.visible).toBe(true);
-  expect(forth.map((st) => st.name)).toEqual(['a:RESEARCH_BASIS.md', '#modal-primary', 'a:RESEARCH_BASIS.md',
-    '#modal-primary', 'a:RESEARCH_BASIS.md']);
-  expect(back.map((st) => st.name)).toEqual(['#modal-primary', 'a:RESEARCH_BASIS.md', '#modal-primary',
-    'a:RESEARCH_BASIS.md', '#modal-primary']);
+  expect(forth.map((st) => st.name)).toEqual(['a:참고 연구 글', '#modal-primary', 'a:참고 연구 글',
+    '#modal-primary', 'a:참고 연구 글']);
+  expect(back.map((st) => st.name)).toEqual(['#modal-primary', 'a:참고 연구 글', '#modal-primary',
+    'a:참고 연구 글', '#modal-primary']);
 });
 
 // axe-core on every screen of the page: no violation of any rule it runs.
@@ -175,8 +175,10 @@ test('axe-core finds nothing on the menu, a question, the feedback, each dialog 
     }],
     ['final result', async () => {
       const final = { ...(await lastState(page)), modalKicker: 'COMPLETE', modalKickerText: '최종 결과', modalTitle: '모든 단계를 마쳤습니다',
-        modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalLines: ['전체 점수 87 / 100'],
-        primaryAction: 'menu', primaryLabel: '메인으로', secondaryAction: '', secondaryLabel: '' };
+        modalTitleText: '모든 단계를 마쳤습니다', modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
+        modalBodyText: '‘처음 화면으로’를 누르면 처음부터 다시 할 수 있습니다.', modalKeysText: '스페이스바나 엔터 키를 눌러도 됩니다.',
+        modalLines: ['100문제 가운데 87문제를 맞혔습니다.'], primaryAction: 'menu', primaryLabel: '메인으로',
+        primaryLabelText: '처음 화면으로', secondaryAction: '', secondaryLabel: '', secondaryLabelText: '' };
       delete final.progress;
       await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
       await expect(page.locator('#modal-title')).toHaveText('모든 단계를 마쳤습니다');

@@ -44,7 +44,7 @@ test.describe('start menu', () => {
     await expect(page.locator('#menu .subtitle')).toHaveText(texts.controls);
     await expect(page.locator('#start')).toBeVisible();
     await expect(page.locator('#start')).toHaveText(texts.page_start);
-    await expect(page.locator('#guide')).toHaveText(`I: ${texts.license_title}`);
+    await expect(page.locator('#guide')).toHaveText(texts.license_title);
     await expect(page.locator('#progress')).toHaveText(texts.progress_title);
     await expect(page.locator('#guide-hint')).toBeVisible();
     await expect(page.locator('#guide-hint')).toHaveText(texts.page_guide_hint);
@@ -85,9 +85,9 @@ test.describe('question screen', () => {
     await openGame(page);
     await startGame(page);
     const state = await lastState(page);
-    expect(state.leftLines).toEqual(['단계 1', '문항 1 / 5']);
+    expect(state.leftLines).toEqual(['20단계 중 1단계', '5문제 중 1번째']);
     expect(state.centerLine).toBe('알맞은 것을 골라 주세요.');
-    expect(state.rightLines).toEqual(['점수 0']);
+    expect(state.rightLines).toEqual(['이번 단계', '맞힌 문제 0']);
     await expect(page.locator('#hud-left > div')).toHaveText(state.leftLines);
     await expect(page.locator('#hud-center')).toHaveText(state.centerLine);
     await expect(page.locator('#hud-right > div')).toHaveText(state.rightLines);
@@ -140,7 +140,7 @@ test.describe('question screen', () => {
       await page.mouse.click(option.x + option.width / 2, option.y + option.height / 2);
       await expect.poll(() => inFeedback(page)).toBe(true);
       const state = await lastState(page);
-      const right = state.toastText === '맞았습니다.';
+      const right = state.toastText === '맞았습니다. 잘하셨습니다!';
       // The question and the options stay; beside them the message (and hint), and the marks' words.
       const kept = (s) => s.contentBlocks.filter((b) => b.role === 'question' || b.role === 'option');
       expect(kept(state)).toEqual(before.contentBlocks);
@@ -148,12 +148,12 @@ test.describe('question screen', () => {
       const marks = blocksOf(state, 'mark');
       expect(texts('message')).toEqual([state.toastText]);
       if (right) {
-        expect(state.toastText).toBe('맞았습니다.');
+        expect(state.toastText).toBe('맞았습니다. 잘하셨습니다!');
         expect(texts('hint')).toEqual([]);
         expect(marks.map((m) => [m.text, m.option])).toEqual([['정답', chosen]]);
       } else {
-        expect(state.toastText).toMatch(/^값을 다시 견주어 보세요\. 정답은 .+입니다\.$/);
-        expect(texts('hint')).toEqual(['화면을 누르면 계속합니다.']);
+        expect(state.toastText).toMatch(/^아쉽습니다\. 정답은 ‘.+’입니다\.$/);
+        expect(texts('hint')).toEqual(['화면을 누르면 다음으로 넘어갑니다.']);
         expect(marks.map((m) => m.text).sort()).toEqual(['고른 답', '정답'].sort());
         expect(marks.find((m) => m.text === '고른 답').option).toBe(chosen);
         expect(marks.find((m) => m.text === '정답').option).not.toBe(chosen);
@@ -189,8 +189,8 @@ test.describe('question screen', () => {
         expect(await word.evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
       }
       if (right) {
-        const score = Number(before.rightLines[0].replace('점수 ', ''));
-        await expect(page.locator('#hud-right')).toHaveText(`점수 ${score + 1}`);
+        const score = Number(before.rightLines[1].replace('맞힌 문제 ', ''));
+        await expect(page.locator('#hud-right > div')).toHaveText(['이번 단계', `맞힌 문제 ${score + 1}`]);
         await expect.poll(() => inFeedback(page), { timeout: 10000 }).toBe(false);
         await settle(page);
         continue;
@@ -201,7 +201,7 @@ test.describe('question screen', () => {
       expect(await inFeedback(page)).toBe(true);
       await page.mouse.click(canvas.x + 60 * scale, canvas.y + 450 * scale);
       await expect.poll(() => inFeedback(page)).toBe(false);
-      await expect(page.locator('#hud-left')).toContainText(`문항 ${question + 1} / 5`);
+      await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${question + 1}번째`);
     }
     expect(wrong).not.toBeNull();
   });
@@ -224,7 +224,7 @@ test.describe('question screen', () => {
     expect(await inFeedback(page)).toBe(false);
     await page.locator('#canvas').focus();
     await answerWithEnter(page);
-    await expect(page.locator('#hud-left')).toContainText('문항 2 / 5');
+    await expect(page.locator('#hud-left')).toContainText('5문제 중 2번째');
   });
 
   test('while a question waits the game rests: it draws and sends nothing, and asks for few frames', async ({ page }) => {
@@ -291,13 +291,17 @@ test.describe('dialogs', () => {
     await startGame(page);
     await finishLevel(page);
     await expect(page.locator('#modal-kicker')).toHaveText('단계 결과');
-    await expect(page.locator('#modal-title')).toHaveText('단계를 마쳤습니다');
-    await expect(page.locator('#modal-lines li')).toHaveText([/^이번 단계 점수 [0-5] \/ 5$/]);
-    await expect(page.locator('#modal-secondary')).toHaveText('메인으로');
+    await expect(page.locator('#modal-title')).toHaveText('1단계를 마쳤습니다');
+    await expect(page.locator('#modal-lines li')).toHaveText([/^5문제 가운데 [0-5]문제를 맞혔습니다\.$/]);
+    await expect(page.locator('#modal-secondary')).toHaveText('처음 화면으로');
+    // The payload keeps the words it has always carried; the page shows the table's.
+    const level = await lastState(page);
+    expect([level.modalKicker, level.modalTitle, level.secondaryLabel]).toEqual(['ROUND CLEAR', '단계를 마쳤습니다', '메인으로']);
+    await expect(page.locator('#modal-body')).toHaveText(`${level.modalBodyText} ${level.modalKeysText}`);
     await expect(page.locator('#modal-primary')).toBeFocused();
     await page.locator('#modal-primary').click();
     await expect(page.locator('#modal')).toBeHidden();
-    await expect(page.locator('#hud-left > div')).toHaveText(['단계 2', '문항 1 / 5']);
+    await expect(page.locator('#hud-left > div')).toHaveText(['20단계 중 2단계', '5문제 중 1번째']);
     await expect(blockLocator(page, 'question')).toBeFocused();  // the new question, whose keys go to the game
   });
 
@@ -324,16 +328,16 @@ test.describe('dialogs', () => {
 
     await test.step('"다음 단계": the next level starts, its first question unanswered', async () => {
       const at = await doublePress(page.locator('#modal-primary'));
-      await expect(page.locator('#hud-left > div')).toHaveText(['단계 2', '문항 1 / 5']);
+      await expect(page.locator('#hud-left > div')).toHaveText(['20단계 중 2단계', '5문제 중 1번째']);
       // The second press fell on an option of the new question.
       const logical = { x: (at.x - canvas.x) * LOGICAL.width / canvas.width, y: (at.y - canvas.y) * LOGICAL.height / canvas.height };
       const options = blocksOf(await lastState(page), 'option');
       expect(options.some((o) => logical.x >= o.x && logical.x < o.x + o.w && logical.y >= o.y && logical.y < o.y + o.h)).toBe(true);
       expect(await inFeedback(page)).toBe(false);
-      await expect(page.locator('#hud-right')).toHaveText('점수 0');
+      await expect(page.locator('#hud-right > div')).toHaveText(['이번 단계', '맞힌 문제 0']);
     });
 
-    await test.step('"메인으로": the menu, no download, no game started', async () => {
+    await test.step('"처음 화면으로": the menu, no download, no game started', async () => {
       await settle(page);
       await answerWithEnter(page);
       for (let q = 2; q <= 5; q++) await answerWithEnter(page);
@@ -368,18 +372,23 @@ test.describe('dialogs', () => {
     await page.keyboard.press('i');
     await expect(modal).toBeVisible();
     await settle(page);
-    await expect(page.locator('#modal-kicker')).toHaveText('도움말');
-    await expect(page.locator('#modal-title')).toHaveText('게임 안내');
+    await expect(page.locator('#modal-kicker')).toHaveText('게임 안내');
+    await expect(page.locator('#modal-title')).toHaveText('보랄미 안내');
     await expect(page.locator('#modal-lines li')).toHaveCount(0);
     await expect(page.locator('#modal-secondary')).toBeHidden();
-    // The guide's text comes from the game's text table with the dialog: its
-    // title line left to the dialog, two headed sections and the notes, linked.
-    const guide = (await lastState(page)).guideLines;
-    expect(guide).toHaveLength(16);
-    expect(guide[0]).toBe('보랄미 안내');
-    await expect(page.locator('#modal-guide h2')).toHaveText(['연구 힌트', '조작 방법']);
-    await expect(page.locator('#modal-guide p')).toHaveText(
-      guide.filter((line, i) => i > 0 && line !== '' && line !== '연구 힌트' && line !== '조작 방법'));
+    // The guide's text comes from the game's text table with the dialog: two
+    // headed sections, larger than their lines, and the notes, linked by name.
+    const { guideLines: guide, guideKeyLines: keyLines } = await lastState(page);
+    const headings = ['이렇게 합니다', '이 게임이 돕는 것'];
+    await expect(page.locator('#modal-guide h2')).toHaveText(headings);
+    await expect(page.locator('#modal-guide p')).toHaveText(guide.filter((line) => line !== '' && !headings.includes(line)));
+    const size = (sel) => page.locator(sel).first().evaluate((el) => parseFloat(getComputedStyle(el).fontSize));
+    expect(await size('#modal-guide h2')).toBeGreaterThan(await size('#modal-guide p'));
+    // With a keyboard the lines about keys show (a touch screen hides them: access.spec).
+    expect(keyLines.length).toBeGreaterThan(0);
+    await expect(page.locator('#modal-guide .keys-only')).toHaveText(keyLines.map((i) => guide[i]));
+    await expect(page.locator('#modal-guide .keys-only').first()).toBeVisible();
+    await expect(page.locator('#modal-guide a')).toHaveText('참고 연구 글');
     await expect(page.locator('#modal-guide a')).toHaveAttribute('href', 'research.html');
     await page.keyboard.press('Escape');
     await expect(page.locator('#menu')).toBeVisible();
@@ -412,8 +421,9 @@ test('keys on a dialog go to the game as they are, and its button sends its acti
   });
   // The final result as the game describes it (reaching it takes a hundred answers).
   const final = { ...(await lastState(page)), menuVisible: false, modalVisible: true, blockPointer: true,
-    modalKicker: 'COMPLETE', modalKickerText: '최종 결과', modalTitle: '모든 단계를 마쳤습니다', modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
-    modalLines: ['전체 점수 87 / 100'], primaryAction: 'menu', primaryLabel: '메인으로' };
+    modalKicker: 'COMPLETE', modalKickerText: '최종 결과', modalTitle: '모든 단계를 마쳤습니다', modalTitleText: '모든 단계를 마쳤습니다',
+    modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalBodyText: '‘처음 화면으로’를 누르면 처음부터 다시 할 수 있습니다.',
+    modalLines: ['100문제 가운데 87문제를 맞혔습니다.'], primaryAction: 'menu', primaryLabel: '메인으로', primaryLabelText: '처음 화면으로' };
   await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
   await expect(page.locator('#modal-kicker')).toHaveText('최종 결과');
   await expect(page.locator('#modal-primary')).toBeFocused();

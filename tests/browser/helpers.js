@@ -74,7 +74,7 @@ async function startGame(page) {
   await settle(page);
   await page.locator('#start').click();
   await expect(page.locator('#hud')).toBeVisible();
-  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
   await settle(page);
 }
 
@@ -104,7 +104,7 @@ async function answerWithEnter(page) {
 // Answers all five questions of a level; the level result opens.
 async function finishLevel(page) {
   for (let question = 1; question <= 5; question++) {
-    await expect(page.locator('#hud-left')).toContainText(`문항 ${question} / 5`);
+    await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${question}번째`);
     await answerWithEnter(page);
   }
   await expect(page.locator('#modal')).toBeVisible();

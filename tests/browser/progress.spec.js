@@ -28,7 +28,7 @@ async function bytes(page, which) {
   }, which));
 }
 
-// Two games left part-way: a whole level then "메인으로" on its result, and two
+// Two games left part-way: a whole level then "처음 화면으로" on its result, and two
 // answers then Escape.
 async function playTwoShortGames(page) {
   await startGame(page);
@@ -69,7 +69,7 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   await settle(page);
   await page.keyboard.press('KeyR');  // the menu's key for the same dialog
   await expect(page.locator('#modal')).toBeVisible();
-  await expect(page.locator('#modal-primary')).toHaveText('메인으로');
+  await expect(page.locator('#modal-primary')).toHaveText('처음 화면으로');
   await expect(page.locator('#modal-print')).toBeVisible();
   const progress = page.locator('#modal-progress');
   await expect(progress.locator('h2')).toHaveText(
@@ -132,7 +132,7 @@ test('both logs download under dated Korean names with their bytes as stored', a
 
   await settle(page);
   for (const [button, name, which] of [['#download', '보랄미-기록', 'sessions'],
-    ['#download-answers', '보랄미-문항기록', 'answers']]) {
+    ['#download-answers', '보랄미-문제기록', 'answers']]) {
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);
     expect(download.suggestedFilename()).toBe(`${name}-${today()}.csv`);
     expect(fs.readFileSync(await download.path())).toEqual(await bytes(page, which));

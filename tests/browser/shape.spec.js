@@ -58,6 +58,12 @@ function measure() {
   };
 }
 
+// A touch screen shows no word that names a key; a keyboard's screen shows the keys' sentence.
+async function checkKeyWords(page, size, what) {
+  const shown = await page.locator('#modal').innerText();
+  expect(/키|Esc|스페이스바|엔터/.test(shown), `${size.name}, ${what}: keys named`).toBe(!size.touch);
+}
+
 // The checks every screen passes at every size.
 async function checkScreen(page, size, what) {
   const m = await page.evaluate(measure);
@@ -140,7 +146,7 @@ for (const size of SIZES) {
     await expect(page.locator('#download')).toBeInViewport({ ratio: 1 });
 
     await press(page, size, page.locator('#start'));
-    await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+    await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
     await settle(page);
     expect([(await lastState(page)).screenWidth, (await lastState(page)).screenHeight]).toEqual(size.screen);
     checkQuestion(await checkScreen(page, size, 'question'), size, 'question');
@@ -163,18 +169,21 @@ for (const size of SIZES) {
 
     // The rest of the level, then its result.
     for (let question = 2; question <= 5; question++) {
-      await expect(page.locator('#hud-left')).toContainText(`문항 ${question} / 5`);
+      await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${question}번째`);
       await page.keyboard.press('Enter');
       await expect.poll(() => inFeedback(page)).toBe(true);
       await goOn(page);
     }
     await expect(page.locator('#modal-kicker')).toHaveText('단계 결과');
     await checkScreen(page, size, 'level result');
+    await checkKeyWords(page, size, 'level result');
 
     // The final result, as the game describes it (reaching it takes a hundred answers).
     const final = { ...(await lastState(page)), modalKicker: 'COMPLETE', modalKickerText: '최종 결과', modalTitle: '모든 단계를 마쳤습니다',
-      modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.', modalLines: ['전체 점수 87 / 100'],
-      primaryAction: 'menu', primaryLabel: '메인으로', secondaryAction: '', secondaryLabel: '' };
+      modalTitleText: '모든 단계를 마쳤습니다', modalBody: '메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.',
+      modalBodyText: '‘처음 화면으로’를 누르면 처음부터 다시 할 수 있습니다.', modalKeysText: '스페이스바나 엔터 키를 눌러도 됩니다.',
+      modalLines: ['100문제 가운데 87문제를 맞혔습니다.'], primaryAction: 'menu', primaryLabel: '메인으로',
+      primaryLabelText: '처음 화면으로', secondaryAction: '', secondaryLabel: '', secondaryLabelText: '' };
     await page.evaluate((text) => window.__tavunGameUi.setState(text), JSON.stringify(final));
     await expect(page.locator('#modal-kicker')).toHaveText('최종 결과');
     await checkScreen(page, size, 'final result');
@@ -186,8 +195,9 @@ for (const size of SIZES) {
 
     // The guide: its long text scrolls inside the dialog, its button stays in view.
     await press(page, size, page.locator('#guide'));
-    await expect(page.locator('#modal-kicker')).toHaveText('도움말');
+    await expect(page.locator('#modal-kicker')).toHaveText('게임 안내');
     await checkScreen(page, size, 'guide');
+    await checkKeyWords(page, size, 'guide');
     await expect(page.locator('#modal-primary')).toBeInViewport({ ratio: 1 });
     await settle(page);
     await press(page, size, page.locator('#modal-primary'));

@@ -180,6 +180,9 @@ test.describe('offline', () => {
   });
 });
 
+// Words that name a key, which a touch screen never shows.
+const KEY_NAMES = /키|Esc|스페이스바|엔터/;
+
 test.describe('words for every hand', () => {
   test('on a touch screen the guide button names no key and the key hint is gone', async ({ browser }) => {
     const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 1024, height: 768 } });
@@ -191,10 +194,13 @@ test.describe('words for every hand', () => {
     await expect(page.locator('#guide-hint')).toBeHidden();
 
     await page.locator('#guide').tap();
-    await expect(page.locator('#modal-kicker')).toHaveText('도움말');
-    // The guide's sentence names its button by the button's own label.
+    await expect(page.locator('#modal-kicker')).toHaveText('게임 안내');
+    // The guide's sentence names its button by the button's own label, and
+    // nothing in the dialog names a key.
     const label = await page.locator('#modal-primary').textContent();
-    await expect(page.locator('#modal-body')).toContainText(`${label} 버튼`);
+    await expect(page.locator('#modal-body')).toContainText(`‘${label}’`);
+    expect(await page.locator('#modal').innerText()).not.toMatch(KEY_NAMES);
+    await expect(page.locator('#modal-guide h2').first()).toBeVisible();
     await context.close();
   });
 
@@ -204,7 +210,7 @@ test('the research notes open from the guide in a new tab, as UTF-8 HTML', async
   await page.goto(process.env.BORALMI_WEB_URL);
   await page.locator('#guide').click();
   const link = page.locator('#modal-guide a');
-  await expect(link).toHaveText('RESEARCH_BASIS.md');
+  await expect(link).toHaveText('참고 연구 글');
   const responses = [];
   context.on('response', (r) => { if (new URL(r.url()).pathname.endsWith('/research.html')) responses.push(r); });
   const [notes] = await Promise.all([context.waitForEvent('page'), link.click()]);

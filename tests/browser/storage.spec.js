@@ -246,7 +246,7 @@ test('the backup file carries both logs to another browser, once; a foreign or d
     };
 
     await load('backup.json', backup);
-    await expect(status).toHaveText('기록을 불러왔습니다. 지난 게임 1판과 문항 2개를 더했습니다.');
+    await expect(status).toHaveText('기록을 불러왔습니다. 지난 게임 1판과 답한 문제 2개를 더했습니다.');
     // The rows from the other browser are older: they come first.
     expect(await rows(here, 'sessions')).toEqual([...there.sessions, ...own.sessions]);
     expect(await rows(here, 'answers')).toEqual([...there.answers, ...own.answers]);

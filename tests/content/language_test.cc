@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,31 +14,69 @@
 namespace boralmi {
 namespace {
 
-TEST(Guide, HasSixteenLinesWithThreeBlankOnes) {
+// How to play first, then what the game is for; no file name on screen, and
+// on a touch screen no line names a key.
+TEST(Guide, PlayFirstThenPurposeAndNoKeysOnATouchScreen) {
   const LanguageManager language;
-  ASSERT_TRUE(language.get_license_text().ends_with('\n'));
-  const std::vector<std::string_view> lines = language.get_license_lines();
-  ASSERT_EQ(lines.size(), 16u);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const bool blank = i == 1 || i == 6 || i == 12;  // lines 2, 7 and 13
-    EXPECT_EQ(lines[i].empty(), blank) << "line " << i + 1;
-    EXPECT_FALSE(lines[i].ends_with(' ')) << "line " << i + 1;
+  const std::vector<std::string> lines = language.get_license_lines();
+  ASSERT_EQ(lines.size(), GUIDE_LINES.size());
+  EXPECT_EQ(lines.front(), "이렇게 합니다");
+  const auto at = [&lines](std::string_view line) { return std::find(lines.begin(), lines.end(), line); };
+  EXPECT_LT(at(""), at("이 게임이 돕는 것"));
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(line.ends_with(' ')) << line;
+    EXPECT_EQ(line.find("{}"), std::string::npos) << line;
+    EXPECT_EQ(line.find(".md"), std::string::npos) << line;
   }
-  EXPECT_EQ(lines.front(), "보랄미 안내");
-  // Plain words, no name the player has never heard of; the file name takes its particle directly.
-  EXPECT_EQ(lines[4], "- 정확히 셈하는 과제와 달리, 이 게임은 값을 견주는 과제입니다.");
-  EXPECT_EQ(lines[15], "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md에 적어 두었습니다.");
+  EXPECT_EQ(lines.back(), "자세한 연구 내용은 함께 들어 있는 참고 연구 글에 적어 두었습니다.");
+  EXPECT_EQ(language.get_license_text(), [&lines] {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }());
+
+  const std::vector<std::string> touch = language.get_license_lines(false);
+  EXPECT_LT(touch.size(), lines.size());
+  for (const std::string& line : touch) {
+    for (const char* key : {"키", "Esc", "스페이스바"}) EXPECT_EQ(line.find(key), std::string::npos) << line;
+  }
+  // The leaving by touch is there either way; by key only with keys.
+  EXPECT_NE(std::find_if(touch.begin(), touch.end(),
+                         [](const std::string& l) { return l.find("‘그만하기’") != std::string::npos; }),
+            touch.end());
 }
 
 TEST(Texts, LookupByKey) {
   const LanguageManager language;
-  EXPECT_EQ(language.get_text("correct"), "맞았습니다.");
-  EXPECT_EQ(language.get_text("wrong"), "값을 다시 견주어 보세요.");
+  EXPECT_EQ(language.get_text("correct"), "맞았습니다. 잘하셨습니다!");
+  EXPECT_EQ(language.get_text("wrong") + " " + language.format_text("right_answer", "1,000원"),
+            "아쉽습니다. 정답은 ‘1,000원’입니다.");
   EXPECT_EQ(language.get_text("controls"), language.get_subtitle());
   EXPECT_EQ(language.get_text("no_such_key"), "no_such_key");
   EXPECT_EQ(language.get_text(""), "");
   EXPECT_EQ(language.get_current_language(), "ko");
   EXPECT_EQ(language.get_title(), "보랄미");
+}
+
+// Values fill the "{}" in order; spare values are dropped and spare "{}" stay.
+TEST(Texts, FormatFillsEachPlaceInOrder) {
+  const LanguageManager language;
+  EXPECT_EQ(language.format_text("level", {"20", "3"}), "20단계 중 3단계");
+  EXPECT_EQ(language.format_text("question", {"5", "2"}), "5문제 중 2번째");
+  EXPECT_EQ(language.format_text("score_line", {"5", "3"}), "5문제 가운데 3문제를 맞혔습니다.");
+  EXPECT_EQ(language.format_text("complete", "3"), "3단계를 마쳤습니다.");
+  EXPECT_EQ(language.format_text("level", {"{}", "3"}), "{}단계 중 3단계") << "a value is not filled again";
+  EXPECT_EQ(language.format_text("level", {"20"}), "20단계 중 {}단계");
+  EXPECT_EQ(language.format_text("correct", {"x"}), "맞았습니다. 잘하셨습니다!");
+}
+
+// Plain words for older readers: no English on screen, keys named as keys,
+// no test jargon, no loanword for the start menu.
+TEST(Texts, NoEnglishOrJargonInTheTable) {
+  for (const auto& row : TRANSLATIONS) {
+    for (const char* word : {"ESC", "문항", "메인", "CLEAR", "GUIDE", "COMPLETE", "I:", "R:"})
+      EXPECT_EQ(row.text.find(word), std::string_view::npos) << row.key << ": " << row.text;
+  }
 }
 
 TEST(Texts, TableKeysAreDistinct) {

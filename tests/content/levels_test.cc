@@ -140,7 +140,7 @@ TEST(TrialExamples, Unit) {
        14,
        draws({{3, 2, 8, 1, 14}, keep_order(4)}),
        {},
-       "양말 3켤레에 7,500원\n양말 5켤레에 10,000원\n한 켤레 값이 더 싼 쪽은?",
+       "양말 3켤레에 7,500원\n양말 5켤레에 10,000원\n어느 쪽이 한 켤레 값이 더 쌀까요?",
        {"양말 3켤레에 7,500원", "양말 5켤레에 10,000원", same, unknown},
        1},
       {"level 15 after one rejected attempt",
@@ -148,7 +148,7 @@ TEST(TrialExamples, Unit) {
        14,
        draws({rejected, {3, 2, 8, 1, 14}, keep_order(4)}),
        {},
-       "양말 3켤레에 7,500원\n양말 5켤레에 10,000원\n한 켤레 값이 더 싼 쪽은?",
+       "양말 3켤레에 7,500원\n양말 5켤레에 10,000원\n어느 쪽이 한 켤레 값이 더 쌀까요?",
        {"양말 3켤레에 7,500원", "양말 5켤레에 10,000원", same, unknown},
        1},
       // Counts 2 and 5, drawn price 1,800 (1,000 a pack) and j = 1 (1,100); 5: 라면.
@@ -157,7 +157,7 @@ TEST(TrialExamples, Unit) {
        18,
        draws({{2, 3, 18, 2, 5}, keep_order(4)}),
        {},
-       "라면 2봉지에 2,000원\n라면 5봉지에 5,500원\n한 봉지 값이 더 싼 쪽은?",
+       "라면 2봉지에 2,000원\n라면 5봉지에 5,500원\n어느 쪽이 한 봉지 값이 더 쌀까요?",
        {"라면 2봉지에 2,000원", "라면 5봉지에 5,500원", same, unknown},
        0},
       // The fixed packs, 1,000 and 900 a piece, 3 and 5 of them; 0: 오이.
@@ -166,7 +166,7 @@ TEST(TrialExamples, Unit) {
        14,
        all_rejected,
        {},
-       "오이 3개에 3,000원\n오이 5개에 4,500원\n한 개 값이 더 싼 쪽은?",
+       "오이 3개에 3,000원\n오이 5개에 4,500원\n어느 쪽이 한 개 값이 더 쌀까요?",
        {"오이 3개에 3,000원", "오이 5개에 4,500원", same, unknown},
        1},
   };
@@ -299,7 +299,7 @@ TrialKind kind_of(const Trial& trial) {
   if (last == "어느 것이 더 쌀까요?") return TrialKind::kCheaper;
   if (last == "값이 얼마나 차이 날까요?") return TrialKind::kGap;
   if (last == "어느 쪽이 더 쌀까요?") return TrialKind::kBundle;
-  EXPECT_TRUE(last.starts_with("한 ") && last.ends_with(" 값이 더 싼 쪽은?")) << last;
+  EXPECT_TRUE(last.starts_with("어느 쪽이 한 ") && last.ends_with(" 값이 더 쌀까요?")) << last;
   return TrialKind::kUnit;
 }
 
@@ -382,7 +382,7 @@ Numbers check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, T
       EXPECT_EQ(good_a, good_b) << "one good in both packs";
       expect_sells(*good_a, price_a, count_b);
       expect_sells(*good_a, price_b, count_b);
-      EXPECT_EQ(lines[2], "한 " + std::string(good_a->counter) + " 값이 더 싼 쪽은?");
+      EXPECT_EQ(lines[2], "어느 쪽이 한 " + std::string(good_a->counter) + " 값이 더 쌀까요?");
       EXPECT_GE(count_a, 2);
       EXPECT_LE(count_a, 6);
       EXPECT_GE(count_b - count_a, 1);

@@ -104,7 +104,9 @@ TEST_F(SdlGameTest, KeyTransitions) {
       {"level complete Escape", level_complete, SDLK_ESCAPE, State::kLevelComplete},
       {"level complete I", level_complete, SDLK_i, State::kLevelComplete},
       {"license Escape", license, SDLK_ESCAPE, State::kMenu},
-      {"license Space", license, SDLK_SPACE, State::kLicense},
+      {"license Space", license, SDLK_SPACE, State::kMenu},
+      {"license Return", license, SDLK_RETURN, State::kMenu},
+      {"license Down", license, SDLK_DOWN, State::kLicense},
       {"license I", license, SDLK_i, State::kLicense},
       {"license R", license, SDLK_r, State::kLicense},
       {"menu R", menu, SDLK_r, State::kProgress},
@@ -158,7 +160,7 @@ TEST_F(SdlGameTest, ReturnAnswersFocusedOptionAndCountsIt) {
   push_key(SDLK_RETURN);
   frame();
   EXPECT_EQ(game_->current_state(), State::kFeedback);
-  EXPECT_EQ(peer().feedback_text(), "맞았습니다.");
+  EXPECT_EQ(peer().feedback_text(), "맞았습니다. 잘하셨습니다!");
   EXPECT_EQ(peer().feedback_color(), colors::SUCCESS);
   EXPECT_EQ(peer().total_score(), 1);
   EXPECT_EQ(peer().total_trials(), 1);
@@ -197,7 +199,7 @@ TEST_F(SdlGameTest, WrongAnswerNamesTheRightOneAndWaitsForAPress) {
     push_key(SDLK_RETURN);
     frame();
     ASSERT_EQ(game_->current_state(), State::kFeedback);
-    EXPECT_EQ(peer().feedback_text(), "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
+    EXPECT_EQ(peer().feedback_text(), "아쉽습니다. 정답은 ‘1,000원’입니다.");
     EXPECT_EQ(peer().feedback_color(), colors::ERROR);
     EXPECT_EQ(peer().total_score(), 0);
     EXPECT_EQ(metric(SessionCounter::kWrongActions), 1);
@@ -244,17 +246,18 @@ TEST(Feedback, DrawnInTheTopBarWithMarksOnTheOptions) {
              image.rect().bottom() <= r.bottom();
     };
     const auto message =
-        screen.find_text(right ? "맞았습니다." : "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
+        screen.find_text(right ? "맞았습니다. 잘하셨습니다!" : "아쉽습니다. 정답은 ‘1,000원’입니다.");
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->color, right ? colors::SUCCESS : colors::ERROR);
     EXPECT_TRUE(in(*message, bar));
-    const auto hint = screen.find_text("화면을 누르면 계속합니다.");
+    const auto hint = screen.find_text("화면을 누르면 다음으로 넘어갑니다.");
     EXPECT_EQ(hint.has_value(), !right);
     if (hint) {
       EXPECT_TRUE(in(*hint, bar) && hint->y >= message->rect().bottom());
     }
-    EXPECT_TRUE(screen.find_text("점수 " + std::string(right ? "1" : "0")).has_value());
-    EXPECT_FALSE(screen.find_text("단계 1").has_value());
+    EXPECT_TRUE(screen.find_text("이번 단계").has_value());
+    EXPECT_TRUE(screen.find_text("맞힌 문제 " + std::string(right ? "1" : "0")).has_value());
+    EXPECT_FALSE(screen.find_text("20단계 중 1단계").has_value());
     EXPECT_FALSE(screen.find_text("알맞은 것을 골라 주세요.").has_value());
 
     const std::vector<Rect>& options = peer.option_rects();
@@ -287,7 +290,7 @@ TEST_F(SdlGameTest, RightAnswerGoesOnBy72FramesOrEarlierAtAPress) {
   peer().set_right_answer(0);
   push_key(SDLK_RETURN);
   frame();  // the frame of the answer makes the first decrement
-  EXPECT_EQ(peer().feedback_text(), "맞았습니다.");
+  EXPECT_EQ(peer().feedback_text(), "맞았습니다. 잘하셨습니다!");
   EXPECT_EQ(peer().feedback_timer(), 71);
   frames(70);
   EXPECT_EQ(game_->current_state(), State::kFeedback);
@@ -461,7 +464,7 @@ TEST_F(SdlGameTest, PressesAnswerTheOptionUnderThem) {
       EXPECT_EQ(game_->current_state(), State::kFeedback);
       EXPECT_EQ(peer().total_trials(), 1);
       EXPECT_EQ(peer().total_score(), 1);
-      EXPECT_EQ(peer().feedback_text(), "맞았습니다.");
+      EXPECT_EQ(peer().feedback_text(), "맞았습니다. 잘하셨습니다!");
       EXPECT_EQ(peer().keyboard_focus_index(), c.answered);  // the ring goes to the answer taken
     }
   }
@@ -492,8 +495,8 @@ TEST_F(SdlGameTest, WheelDoesNotScrollAGuideThatFits) {
   EXPECT_EQ(peer().license_scroll_offset(), 0);
 }
 
-// A face whose lines take more room than the screen has: the wheel scrolls the
-// guide from its top to its last line at the foot, no further however far it
+// A face whose lines take more room than the screen has: the wheel and the
+// arrows scroll the guide from its top to its last line at the foot, no further however far it
 // turns, and only in the guide. The offset stays for the next visit.
 TEST(Guide, WheelScrollsBetweenTheTopAndTheLastLine) {
   FakeMedia media;  // its fonts' lines are 1.25 em: 50 pixels at 40
@@ -519,6 +522,10 @@ TEST(Guide, WheelScrollsBetweenTheTopAndTheLastLine) {
   EXPECT_EQ(peer.license_scroll_offset(), last);
   feed({InputEvent::wheel(1)});
   EXPECT_EQ(peer.license_scroll_offset(), last - 1) << "one turn back shows one line more";
+  feed({InputEvent::key_down(Key::kDown), InputEvent::key_down(Key::kDown)});
+  EXPECT_EQ(peer.license_scroll_offset(), last) << "the arrows scroll a row each, within the same range";
+  feed({InputEvent::key_down(Key::kUp)});
+  EXPECT_EQ(peer.license_scroll_offset(), last - 1);
   feed({InputEvent::wheel(std::numeric_limits<int>::max())});
   EXPECT_EQ(peer.license_scroll_offset(), 0);
   feed({InputEvent::wheel(-2), InputEvent::key_down(Key::kEscape)});
@@ -545,7 +552,7 @@ TEST_F(SdlGameTest, WholeGameWritesOneCompletedRow) {
     if (level < TOTAL_LEVELS - 1) {
       ASSERT_EQ(game_->current_state(), State::kLevelComplete);
       EXPECT_EQ(peer().summary_lines().size(), 1u);
-      EXPECT_EQ(peer().summary_lines()[0].rfind("이번 단계 점수 ", 0), 0u);
+      EXPECT_EQ(peer().summary_lines()[0].rfind("5문제 가운데 ", 0), 0u);
       EXPECT_TRUE(rows().empty());
       push_key(SDLK_SPACE);
       frame();

@@ -32,7 +32,7 @@ class Fonts {
 
 const std::vector<std::string> kFourOptions{"300원", "200원", "400원", "100원"};
 const std::string kShort = "라면은 1,200원, 과자는 900원입니다.\n값이 얼마나 차이 날까요?";
-const std::string kUnit = "휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?";
+const std::string kUnit = "휴지 3개에 7,500원\n휴지 5개에 10,000원\n어느 쪽이 한 개 값이 더 쌀까요?";
 const std::string kBundle =
     "두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?";
 

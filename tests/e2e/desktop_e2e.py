@@ -44,7 +44,7 @@ PROMPT_AREA = (188, 150, 1064, 187)
 MESSAGE_AREA = (24, 20, 1250, 88)  # the top bar left of the score, where the message after an answer shows
 GUIDE_FIRST_LINE = (42, 110, 600, 24)
 GUIDE_BAND = (42, 100, 1356, 740)  # between the title and the bottom hint
-GUIDE_TEXT_LINES = 13  # the guide's 16 lines less its 3 empty ones
+GUIDE_TEXT_LINES = 13  # the guide's 15 lines less its 2 empty ones
 MENU_TITLE_AREA = (520, 80, 400, 80)
 
 LOG_NAME = "halvek_66_price_compare_sessions.csv"

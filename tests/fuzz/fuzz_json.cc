@@ -159,17 +159,19 @@ void check_payload(FuzzedDataProvider& in) {
   p.screenHeight = in.ConsumeIntegral<int>();
   p.restMs = in.ConsumeIntegral<int>();
   p.modalKickerText = in.ConsumeRandomLengthString(40);
+  p.modalTitleText = in.ConsumeRandomLengthString(40);
   p.texts = {{"title", in.ConsumeRandomLengthString(20)}};
 
   const std::string text = boralmi::encode_payload(p);
   const Value v = parsed_ascii(text);
   // The seventeen members the page has always read in their places, then those added since.
-  static const char* kNames[] = {"menuVisible",     "hudVisible",    "modalVisible", "blockPointer",
-                                 "leftLines",       "rightLines",    "centerLine",   "contentBlocks",
-                                 "toastText",       "modalKicker",   "modalTitle",   "modalBody",
-                                 "modalLines",      "primaryAction", "primaryLabel", "secondaryAction",
-                                 "secondaryLabel",  "screenWidth",   "screenHeight", "restMs",
-                                 "modalKickerText", "texts"};
+  static const char* kNames[] = {"menuVisible",      "hudVisible",         "modalVisible",  "blockPointer",
+                                 "leftLines",        "rightLines",         "centerLine",    "contentBlocks",
+                                 "toastText",        "modalKicker",        "modalTitle",    "modalBody",
+                                 "modalLines",       "primaryAction",      "primaryLabel",  "secondaryAction",
+                                 "secondaryLabel",   "screenWidth",        "screenHeight",  "restMs",
+                                 "modalKickerText",  "modalTitleText",     "modalBodyText", "modalKeysText",
+                                 "primaryLabelText", "secondaryLabelText", "texts"};
   if (!v.is_object() || v.size() != std::size(kNames)) fail("the payload has other members", text);
   std::vector<Value> m;  // the members' values, in the text's order
   for (const auto& [name, value] : v.items()) {
@@ -186,7 +188,8 @@ void check_payload(FuzzedDataProvider& in) {
     if (!same_number(m[17 + i], numbers[i])) fail("a number changed", text);
   }
   expect_string(m[20], p.modalKickerText, text);
-  const Value& page_texts = m[21];
+  expect_string(m[21], p.modalTitleText, text);
+  const Value& page_texts = m[26];
   if (!page_texts.is_object() || page_texts.size() != 1 || !page_texts.contains("title"))
     fail("the page's texts changed", text);
   expect_string(page_texts["title"], p.texts[0].second, text);

@@ -87,7 +87,7 @@ TEST_F(SdlFrame, ResultScreenLaysTranslucentWhiteOverTheBackground) {
 // first answer, never smaller than the answers.
 TEST_F(SdlFrame, LongQuestionsStayAboveTheFirstOptionWithEveryFace) {
   const std::string prompts[] = {
-      "휴지 3개에 7,500원\n휴지 5개에 10,000원\n한 개 값이 더 싼 쪽은?",
+      "휴지 3개에 7,500원\n휴지 5개에 10,000원\n어느 쪽이 한 개 값이 더 쌀까요?",
       "두부를 4개 사려고 합니다.\n낱개로 4개 사기 (1,600원씩)\n4개 묶음 사기 (6,100원)\n어느 쪽이 더 쌀까요?",
   };
   const std::vector<std::string> options{"낱개로 4개 사기 (1,600원씩)", "4개 묶음 사기 (6,100원)",
@@ -230,13 +230,13 @@ TEST_F(FontChainOnDisk, ShippedFaceHasEveryGlyphTheGameShows) {
   const auto& face = dynamic_cast<sdl::SdlFont&>(*font);
   std::vector<std::string> texts = {std::string(GAME_TITLE),
                                     std::string(GAME_SUBTITLE),
-                                    std::string(LICENSE_TEXT),
-                                    "이번 단계 점수 4 / 5",
-                                    "전체 점수 87 / 100",
+                                    "20단계 중 3단계",
+                                    "100문제 가운데 87문제를 맞혔습니다.",
                                     "두 쪽 값이 같다",
                                     "알 수 없다",
                                     "낱개로 4개 사기 (1,600원씩)"};
   for (const auto& t : TRANSLATIONS) texts.emplace_back(t.text);
+  for (const GuideLine& line : GUIDE_LINES) texts.emplace_back(line.text);
   for (const Good& g : GOODS) {
     texts.push_back(unit_phrase(g));
     texts.push_back(bought_phrase(g));

@@ -126,7 +126,7 @@ TEST_P(ProgressScreenTest, EveryFigureOfAGeneratedHistory) {
   EXPECT_FALSE(overlap.has_value()) << overlap->first << " and " << overlap->second;
   for (const char* text :
        {"지난 기록", "최근 점수 (100점 만점)", "문제 종류별 정답률", "최근 5판", "그전 20판",
-        "읽지 못한 줄 3개", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."}) {
+        "읽지 못한 줄 3개", "화면을 누르거나 Esc 키를 누르면 처음 화면으로 돌아갑니다."}) {
     EXPECT_TRUE(screen->find_text(text).has_value()) << text;
   }
 

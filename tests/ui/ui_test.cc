@@ -97,16 +97,16 @@ TEST_F(UIRendererTest, MenuOnBothScreenSizes) {
         {subtitle, colors::DARK_GRAY, 49, Anchor::kCenter, {720, 190}},
         {"화면을 눌러 시작하세요", colors::BLACK, 49, Anchor::kCenter, {720, 730}},
         {subtitle, colors::DARK_GRAY, 34, Anchor::kCenter, {720, 780}},
-        {"I: 게임 안내", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 815}},
-        {"R: 지난 기록", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 849}}}},
+        {"I 키: 게임 안내", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 815}},
+        {"R 키: 지난 기록", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 849}}}},
       {1100,
        740,
        {{"보랄미", colors::BLACK, 55, Anchor::kCenter, {550, 120}},
         {subtitle, colors::DARK_GRAY, 40, Anchor::kCenter, {550, 190}},
         {"화면을 눌러 시작하세요", colors::BLACK, 40, Anchor::kCenter, {550, 570}},
         {subtitle, colors::DARK_GRAY, 28, Anchor::kCenter, {550, 620}},
-        {"I: 게임 안내", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 655}},
-        {"R: 지난 기록", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 683}}}},
+        {"I 키: 게임 안내", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 655}},
+        {"R 키: 지난 기록", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 683}}}},
   };
   for (const Case& c : cases) {
     screen.clear();
@@ -121,7 +121,7 @@ TEST_F(UIRendererTest, GeometryFollowsTheConfigNotTheWindow) {
   UIRenderer ui(small_window, lang, make_screen_config(1440, 900),
                 [](int size) { return std::make_unique<RecordingFont>(size / 2, size, size); });
   ui.draw_menu();
-  const auto hint = small_window.find_text("I: 게임 안내");
+  const auto hint = small_window.find_text("I 키: 게임 안내");
   ASSERT_TRUE(hint.has_value());
   EXPECT_EQ((Point{hint->centerx(), hint->centery()}), (Point{720, 815}));
 }
@@ -147,17 +147,18 @@ void expect_apart_and_inside(const std::vector<ImageOp>& texts, const Rect& box)
 
 TEST_F(UIRendererTest, TopBarOnTheLargestScreen) {
   make(make_screen_config(1440, 900))
-      ->draw_top_bar({"단계 1", "문항 1 / 5"}, "알맞은 것을 골라 주세요.",
-                     std::vector<std::string>{"점수 0"});
+      ->draw_top_bar({"20단계 중 1단계", "5문제 중 1번째"}, "알맞은 것을 골라 주세요.",
+                     std::vector<std::string>{"이번 단계", "맞힌 문제 0"});
   const Rect box{20, 16, 1400, 96};
   ASSERT_GE(screen.ops().size(), 2u);
   EXPECT_EQ(screen.ops()[0], DrawOp(RoundedRectOp{box, colors::WHITE, 18}));
   EXPECT_EQ(screen.ops()[1], DrawOp(OutlineOp{box, colors::PANEL_BORDER, 18, 2}));
   // Lines of 34 pixels, one line size apart and centred in the box's 96 pixels.
   const std::vector<Shown> expected{
-      {"단계 1", colors::BLACK, 34, Anchor::kTopLeft, {40, 30}},
-      {"문항 1 / 5", colors::BLACK, 34, Anchor::kTopLeft, {40, 64}},
-      {"점수 0", colors::BLACK, 34, Anchor::kTopRight, {1400, 47}},
+      {"20단계 중 1단계", colors::BLACK, 34, Anchor::kTopLeft, {40, 30}},
+      {"5문제 중 1번째", colors::BLACK, 34, Anchor::kTopLeft, {40, 64}},
+      {"이번 단계", colors::BLACK, 34, Anchor::kTopRight, {1400, 30}},
+      {"맞힌 문제 0", colors::BLACK, 34, Anchor::kTopRight, {1400, 64}},
       {"알맞은 것을 골라 주세요.", colors::HEADER, 49, Anchor::kCenter, {720, 64}},
   };
   EXPECT_THAT(shown(screen, expected), ElementsAreArray(expected));
@@ -175,31 +176,17 @@ TEST_F(UIRendererTest, TopBarLinesNeverOverlapAndStayInTheBox) {
     std::string center;
     std::vector<std::string> right;
   };
-  const std::vector<std::string> progress{"단계 20", "문항 5 / 5"};
+  const std::vector<std::string> progress{"20단계 중 20단계", "5문제 중 5번째"};
+  const std::vector<std::string> score{"이번 단계", "맞힌 문제 5"};
   const Case cases[] = {
-      {"play, 1440 x 900, Nanum Gothic's 1.17 em",
-       1440,
-       900,
-       117,
-       progress,
-       "알맞은 것을 골라 주세요.",
-       {"점수 5"}},
-      {"play, 1100 x 740, Nanum Gothic's 1.17 em",
-       1100,
-       740,
-       117,
-       progress,
-       "알맞은 것을 골라 주세요.",
-       {"점수 5"}},
-      {"play, 1440 x 900, Noto Sans CJK's 1.45 em",
-       1440,
-       900,
-       145,
-       progress,
-       "알맞은 것을 골라 주세요.",
-       {"점수 5"}},
+      {"play, 1440 x 900, Nanum Gothic's 1.17 em", 1440, 900, 117, progress, "알맞은 것을 골라 주세요.",
+       score},
+      {"play, 1100 x 740, Nanum Gothic's 1.17 em", 1100, 740, 117, progress, "알맞은 것을 골라 주세요.",
+       score},
+      {"play, 1440 x 900, Noto Sans CJK's 1.45 em", 1440, 900, 145, progress, "알맞은 것을 골라 주세요.",
+       score},
       {"three left lines and two right ones", 1100, 740, 145, {"x", "y", "z"}, "", {"r1", "r2"}},
-      {"a centre line too wide for the middle", 1100, 740, 117, progress, std::string(60, 'w'), {"점수 5"}},
+      {"a centre line too wide for the middle", 1100, 740, 117, progress, std::string(60, 'w'), score},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,10 +268,10 @@ TEST_F(UIRendererTest, ResultScreens) {
        1440,
        900,
        false,
-       {"이번 단계 점수 4 / 5"},
+       {"5문제 가운데 4문제를 맞혔습니다."},
        215,
-       {{"단계를 마쳤습니다.", colors::SUCCESS, 67, Anchor::kCenter, {720, 370}},
-        {"이번 단계 점수 4 / 5", colors::BLACK, 49, Anchor::kCenter, {720, 430}},
+       {{"3단계를 마쳤습니다.", colors::SUCCESS, 67, Anchor::kCenter, {720, 370}},
+        {"5문제 가운데 4문제를 맞혔습니다.", colors::BLACK, 49, Anchor::kCenter, {720, 430}},
         {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 560}}}},
       {"game complete, 1440 x 900, two lines",
        1440,
@@ -302,22 +289,22 @@ TEST_F(UIRendererTest, ResultScreens) {
        false,
        {},
        215,
-       {{"단계를 마쳤습니다.", colors::SUCCESS, 55, Anchor::kCenter, {550, 290}},
+       {{"3단계를 마쳤습니다.", colors::SUCCESS, 55, Anchor::kCenter, {550, 290}},
         {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 480}}}},
       {"game complete, 1100 x 740",
        1100,
        740,
        true,
-       {"전체 점수 87 / 100"},
+       {"100문제 가운데 87문제를 맞혔습니다."},
        225,
        {{"모든 단계를 마쳤습니다.", colors::SUCCESS, 55, Anchor::kCenter, {550, 300}},
-        {"전체 점수 87 / 100", colors::BLACK, 40, Anchor::kCenter, {550, 360}},
+        {"100문제 가운데 87문제를 맞혔습니다.", colors::BLACK, 40, Anchor::kCenter, {550, 360}},
         {"화면을 누르면 처음 화면으로 돌아갑니다.", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 485}}}},
   };
   for (const Case& c : cases) {
     screen.clear();
     const auto ui = make(make_screen_config(c.w, c.h));
-    c.game ? ui->draw_game_complete(c.lines) : ui->draw_level_complete(c.lines);
+    c.game ? ui->draw_game_complete(c.lines) : ui->draw_level_complete(3, c.lines);
     ASSERT_FALSE(screen.ops().empty()) << c.name;
     EXPECT_EQ(screen.ops().front(), DrawOp(WhiteLayerOp{c.alpha})) << c.name << ": overlay first";
     EXPECT_EQ(screen.ops().size(), c.expected.size() + 1) << c.name << ": no box";
@@ -331,35 +318,44 @@ std::vector<ImageOp> guide_rows(const RecordingScreen& screen) {
   return texts.size() < 2 ? std::vector<ImageOp>{} : std::vector<ImageOp>(texts.begin() + 1, texts.end() - 1);
 }
 
-TEST_F(UIRendererTest, GuideTitleHintAndFullText) {
+TEST_F(UIRendererTest, GuideTitleHintAndFullTextWithLargerHeadings) {
   const auto ui = make(make_screen_config(1440, 900));
   ui->draw_license();
   const std::vector<ImageOp> texts = screen.texts();
-  ASSERT_EQ(texts.size(), 18u) << "title, 16 lines, hint";
+  ASSERT_EQ(texts.size(), GUIDE_LINES.size() + 2) << "title, every line, hint";
   EXPECT_EQ(read(texts.front(), Anchor::kCenter),
-            (Shown{"게임 안내", colors::BLACK, 67, Anchor::kCenter, {720, 54}}));
-  EXPECT_EQ(read(texts.back(), Anchor::kCenter), (Shown{"ESC 또는 화면 터치로 처음 화면으로 돌아갑니다.",
-                                                        colors::DARK_GRAY,
-                                                        34,
-                                                        Anchor::kCenter,
-                                                        {720, 874}}));
+            (Shown{"보랄미 안내", colors::BLACK, 67, Anchor::kCenter, {720, 54}}));
+  EXPECT_EQ(read(texts.back(), Anchor::kCenter),
+            (Shown{"화면을 누르거나 Esc 키를 누르면 처음 화면으로 돌아갑니다.",
+                   colors::DARK_GRAY,
+                   34,
+                   Anchor::kCenter,
+                   {720, 874}}));
 
-  // The drawn lines, one small line size (34) apart and empty ones shown as a
-  // single space, give back the guide text.
+  // The drawn lines, each its font's line size below the one before (the two
+  // headings medium, 49; the rest small, 34) and empty ones shown as a single
+  // space, give back the guide text.
   std::string joined;
+  std::vector<std::string> headings;
+  int y = 110;
   for (size_t i = 1; i + 1 < texts.size(); ++i) {
     EXPECT_EQ(texts[i].x, 42);
-    EXPECT_EQ(texts[i].y, 110 + 34 * static_cast<int>(i - 1));
+    EXPECT_EQ(texts[i].y, y);
     EXPECT_EQ(texts[i].color, colors::BLACK);
-    EXPECT_EQ(texts[i].height, 34);
+    if (texts[i].height == 49)
+      headings.push_back(texts[i].text);
+    else
+      EXPECT_EQ(texts[i].height, 34) << texts[i];
+    y += texts[i].height;
     ASSERT_FALSE(texts[i].text.empty());
     joined += (texts[i].text == " " ? "" : texts[i].text) + "\n";
   }
   EXPECT_EQ(joined, lang.get_license_text());
+  EXPECT_EQ(headings, (std::vector<std::string>{"이렇게 합니다", "이 게임이 돕는 것"}));
 }
 
 // With the shipped face's line size (1.17 em) every screen height shows all
-// 16 lines without scrolling, none overlapping another, the title or the hint.
+// the lines without scrolling, none overlapping another, the title or the hint.
 TEST_F(UIRendererTest, GuideFitsEveryScreenHeightWithoutScrolling) {
   for (int h = 740; h <= 900; ++h) {
     SCOPED_TRACE(h);
@@ -368,7 +364,7 @@ TEST_F(UIRendererTest, GuideFitsEveryScreenHeightWithoutScrolling) {
     EXPECT_EQ(ui->max_license_scroll(), 0);
     ui->draw_license(0);
     const std::vector<ImageOp> texts = screen.texts();
-    ASSERT_EQ(texts.size(), 18u);
+    ASSERT_EQ(texts.size(), GUIDE_LINES.size() + 2);
     expect_apart_and_inside(texts, {0, 0, 1440, h});
   }
 }
@@ -379,11 +375,11 @@ TEST_F(UIRendererTest, GuideWrapsALineWiderThanTheScreen) {
   const auto ui = make(narrow);
   ui->draw_license(0);
   const std::vector<ImageOp> rows = guide_rows(screen);
-  ASSERT_GT(rows.size(), 16u);
+  ASSERT_GT(rows.size(), GUIDE_LINES.size());
   for (const ImageOp& row : rows) EXPECT_LE(row.rect().right(), 600 - 42) << row;
   // The fourth guide line, a list item: its rows joined give it back, its
   // further rows stand in by the width of its "- ".
-  const std::string_view item = lang.get_license_lines()[3];
+  const std::string item = lang.get_license_lines()[3];
   size_t at = 0;
   while (at < rows.size() && !item.starts_with(rows[at].text)) ++at;
   ASSERT_LT(at, rows.size());
@@ -402,7 +398,7 @@ TEST_F(UIRendererTest, GuideScrollsOnlyAsFarAsItsLastLine) {
   const auto ui = make(make_screen_config(1100, 740), 145);
   const int max = ui->max_license_scroll();
   ASSERT_GT(max, 0);
-  const std::vector<std::string_view> lines = lang.get_license_lines();
+  const std::vector<std::string> lines = lang.get_license_lines();
   auto rows_at = [&](int offset) {
     screen.clear();
     ui->draw_license(offset);
@@ -516,8 +512,8 @@ class RecordingHooks final : public RendererHooks {
     for (const PlacedText& t : texts) call += " | " + placed(t);
     calls_.push_back(call);
   }
-  void draw_level_complete(const std::vector<std::string>& lines) override {
-    calls_.push_back("level_complete " + std::to_string(lines.size()));
+  void draw_level_complete(int level, const std::vector<std::string>& lines) override {
+    calls_.push_back("level_complete " + std::to_string(level) + " " + std::to_string(lines.size()));
   }
   void draw_game_complete(const std::vector<std::string>& lines) override {
     calls_.push_back("game_complete " + (lines.empty() ? std::string() : lines.front()));
@@ -550,7 +546,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   // The message fills the bar left of the score "점수 1" (4 x 17 pixels) and 24
   // pixels of room; 49 + 34 pixels of lines, centred in the bar's inner 88.
   ui->draw_feedback({"맞았습니다.", colors::SUCCESS, "계속"}, {"점수 1"});
-  ui->draw_level_complete({"x", "y"});
+  ui->draw_level_complete(4, {"x", "y"});
   ui->draw_game_complete({"total"});
   ui->draw_license(3);
   ui->draw_progress(ProgressView{.title = "지난 기록"});
@@ -562,7 +558,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
                           "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1268,49 size 49 weight 800 "
                           "line 49 rgb " +
                               success + " | 계속 at 40,71,1268,34 size 34 weight 400 line 34 rgb " + gray,
-                          "level_complete 2", "game_complete total", "license 3", "progress 지난 기록",
+                          "level_complete 4 2", "game_complete total", "license 3", "progress 지난 기록",
                           "question 188,150,1064,132 라면 값은? 45 800"));
   EXPECT_THAT(screen.ops(), IsEmpty());
 

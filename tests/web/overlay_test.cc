@@ -202,8 +202,8 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
 
   Payload expected = with_every_frame_members({});
   expected.hudVisible = true;
-  expected.leftLines = {"단계 3", "문항 2 / 5"};
-  expected.rightLines = {"점수 1"};
+  expected.leftLines = {"20단계 중 3단계", "5문제 중 2번째"};
+  expected.rightLines = {"이번 단계", "맞힌 문제 1"};
   expected.centerLine = "알맞은 것을 골라 주세요.";
   expected.contentBlocks.push_back({188,
                                     150,
@@ -297,7 +297,7 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     const Payload p = run.payload();
     EXPECT_TRUE(p.leftLines.empty());
     EXPECT_EQ(p.centerLine, "");
-    EXPECT_EQ(p.rightLines, std::vector<std::string>{right ? "점수 1" : "점수 0"});
+    EXPECT_EQ(p.rightLines, (std::vector<std::string>{"이번 단계", right ? "맞힌 문제 1" : "맞힌 문제 0"}));
     const std::vector<ContentBlock> kept(p.contentBlocks.begin(), p.contentBlocks.begin() + 5);
     EXPECT_EQ(kept, before.contentBlocks) << "the question and the options stay as they were";
     std::vector<BlockText> added;
@@ -305,16 +305,16 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     const std::vector<Rect> options = run.peer().option_rects();
     const Rect bar{20, 16, 1400, 96};
     if (right) {
-      EXPECT_EQ(p.toastText, "맞았습니다.");
-      EXPECT_EQ(added, (std::vector<BlockText>{{"맞았습니다.", 49, success, "message"},
+      EXPECT_EQ(p.toastText, "맞았습니다. 잘하셨습니다!");
+      EXPECT_EQ(added, (std::vector<BlockText>{{"맞았습니다. 잘하셨습니다!", 49, success, "message"},
                                                {"정답", 49, success, "mark", 2}}));
     } else {
-      EXPECT_EQ(p.toastText, "값을 다시 견주어 보세요. 정답은 1,000원입니다.");
+      EXPECT_EQ(p.toastText, "아쉽습니다. 정답은 ‘1,000원’입니다.");
       ASSERT_EQ(added.size(), 4u);
       EXPECT_EQ(added[0].text, p.toastText);
       EXPECT_EQ(added[0].color, error);
       EXPECT_EQ(added[0].role, "message");
-      EXPECT_EQ(added[1], (BlockText{"화면을 누르면 계속합니다.", 34, "#6a6e80", "hint"}));
+      EXPECT_EQ(added[1], (BlockText{"화면을 누르면 다음으로 넘어갑니다.", 34, "#6a6e80", "hint"}));
       EXPECT_EQ(added[2], (BlockText{"정답", 49, success, "mark", 2}));
       EXPECT_EQ(added[3], (BlockText{"고른 답", 49, error, "mark", 3}));
       EXPECT_TRUE(inside(rect_of(p.contentBlocks[8]), options[3])) << "the wrong choice's mark";
@@ -322,8 +322,8 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     const size_t messages = right ? 1 : 2;
     for (size_t i = 5; i < 5 + messages; ++i) {
       EXPECT_TRUE(inside(rect_of(p.contentBlocks[i]), bar)) << p.contentBlocks[i].text;
-      // The score's 4 code points of 17 pixels end at 1400; 24 pixels stay clear.
-      EXPECT_LE(p.contentBlocks[i].x + p.contentBlocks[i].w, 1400 - 4 * 17 - 24) << "clear of the score";
+      // The score's widest line, 7 code points of 17 pixels, ends at 1400; 24 pixels stay clear.
+      EXPECT_LE(p.contentBlocks[i].x + p.contentBlocks[i].w, 1400 - 7 * 17 - 24) << "clear of the score";
     }
     EXPECT_TRUE(inside(rect_of(p.contentBlocks[5 + messages]), options[2])) << "the right option's mark";
     run.frames(right ? 50 : 600);  // the feedback stays (a wrong answer's until a press): nothing new
@@ -333,73 +333,63 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     run.wait_feedback();
     EXPECT_EQ(run.payload().toastText, "");
     EXPECT_EQ(run.payload().contentBlocks.size(), 5u);
-    EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"단계 1", "문항 2 / 5"}));
+    EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"20단계 중 1단계", "5문제 중 2번째"}));
     EXPECT_EQ(run.page.states.size(), sent + 2);
   }
 }
 
-// The guide's 16 lines as the page receives them, blank ones included.
-const std::vector<std::string> kGuideLines{
-    "보랄미 안내",
-    "",
-    "연구 힌트",
-    "- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다.",
-    "- 정확히 셈하는 과제와 달리, 이 게임은 값을 견주는 과제입니다.",
-    "- 뒤 단계에서는 개수가 다른 묶음의 개당 값까지 견주게 됩니다.",
-    "",
-    "조작 방법",
-    "- 두 물건의 값이 나옵니다. 물음에 맞는 것을 골라 누르세요.",
-    "- 앞 단계는 싼 쪽을 고르고, 그다음은 값의 차이를 고릅니다.",
-    "- 뒤 단계에서는 개수가 다른 묶음 가운데 한 개 값이 싼 쪽을 고릅니다.",
-    "- 시간 제한이 없습니다.",
-    "",
-    "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.",
-    "특정 기관의 검사나 프로그램과는 관련이 없습니다.",
-    "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md에 적어 두었습니다.",
-};
-
+// The three dialogs keep the words the payload has always carried in their
+// kicker, title, text and labels; the page shows the table's words, sent
+// beside them. The guide's dialog alone carries its lines, and which of them
+// are about keys.
 TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
+  const LanguageManager lang;
   const std::string menu = "메인으로";
+  const std::string keys = "스페이스바나 엔터 키를 눌러도 됩니다.";
   struct Case {
     State state;
     ModalRecord modal;
   } cases[] = {
       {State::kLevelComplete,
-       {"ROUND CLEAR",
-        "단계를 마쳤습니다",
-        "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
-        {"이번 단계 점수 4 / 5"},
-        "next",
-        "다음 단계",
-        "menu",
-        menu,
-        {},
-        {},
-        "단계 결과"}},
+       {.modalKicker = "ROUND CLEAR",
+        .modalTitle = "단계를 마쳤습니다",
+        .modalBody = "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
+        .modalLines = {"5문제 가운데 4문제를 맞혔습니다."},
+        .primaryAction = "next",
+        .primaryLabel = "다음 단계",
+        .secondaryAction = "menu",
+        .secondaryLabel = menu,
+        .modalKickerText = "단계 결과",
+        .modalTitleText = "1단계를 마쳤습니다",
+        .modalBodyText = "‘다음 단계’를 누르면 이어서 합니다.",
+        .modalKeysText = keys,
+        .primaryLabelText = "다음 단계",
+        .secondaryLabelText = "처음 화면으로"}},
       {State::kGameComplete,
-       {"COMPLETE",
-        "모든 단계를 마쳤습니다",
-        "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
-        {"전체 점수 5 / 5"},
-        "menu",
-        menu,
-        "",
-        "",
-        {},
-        {},
-        "최종 결과"}},
+       {.modalKicker = "COMPLETE",
+        .modalTitle = "모든 단계를 마쳤습니다",
+        .modalBody = "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
+        .modalLines = {"5문제 가운데 5문제를 맞혔습니다."},
+        .primaryAction = "menu",
+        .primaryLabel = menu,
+        .modalKickerText = "최종 결과",
+        .modalTitleText = "모든 단계를 마쳤습니다",
+        .modalBodyText = "‘처음 화면으로’를 누르면 처음부터 다시 할 수 있습니다.",
+        .modalKeysText = keys,
+        .primaryLabelText = "처음 화면으로"}},
       {State::kLicense,
-       {"GUIDE",
-        "게임 안내",
-        "메인으로 버튼이나 Esc 키로 빠져나올 수 있습니다.",
-        {},
-        "menu",
-        menu,
-        "",
-        "",
-        kGuideLines,
-        {},
-        "도움말"}},
+       {.modalKicker = "GUIDE",
+        .modalTitle = "게임 안내",
+        .modalBody = "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.",
+        .primaryAction = "menu",
+        .primaryLabel = menu,
+        .guideLines = lang.get_license_lines(),
+        .modalKickerText = "게임 안내",
+        .modalTitleText = "보랄미 안내",
+        .modalBodyText = "‘처음 화면으로’를 누르면 안내를 닫습니다.",
+        .modalKeysText = "Esc 키를 눌러도 됩니다.",
+        .primaryLabelText = "처음 화면으로",
+        .guideKeyLines = {2, 6}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(state_name(c.state));
@@ -409,7 +399,6 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
     Payload expected = with_every_frame_members({});
     expected.modalVisible = true;
     expected.blockPointer = true;
-    expected.modalKickerText = m.modalKickerText;
     expected.modalKicker = m.modalKicker;
     expected.modalTitle = m.modalTitle;
     expected.modalBody = m.modalBody;
@@ -418,14 +407,22 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
     expected.primaryLabel = m.primaryLabel;
     expected.secondaryAction = m.secondaryAction;
     expected.secondaryLabel = m.secondaryLabel;
+    expected.modalKickerText = m.modalKickerText;
+    expected.modalTitleText = m.modalTitleText;
+    expected.modalBodyText = m.modalBodyText;
+    expected.modalKeysText = m.modalKeysText;
+    expected.primaryLabelText = m.primaryLabelText;
+    expected.secondaryLabelText = m.secondaryLabelText;
     expected.guideLines = m.guideLines;
+    expected.guideKeyLines = m.guideKeyLines;
     EXPECT_EQ(run.payload(), expected);
     ASSERT_FALSE(run.page.states.empty());
     EXPECT_EQ(run.page.states.back(), encode_payload(expected));
-    // Only the guide's dialog carries the guide's lines.
-    EXPECT_EQ(run.page.states.back().find(R"("guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", )") !=
-                  std::string::npos,
+    // Only the guide's dialog carries the guide's lines, and the key lines are those about keys.
+    EXPECT_EQ(run.page.states.back().find(R"("guideLines": [)") != std::string::npos,
               c.state == State::kLicense);
+    for (const int i : m.guideKeyLines)
+      EXPECT_NE(m.guideLines[static_cast<size_t>(i)].find("키"), std::string::npos);
   }
 }
 
@@ -450,7 +447,7 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
   EXPECT_TRUE(p.modalVisible && p.blockPointer && !p.menuVisible);
   EXPECT_EQ(p.modalTitle, "지난 기록");
   EXPECT_EQ(p.primaryAction, "menu");
-  EXPECT_EQ(p.primaryLabel, "메인으로");
+  EXPECT_EQ(p.primaryLabelText, "처음 화면으로");
   EXPECT_EQ(p.secondaryAction, "");
   ASSERT_TRUE(p.progress.has_value());
   ASSERT_EQ(p.progress->games.size(), 2u);
@@ -609,7 +606,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
       {State::kLevelComplete,
        {{"next", State::kPlaying}, {"menu", State::kMenu}, {"key Enter", State::kPlaying}}},
       {State::kGameComplete, {{"menu", State::kMenu}, {"key Enter", State::kMenu}}},
-      {State::kLicense, {{"menu", State::kMenu}, {"key Escape", State::kMenu}}},
+      {State::kLicense, {{"menu", State::kMenu}, {"key Escape", State::kMenu}, {"key Enter", State::kMenu}}},
       {State::kProgress, {{"menu", State::kMenu}, {"key Escape", State::kMenu}, {"key Enter", State::kMenu}}},
   };
   for (const Case& c : cases) {
@@ -704,7 +701,7 @@ TEST(OverlayActions, NextGoesOnInTheSameSessionAndASecondNextIsIgnored) {
   run.frame();
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
   EXPECT_EQ(run.peer().level_manager().current_level(), 3);
-  EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"단계 4", "문항 1 / 5"}));
+  EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"20단계 중 4단계", "5문제 중 1번째"}));
   const int focus = run.page.focus_calls;
   run.frame();
   EXPECT_TRUE(run.page.actions.empty());

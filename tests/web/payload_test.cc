@@ -24,10 +24,12 @@ TEST(EncodePayload, StartMenuBeginsByteForByteWithTheSeventeenMembers) {
   menu.screenHeight = 900;
   menu.restMs = 500;
   menu.texts = {{"title", "보랄미"}, {"page_start", "시작하기"}};
-  EXPECT_EQ(encode_payload(menu),
-            kStartMenuMembers +
-                R"(, "screenWidth": 1440, "screenHeight": 900, "restMs": 500, "modalKickerText": "", )"
-                R"("texts": {"title": "\ubcf4\ub784\ubbf8", "page_start": "\uc2dc\uc791\ud558\uae30"}})");
+  EXPECT_EQ(
+      encode_payload(menu),
+      kStartMenuMembers +
+          R"(, "screenWidth": 1440, "screenHeight": 900, "restMs": 500, "modalKickerText": "", )"
+          R"("modalTitleText": "", "modalBodyText": "", "modalKeysText": "", "primaryLabelText": "", "secondaryLabelText": "", )"
+          R"("texts": {"title": "\ubcf4\ub784\ubbf8", "page_start": "\uc2dc\uc791\ud558\uae30"}})");
 }
 
 // The names of the top-level members of a payload's text, in order.
@@ -57,17 +59,19 @@ TEST(EncodePayload, EveryMemberHasItsPlace) {
   p.contentBlocks = {{1, 2, 3, 4, "q", {{"fontSize", 9}}, "question", -1}};
   p.texts = {{"title", "t"}};
   p.guideLines = {"g"};
+  p.guideKeyLines = {0};
   p.progress = ProgressView{};
   p.optionCount = 1;
   p.focusIndex = 0;
   EXPECT_EQ(member_names(encode_payload(p)),
-            (std::vector<std::string>{"menuVisible", "hudVisible", "modalVisible", "blockPointer",
-                                      "leftLines", "rightLines", "centerLine", "contentBlocks", "toastText",
-                                      "modalKicker", "modalTitle", "modalBody", "modalLines", "primaryAction",
-                                      "primaryLabel", "secondaryAction", "secondaryLabel",
-                                      // added since
-                                      "screenWidth", "screenHeight", "restMs", "modalKickerText", "texts",
-                                      "guideLines", "progress", "optionCount", "focusIndex"}));
+            (std::vector<std::string>{
+                "menuVisible", "hudVisible", "modalVisible", "blockPointer", "leftLines", "rightLines",
+                "centerLine", "contentBlocks", "toastText", "modalKicker", "modalTitle", "modalBody",
+                "modalLines", "primaryAction", "primaryLabel", "secondaryAction", "secondaryLabel",
+                // added since
+                "screenWidth", "screenHeight", "restMs", "modalKickerText", "modalTitleText", "modalBodyText",
+                "modalKeysText", "primaryLabelText", "secondaryLabelText", "texts", "guideLines",
+                "guideKeyLines", "progress", "optionCount", "focusIndex"}));
 }
 
 TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
@@ -105,6 +109,11 @@ TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
   p.secondaryAction = "menu";
   p.secondaryLabel = "SL";
   p.modalKickerText = "KT";
+  p.modalTitleText = "TT";
+  p.modalBodyText = "BT";
+  p.modalKeysText = "KY";
+  p.primaryLabelText = "PT";
+  p.secondaryLabelText = "ST";
   EXPECT_EQ(
       encode_payload(p),
       R"({"menuVisible": false, "hudVisible": true, "modalVisible": true, "blockPointer": false, )"
@@ -115,7 +124,9 @@ TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
       R"("toastText": "T", "modalKicker": "K", )"
       R"("modalTitle": "TI", "modalBody": "B", "modalLines": ["M1", "M2"], "primaryAction": "next", )"
       R"("primaryLabel": "PL", "secondaryAction": "menu", "secondaryLabel": "SL", "screenWidth": 0, )"
-      R"("screenHeight": 0, "restMs": 0, "modalKickerText": "KT", "texts": {}})");
+      R"("screenHeight": 0, "restMs": 0, "modalKickerText": "KT", "modalTitleText": "TT", )"
+      R"("modalBodyText": "BT", "modalKeysText": "KY", "primaryLabelText": "PT", "secondaryLabelText": "ST", )"
+      R"("texts": {}})");
 }
 
 TEST(EncodePayload, InvalidUtf8InAnyTextStaysAscii) {
@@ -135,9 +146,10 @@ TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
   Payload guide;
   guide.modalVisible = true;
   guide.guideLines = {"보랄미 안내", "", "- a \"b\""};
+  guide.guideKeyLines = {2};
   const std::string text = encode_payload(guide);
-  EXPECT_TRUE(
-      text.ends_with(R"("texts": {}, "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""]})"))
+  EXPECT_TRUE(text.ends_with(
+      R"("texts": {}, "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""], "guideKeyLines": [2]})"))
       << text;
   guide.guideLines.clear();
   EXPECT_TRUE(encode_payload(guide).ends_with(R"("texts": {}})"));
