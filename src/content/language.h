@@ -41,7 +41,6 @@ struct Translation {
 // controls with the keys page_* and a few of the screens' texts.
 inline constexpr std::array<Translation, 66> TRANSLATIONS{{
     {"title", GAME_TITLE},
-    {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     {"level", "단계"},
     {"question", "문항"},
@@ -50,8 +49,6 @@ inline constexpr std::array<Translation, 66> TRANSLATIONS{{
     {"all_complete", "모든 단계를 마쳤습니다."},
     {"next_level", "화면을 누르면 다음 단계로 갑니다."},
     {"menu", "화면을 누르면 처음 화면으로 돌아갑니다."},
-    {"press_i", "I: 게임 안내"},
-    {"press_r", "R: 지난 기록"},
     {"license_title", "게임 안내"},
     {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
     {"pick_answer", "알맞은 것을 골라 주세요."},
@@ -81,6 +78,10 @@ inline constexpr std::array<Translation, 66> TRANSLATIONS{{
     {"kicker_guide", "도움말"},
     {"dialog_next", "다음 단계"},
     {"dialog_menu", "메인으로"},
+    // Leaving a game: the top bar's button, the question it asks and its other answer.
+    {"stop_game", "그만하기"},
+    {"stop_question", "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다."},
+    {"keep_playing", "계속하기"},
     {"dialog_progress_body", "인쇄하기 버튼으로 종이에 인쇄하거나 PDF로 저장할 수 있습니다."},
     // The page's own menu and controls.
     {"page_start", "시작하기"},
