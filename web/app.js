@@ -283,7 +283,7 @@
     }
     if (ui.stop.textContent !== b.text) ui.stop.textContent = b.text;
     Object.assign(ui.stop.style, {
-      left: px(b.x), top: px(b.y), width: px(b.w), height: px(b.h), fontSize: px(b.fontSize),
+      left: px(b.x), top: px(b.y), width: px(b.w), height: px(b.h), fontSize: `max(16px, ${px(b.fontSize)})`,
     });
     ui.hud.style.paddingRight = px(logical.width - BAR_RIGHT - b.x + BAR_GAP);
   }

@@ -604,7 +604,7 @@ class Harness:
         size = self.x.geometry(self.window)
         self.check("the window is 1440x900 on a 1920x1080 desktop", size == SCREEN, size)
         self.keep("menu")
-        self.pixel_is("menu background at the centre", 720, 450, BACKGROUND)
+        self.pixel_is("menu background beside the buttons", 200, 450, BACKGROUND)
         self.pixel_is("menu background in the bottom-right corner", 1435, 895, BACKGROUND)
         self.has_text("the menu shows its title", MENU_TITLE_AREA)
         (sx, sy, sw, sh), (gx, gy, gw, gh), (px, py, pw, ph) = MENU_BUTTONS
@@ -694,8 +694,9 @@ class Harness:
         self.click(*STOP_BUTTON)
         self.require("the top bar's stop button asks the same question",
                      self.wait_for(SCREEN_CHANGE_WAIT, self.stop_question))
+        panel = (250, 290, 940, 320)  # inside the question's panel, which hides the game under it
         self.check("the question looks as it did by Escape",
-                   self.shot.crop((300, 250, 840, 420)) == self.kept["stop_question"].crop((300, 250, 840, 420)))
+                   self.shot.crop(panel) == self.kept["stop_question"].crop(panel))
         self.settle()
         self.key("Right")
         self.key("Return")
