@@ -29,7 +29,7 @@
     download: $('download'), logStatus: $('log-status'), loadStatus: $('load-status'), reload: $('reload'),
     progress: $('progress'), progressText: $('modal-progress'), print: $('modal-print'),
     downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
-    logsFile: $('logs-file'),
+    logsFile: $('logs-file'), stop: $('stop'),
   };
 
   // Calls one of the program's exported functions once its runtime runs. Before
@@ -266,6 +266,26 @@
     });
     blockEls.splice(blocks.length).forEach((el) => el.remove());
     describeMarks(blocks);
+    renderStop(s);
+  }
+
+  // The top bar's stop button where the game placed it; the bar's right lines
+  // end left of it, as on the game's own screen. Its press asks the game
+  // whether to stop, and the game shows its question as a dialog.
+  const BAR_RIGHT = 20;  // the bar's right edge, in from the screen's
+  const BAR_GAP = 24;    // between the right lines and the button
+  function renderStop(s) {
+    const b = s.stopButton;
+    ui.stop.hidden = !b || s.modalVisible;
+    if (!b) {
+      ui.hud.style.paddingRight = '';
+      return;
+    }
+    if (ui.stop.textContent !== b.text) ui.stop.textContent = b.text;
+    Object.assign(ui.stop.style, {
+      left: px(b.x), top: px(b.y), width: px(b.w), height: px(b.h), fontSize: `max(16px, ${px(b.fontSize)})`,
+    });
+    ui.hud.style.paddingRight = px(logical.width - BAR_RIGHT - b.x + BAR_GAP);
   }
 
   // After an answer the words of the marks ("right answer", "your choice") go
@@ -363,14 +383,17 @@
     });
   }
 
-  let modalShown = false;
+  let modalShown = '';  // the dialog on show, by its actions; '' for none
   let menuShown = true;  // the page opens on its menu
   ui.toast.hidden = false;  // a live region, always there, visually hidden (style.css)
 
   function render(s) {
     renderTexts(s);
     ui.menu.hidden = !s.menuVisible;
-    ui.hud.hidden = !s.hudVisible;
+    // Under a dialog (the stop question over a question) the game's texts and
+    // controls are left out, so that only the dialog is there to read and press.
+    ui.hud.hidden = !s.hudVisible || s.modalVisible;
+    ui.blocks.hidden = s.modalVisible;
     setLines(ui.hudLeft, s.leftLines);
     setLines(ui.hudRight, s.rightLines);
     ui.hudCenter.textContent = s.centerLine;
@@ -399,8 +422,11 @@
     ui.primary.hidden = s.primaryAction === '';
     ui.secondary.textContent = s.secondaryLabelText;
     ui.secondary.hidden = s.secondaryAction === '';
-    if ((s.modalVisible && !modalShown) || (s.menuVisible && !menuShown)) layerShownAt = performance.now();
-    modalShown = s.modalVisible;
+    // A dialog that takes another's place (the stop question over the level
+    // result) rests as a new one does.
+    const modal = s.modalVisible ? `${s.primaryAction} ${s.secondaryAction}` : '';
+    if ((modal && modal !== modalShown) || (s.menuVisible && !menuShown)) layerShownAt = performance.now();
+    modalShown = modal;
     menuShown = s.menuVisible;
     canvas.style.pointerEvents = s.blockPointer ? 'none' : '';
   }
@@ -445,7 +471,7 @@
 
   // Keys on the question and its options are the game's, as on its canvas:
   // they go to the game as actions (the arrows move the ring, and the focus
-  // with it; Escape leaves the game; Enter and Space answer). Enter and Space
+  // with it; Escape asks whether to stop; Enter and Space answer). Enter and Space
   // on an option's button press that button (its click); the keypad's Enter
   // goes to the game, which answers nothing with it. A held key acts once.
   const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space']);
@@ -502,6 +528,7 @@
   ui.start.addEventListener('click', whenSettled(() => send('start')));
   ui.primary.addEventListener('click', whenSettled(() => state && send(state.primaryAction)));
   ui.secondary.addEventListener('click', whenSettled(() => state && send(state.secondaryAction)));
+  ui.stop.addEventListener('click', () => send('stop'));
 
   ui.guide.addEventListener('click', whenSettled(() => send('guide')));
   // The past games read the logs: first the rows that the page's other copies wrote

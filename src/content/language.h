@@ -51,7 +51,6 @@ struct Translation {
 // controls with the keys page_* and a few of the screens' texts.
 inline constexpr std::array<Translation, 67> TRANSLATIONS{{
     {"title", GAME_TITLE},
-    {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
     // answers under the words that say so.
@@ -63,8 +62,6 @@ inline constexpr std::array<Translation, 67> TRANSLATIONS{{
     {"all_complete", "모든 단계를 마쳤습니다."},
     {"next_level", "화면을 누르면 다음 단계로 갑니다."},
     {"menu", "화면을 누르면 처음 화면으로 돌아갑니다."},
-    {"press_i", "I 키: 게임 안내"},
-    {"press_r", "R 키: 지난 기록"},
     {"license_title", "게임 안내"},
     {"guide_title", "보랄미 안내"},
     {"guide_notes", "참고 연구 글"},
@@ -95,6 +92,10 @@ inline constexpr std::array<Translation, 67> TRANSLATIONS{{
     {"dialog_guide_keys", "Esc 키를 눌러도 됩니다."},
     {"dialog_next", "다음 단계"},
     {"dialog_menu", "처음 화면으로"},
+    // Leaving a game: the top bar's button, the question it asks and its other answer.
+    {"stop_game", "그만하기"},
+    {"stop_question", "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다."},
+    {"keep_playing", "계속하기"},
     {"dialog_progress_body", "인쇄하기 버튼으로 종이에 인쇄하거나 PDF로 저장할 수 있습니다."},
     // The page's own menu and controls.
     {"page_start", "시작하기"},

@@ -115,6 +115,7 @@ bool ChoiceGame::handle_events() {
 
 void ChoiceGame::update() {
   if (input_guard_frames > 0) input_guard_frames -= 1;
+  if (stop_asked) return;  // the game holds still while the question shows
   if (feedback_timer > 0) {
     feedback_timer -= 1;
     if (feedback_timer == 0 && state == GameState::kFeedback) _advance_after_feedback();
@@ -162,21 +163,24 @@ void ChoiceGame::_scroll_license(long long rows) {
 }
 
 bool ChoiceGame::_key_pressed(Key key) {
+  if (stop_asked) {
+    if (key != Key::kEscape) return _key_on_buttons(key);
+    keep_playing();  // Escape again: the game goes on
+    return true;
+  }
   switch (state) {
     case GameState::kMenu:
       if (key == Key::kI) {
         _show(GameState::kLicense);
       } else if (key == Key::kR) {
         open_progress();
-      } else if (is_confirm(key)) {
-        _start_new_game();
       } else {
-        return false;
+        return _key_on_buttons(key);
       }
       return true;
     case GameState::kPlaying:
       if (key == Key::kEscape) {
-        _go_menu();
+        ask_stop();
       } else if (is_arrow(key)) {
         keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
       } else if (is_confirm(key)) {
@@ -187,7 +191,7 @@ bool ChoiceGame::_key_pressed(Key key) {
       return true;
     case GameState::kFeedback:
       if (key == Key::kEscape) {
-        _go_menu();
+        ask_stop();
       } else if (is_confirm(key)) {
         _advance_after_feedback();
       } else {
@@ -195,11 +199,11 @@ bool ChoiceGame::_key_pressed(Key key) {
       }
       return true;
     case GameState::kLevelComplete:
-      if (!is_confirm(key)) return false;
-      _go_next_level();
+      if (key != Key::kEscape) return _key_on_buttons(key);
+      ask_stop();
       return true;
     case GameState::kGameComplete:
-      if (!is_confirm(key)) return false;
+      if (key != Key::kEscape && !is_confirm(key)) return false;
       _go_menu();
       return true;
     case GameState::kLicense:
@@ -220,12 +224,84 @@ bool ChoiceGame::_key_pressed(Key key) {
   return false;
 }
 
-void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
+std::vector<PlacedButton> ChoiceGame::buttons_on_show() {
+  if (stop_asked) return ui_renderer.stop_question_buttons();
   switch (state) {
     case GameState::kMenu:
+      return ui_renderer.menu_buttons();
+    case GameState::kLevelComplete:
+      return ui_renderer.level_result_buttons();
+    default:
+      return {};
+  }
+}
+
+bool ChoiceGame::_key_on_buttons(Key key) {
+  const std::vector<PlacedButton> buttons = buttons_on_show();
+  if (buttons.empty()) return false;
+  if (is_arrow(key)) {
+    std::vector<Rect> rects;
+    for (const PlacedButton& b : buttons) rects.push_back(b.rect);
+    button_focus_index = move_rect_focus(rects, button_focus_index, key);
+    return true;
+  }
+  if (!is_confirm(key)) return false;
+  press_button(
+      buttons[static_cast<size_t>(std::clamp(button_focus_index, 0, static_cast<int>(buttons.size()) - 1))]
+          .button);
+  return true;
+}
+
+void ChoiceGame::press_button(ScreenButton button) {
+  switch (button) {
+    case ScreenButton::kStart:
       _start_new_game();
       break;
+    case ScreenButton::kGuide:
+      _show(GameState::kLicense);
+      break;
+    case ScreenButton::kProgress:
+      open_progress();
+      break;
+    case ScreenButton::kNext:
+      _go_next_level();
+      break;
+    case ScreenButton::kMenu:
+    case ScreenButton::kStopGame:
+      _go_menu();
+      break;
+    case ScreenButton::kKeepPlaying:
+      keep_playing();
+      break;
+  }
+}
+
+void ChoiceGame::ask_stop() {
+  stop_asked = true;
+  button_focus_index = 0;  // "계속하기"
+  input_guard_frames = INPUT_REST_FRAMES;
+}
+
+void ChoiceGame::keep_playing() {
+  stop_asked = false;
+  button_focus_index = 0;
+  input_guard_frames = INPUT_REST_FRAMES;
+}
+
+void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
+  // A press on a button presses it; the question's other presses do nothing.
+  for (const PlacedButton& b : buttons_on_show()) {
+    if (b.rect.contains(position)) return press_button(b.button);
+  }
+  if (stop_asked) return;
+  switch (state) {
+    case GameState::kMenu:
+      break;
     case GameState::kPlaying:
+      if (ui_renderer.stop_button().contains(position)) {
+        ask_stop();
+        break;
+      }
       for (size_t i = 0; i < option_rects.size(); ++i) {
         if (option_rects[i].contains(position)) {
           keyboard_focus_index = static_cast<int>(i);  // the ring goes to the answer taken
@@ -235,10 +311,14 @@ void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
       }
       break;
     case GameState::kFeedback:
-      _advance_after_feedback();
+      if (ui_renderer.stop_button().contains(position)) {
+        ask_stop();
+      } else {
+        _advance_after_feedback();
+      }
       break;
     case GameState::kLevelComplete:
-      _go_next_level();
+      _go_next_level();  // anywhere but on its buttons
       break;
     case GameState::kGameComplete:
     case GameState::kLicense:
@@ -273,6 +353,8 @@ void ChoiceGame::_go_menu(Leftovers leftovers) {
 
 void ChoiceGame::_show(GameState next) {
   state = next;
+  stop_asked = false;
+  button_focus_index = 0;
   input_guard_frames = INPUT_REST_FRAMES;
 }
 
@@ -298,6 +380,20 @@ void ChoiceGame::open_progress() {
 bool ChoiceGame::apply(const PageAction& action) {
   using Kind = PageAction::Kind;
   const bool in_menu = state == GameState::kMenu;
+  if (stop_asked) {
+    switch (action.kind) {
+      case Kind::kResume:
+        keep_playing();
+        return true;
+      case Kind::kEnd:
+        _go_menu(Leftovers::kClear);
+        return true;
+      case Kind::kKey:
+        return input_guard_frames == 0 && _key_pressed(action.key);
+      default:
+        return false;
+    }
+  }
   switch (action.kind) {
     case Kind::kStart:
       if (!in_menu) return false;
@@ -322,6 +418,13 @@ bool ChoiceGame::apply(const PageAction& action) {
       }
       _go_menu(Leftovers::kClear);
       return true;
+    case Kind::kStop:
+      if (state != GameState::kPlaying && state != GameState::kFeedback) return false;
+      ask_stop();
+      return true;
+    case Kind::kResume:
+    case Kind::kEnd:
+      return false;  // the question is not on show
     case Kind::kAnswer:
       return press_option(action.option, action.input);
     case Kind::kKey:
@@ -485,7 +588,7 @@ void ChoiceGame::draw() {
   screen.fill(colors::BACKGROUND);
   switch (state) {
     case GameState::kMenu:
-      ui_renderer.draw_menu();
+      ui_renderer.draw_menu(button_focus_index);
       break;
     case GameState::kPlaying:
     case GameState::kFeedback:
@@ -497,7 +600,8 @@ void ChoiceGame::draw() {
       }
       break;
     case GameState::kLevelComplete:
-      ui_renderer.draw_level_complete(level_manager.get_level_info().level, summary_lines);
+      ui_renderer.draw_level_complete(level_manager.get_level_info().level, summary_lines,
+                                      stop_asked ? -1 : button_focus_index);
       break;
     case GameState::kGameComplete:
       ui_renderer.draw_game_complete({score_line(total_score, total_trials)});
@@ -509,6 +613,7 @@ void ChoiceGame::draw() {
       ui_renderer.draw_progress(progress_view);
       break;
   }
+  if (stop_asked) ui_renderer.draw_stop_question(button_focus_index);
   screen.present();
 }
 

@@ -102,9 +102,12 @@ class ChoiceGame {
   //   start, guide, progress  MENU
   //   next                    LEVEL_COMPLETE
   //   menu                    LEVEL_COMPLETE, GAME_COMPLETE, LICENSE, PROGRESS
+  //   stop                    PLAYING, FEEDBACK (asks the stop question)
+  //   resume, end             while the stop question shows
   //   answer <option>         PLAYING (answers it), FEEDBACK (goes on), after the rest
   //   key <key>               as the key on the game's own screen, after the rest
-  // The page's start and menu clear what an earlier visit left (Leftovers).
+  // While the stop question shows, only its answers and keys are taken.
+  // The page's start, menu and end clear what an earlier visit left (Leftovers).
   bool apply(const PageAction& action);
   // The page went away: a running session finishes as "stopped"; the screen stays.
   void stop_session();
@@ -128,6 +131,8 @@ class ChoiceGame {
   // --- read-only views -----------------------------------------------------------
 
   GameState current_state() const { return state; }
+  // Whether the question "게임을 그만할까요?" shows over the screen.
+  bool stop_question_shown() const { return stop_asked; }
   bool session_running() const { return session_active; }
   // Whether a frame-counted timer runs (the feedback message after a right
   // answer, the half second after a change of screen): until it ends, frames
@@ -160,6 +165,18 @@ class ChoiceGame {
   bool _key_pressed(Key key);
   // Scrolls the guide by `rows` (down when positive), within its range.
   void _scroll_license(long long rows);
+  // The buttons of the screen on show (the stop question's while it shows),
+  // as the renderer lays them out; none on the question screen.
+  std::vector<PlacedButton> buttons_on_show();
+  // An arrow moves the ring among buttons_on_show(), Space or Return presses
+  // the ringed one; false for any other key.
+  bool _key_on_buttons(Key key);
+  // What a press of `button` does.
+  void press_button(ScreenButton button);
+  // Asks "게임을 그만할까요?" over the game; the game holds still meanwhile.
+  void ask_stop();
+  // The stop question's "계속하기": the game goes on where it was.
+  void keep_playing();
 
   // Levels and trials.
   void start_level(int level_index);
@@ -222,6 +239,9 @@ class ChoiceGame {
   int total_trials = 0;  // answers given in this game
   bool session_active = false;
   std::vector<std::string> summary_lines;  // of the level result
+  // The stop question shows over PLAYING, FEEDBACK or LEVEL_COMPLETE, whose
+  // state stays; its feedback timer waits until the question is answered.
+  bool stop_asked = false;
 
   // --- the screen's interaction state ---
   int input_guard_frames = 0;  // presses and keys do nothing while above 0
@@ -232,6 +252,7 @@ class ChoiceGame {
   Color feedback_color = colors::SUCCESS;
   int answered_index = -1;        // the option taken in this trial; -1 before the answer
   int keyboard_focus_index = 0;   // into option_rects
+  int button_focus_index = 0;     // into buttons_on_show(); 0 on every new screen
   bool question_drawn = false;    // the trial on show has been drawn: its answer time runs
   int license_scroll_offset = 0;  // guide lines scrolled, 0 to the renderer's max_license_scroll()
   ProgressView progress_view;     // read from the logs when the progress screen opened

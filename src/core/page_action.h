@@ -15,6 +15,9 @@ struct PageAction {
     kProgress,  // the menu's past-games button
     kNext,      // the level result's next-level button
     kMenu,      // a dialog's button back to the menu
+    kStop,      // the top bar's stop button: asks whether the game stops
+    kResume,    // the stop question's "계속하기": the game goes on
+    kEnd,       // the stop question's "그만하기": the game stops, back to the menu
     kAnswer,    // an option's button: answers it, or goes on from the feedback
     kKey,       // a key pressed on the page, for the game as on its canvas
   };

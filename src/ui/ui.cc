@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/draw.h"
+#include "shared/keyboard_nav.h"
 #include "shared/text_wrap.h"
 
 namespace boralmi {
@@ -17,6 +18,25 @@ constexpr int kBarGap = 24;
 constexpr int kMinBarTextSize = 16;
 
 constexpr int kResultLineStep = 42;  // summary lines of the result screens
+
+// The buttons of the fixed screens: their height, the room around their labels
+// and between them, and the top bar's stop button's room from the bar's edge.
+constexpr int kButtonHeight = 100;
+constexpr int kMainButtonHeight = 132;  // the menu's start button
+constexpr int kButtonPadding = 48;      // either side of a label
+constexpr int kButtonGap = 28;
+constexpr int kMinButtonWidth = 280;
+constexpr int kStopInset = 8;
+constexpr int kStopPadding = 24;
+constexpr int kStopMaxHeight = 96;
+
+// The level result's buttons stand this far below the middle of the screen,
+// its hint under them.
+constexpr int kResultButtonsDy = 40;
+// The stop question's panel: its widest, its padding and the room above its buttons.
+constexpr int kQuestionMaxWidth = 960;
+constexpr int kQuestionPadding = 48;
+constexpr int kQuestionGap = 40;
 
 // The guide: where its first line stands, its margins, and the room kept
 // above the bottom hint.
@@ -44,6 +64,27 @@ void draw_top_left(Screen& screen, const Font& font, std::string_view text, Colo
 void draw_top_right(Screen& screen, const Font& font, std::string_view text, Color color, int right, int y) {
   const auto image = font.render(text, color);
   screen.draw_image(*image, right - image->width(), y);
+}
+
+// The text key of each button's label.
+std::string_view button_text_key(ScreenButton button) {
+  switch (button) {
+    case ScreenButton::kStart:
+      return "page_start";
+    case ScreenButton::kGuide:
+      return "license_title";
+    case ScreenButton::kProgress:
+      return "progress_title";
+    case ScreenButton::kNext:
+      return "dialog_next";
+    case ScreenButton::kMenu:
+      return "dialog_menu";
+    case ScreenButton::kKeepPlaying:
+      return "keep_playing";
+    case ScreenButton::kStopGame:
+      return "stop_game";
+  }
+  return "";
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {
@@ -144,16 +185,70 @@ void UIRenderer::draw_option(int index, const Rect& rect, std::string_view text,
 
 // --- the fixed screens ------------------------------------------------------------
 
-void UIRenderer::draw_menu() {
+// --- buttons ----------------------------------------------------------------------
+
+void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focus) {
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const PlacedButton& b = buttons[i];
+    const Font& font = b.button == ScreenButton::kStart ? *font_large : *font_medium;
+    const std::string label = lang.get_text(button_text_key(b.button));
+    if (i == 0) {
+      draw_button(screen, b.rect, label, font, colors::SUCCESS, colors::SUCCESS, colors::WHITE);
+    } else {
+      draw_button(screen, b.rect, label, font, colors::WHITE, colors::DARK_GRAY, colors::BLACK);
+    }
+  }
+  if (focus >= 0 && focus < static_cast<int>(buttons.size())) {
+    draw_rect_focus(screen, buttons[static_cast<size_t>(focus)].rect, colors::ACCENT);
+  }
+}
+
+// A row of `kinds` centred on `cx` from `top`, each as wide as its label needs.
+std::vector<PlacedButton> UIRenderer::button_row(std::initializer_list<ScreenButton> kinds, int cx, int top) {
+  std::vector<int> widths;
+  int total = 0;
+  for (const ScreenButton kind : kinds) {
+    widths.push_back(std::max(
+        kMinButtonWidth, font_medium->measure(lang.get_text(button_text_key(kind))) + 2 * kButtonPadding));
+    total += widths.back() + (total > 0 ? kButtonGap : 0);
+  }
+  std::vector<PlacedButton> row;
+  int x = cx - total / 2;
+  size_t i = 0;
+  for (const ScreenButton kind : kinds) {
+    row.push_back({kind, {x, top, widths[i], kButtonHeight}});
+    x += widths[i++] + kButtonGap;
+  }
+  return row;
+}
+
+// --- the fixed screens ------------------------------------------------------------
+
+std::vector<PlacedButton> UIRenderer::menu_buttons() {
+  // One above the other, the start button the largest, the column in the
+  // middle of the room under the subtitle.
+  constexpr int kTop = 250;
+  constexpr int kBottomMargin = 40;
+  const int main_width = std::min(640, width_ - 160);
+  const int width = std::min(520, main_width);
+  const int column = kMainButtonHeight + 2 * (kButtonHeight + kButtonGap);
+  int y = kTop + std::max(0, (height_ - kBottomMargin - kTop - column) / 2);
+  std::vector<PlacedButton> buttons;
+  buttons.push_back({ScreenButton::kStart, {(width_ - main_width) / 2, y, main_width, kMainButtonHeight}});
+  y += kMainButtonHeight + kButtonGap;
+  for (const ScreenButton kind : {ScreenButton::kGuide, ScreenButton::kProgress}) {
+    buttons.push_back({kind, {(width_ - width) / 2, y, width, kButtonHeight}});
+    y += kButtonHeight + kButtonGap;
+  }
+  return buttons;
+}
+
+void UIRenderer::draw_menu(int focus) {
   if (hooks_) return hooks_->draw_menu();
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, lang.get_title(), colors::BLACK, cx, 120);
   draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
-  draw_centered(screen, *font_medium, lang.get_text("press_space"), colors::BLACK, cx, height_ - 170);
-  draw_centered(screen, *font_small, lang.get_text("controls"), colors::DARK_GRAY, cx, height_ - 120);
-  draw_centered(screen, *font_small, lang.get_text("press_i"), colors::DARK_GRAY, cx, height_ - 85);
-  draw_centered(screen, *font_small, lang.get_text("press_r"), colors::DARK_GRAY, cx,
-                height_ - 85 + font_small->line_size());
+  draw_buttons(menu_buttons(), focus);
 }
 
 const Font& UIRenderer::side_font(size_t count) {
@@ -165,11 +260,31 @@ const Font& UIRenderer::side_font(size_t count) {
   return sized_font(size);
 }
 
+Rect UIRenderer::stop_button() {
+  const int height = std::min(kStopMaxHeight, bar_height_ - 2 * kStopInset);
+  const int width = std::max(height, font_small->measure(lang.get_text("stop_game")) + 2 * kStopPadding);
+  const Rect bar = bar_box(width_, bar_height_);
+  return {bar.right() - kStopInset - width, bar.y + (bar.height - height) / 2, width, height};
+}
+
+PlacedText UIRenderer::stop_label() {
+  return {stop_button(), lang.get_text("stop_game"), font_size_small_,
+          800,           font_small->line_size(),    colors::BLACK};
+}
+
+void UIRenderer::draw_stop_button() {
+  const PlacedText label = stop_label();
+  if (hooks_) return hooks_->draw_stop_button(label);
+  draw_button(screen, label.rect, label.text, *font_small, colors::WHITE, colors::DARK_GRAY, colors::BLACK);
+}
+
+int UIRenderer::right_lines_end() { return stop_button().x - kBarGap; }
+
 void UIRenderer::draw_right_lines(const std::vector<std::string>& right_lines) {
   const Font& font = side_font(right_lines.size());
   int y = first_bar_line(right_lines.size(), font.line_size(), bar_height_);
   for (const std::string& line : right_lines) {
-    draw_top_right(screen, font, line, colors::BLACK, width_ - kSideMargin, y);
+    draw_top_right(screen, font, line, colors::BLACK, right_lines_end(), y);
     y += font.line_size();
   }
 }
@@ -177,10 +292,14 @@ void UIRenderer::draw_right_lines(const std::vector<std::string>& right_lines) {
 void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
                               const std::optional<std::string>& center_line,
                               const std::optional<std::vector<std::string>>& right_lines) {
-  if (hooks_) return hooks_->draw_top_bar(left_lines, center_line, right_lines);
+  if (hooks_) {
+    draw_stop_button();
+    return hooks_->draw_top_bar(left_lines, center_line, right_lines);
+  }
   const std::vector<std::string> right = right_lines.value_or(std::vector<std::string>{});
   const Font& side = side_font(std::max(left_lines.size(), right.size()));
   draw_panel(screen, bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
+  draw_stop_button();
   int y = first_bar_line(left_lines.size(), side.line_size(), bar_height_);
   for (const std::string& line : left_lines) {
     draw_top_left(screen, side, line, colors::BLACK, kSideMargin, y);
@@ -188,14 +307,14 @@ void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
   }
   y = first_bar_line(right.size(), side.line_size(), bar_height_);
   for (const std::string& line : right) {
-    draw_top_right(screen, side, line, colors::BLACK, width_ - kSideMargin, y);
+    draw_top_right(screen, side, line, colors::BLACK, right_lines_end(), y);
     y += side.line_size();
   }
   if (!center_line || center_line->empty()) return;
   // The middle line keeps clear of the widest side, at the medium size or smaller.
   const int cx = width_ / 2;
   const int left_end = kSideMargin + widest(left_lines, side) + kBarGap;
-  const int right_start = width_ - kSideMargin - widest(right, side) - kBarGap;
+  const int right_start = right_lines_end() - widest(right, side) - kBarGap;
   const int room = 2 * std::min(cx - left_end, right_start - cx);
   int size = font_size_medium_;
   while (size > kMinBarTextSize && (sized_font(size).measure(*center_line) > room ||
@@ -242,12 +361,16 @@ std::vector<PlacedText> UIRenderer::place_feedback(const Feedback& feedback, con
 
 void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines) {
   const int right_end =
-      width_ - kSideMargin -
+      right_lines_end() -
       (right_lines.empty() ? 0 : widest(right_lines, side_font(right_lines.size())) + kBarGap);
   const Rect area{kSideMargin, kBarTop + kBarPadding, right_end - kSideMargin, bar_height_ - 2 * kBarPadding};
   const std::vector<PlacedText> placed = place_feedback(feedback, area);
-  if (hooks_) return hooks_->draw_feedback(feedback, right_lines, placed);
+  if (hooks_) {
+    draw_stop_button();
+    return hooks_->draw_feedback(feedback, right_lines, placed);
+  }
   draw_panel(screen, bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
+  draw_stop_button();
   draw_right_lines(right_lines);
   for (const PlacedText& text : placed) {
     const Font& font = sized_font(text.font_size);
@@ -263,15 +386,52 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
   }
 }
 
-void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& summary_lines) {
+void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus) {
   if (hooks_) return hooks_->draw_level_complete(level, summary_lines);
-  draw_result({215, -80, -20, "next_level", 110}, lang.format_text("complete", std::to_string(level)),
+  const std::vector<PlacedButton> buttons = level_result_buttons();
+  const int hint_dy = kResultButtonsDy + kButtonHeight + font_small->line_size();
+  draw_result({215, -80, -20, "next_level", hint_dy}, lang.format_text("complete", std::to_string(level)),
               summary_lines);
+  draw_buttons(buttons, focus);
+}
+
+std::vector<PlacedButton> UIRenderer::level_result_buttons() {
+  return button_row({ScreenButton::kNext, ScreenButton::kMenu}, width_ / 2, height_ / 2 + kResultButtonsDy);
 }
 
 void UIRenderer::draw_game_complete(const std::vector<std::string>& summary_lines) {
   if (hooks_) return hooks_->draw_game_complete(summary_lines);
   draw_result({225, -70, -10, "menu", 115}, lang.get_text("all_complete"), summary_lines);
+}
+
+UIRenderer::QuestionPanel UIRenderer::stop_question_panel() {
+  const int width = std::min(kQuestionMaxWidth, width_ - 120);
+  std::vector<std::string> lines =
+      wrap_text(lang.get_text("stop_question"), *font_medium, width - 2 * kQuestionPadding);
+  const int text_height = static_cast<int>(lines.size()) * font_medium->line_size();
+  const int height = 2 * kQuestionPadding + text_height + kQuestionGap + kButtonHeight;
+  const Rect panel = Rect::centered_at(width_ / 2, height_ / 2, width, height);
+  return {panel, std::move(lines), panel.y + kQuestionPadding};
+}
+
+std::vector<PlacedButton> UIRenderer::stop_question_buttons() {
+  const Rect panel = stop_question_panel().panel;
+  return button_row({ScreenButton::kKeepPlaying, ScreenButton::kStopGame}, panel.centerx(),
+                    panel.bottom() - kQuestionPadding - kButtonHeight);
+}
+
+void UIRenderer::draw_stop_question(int focus) {
+  if (hooks_) return hooks_->draw_stop_question();
+  const QuestionPanel question = stop_question_panel();
+  screen.white_layer(215);
+  draw_panel(screen, question.panel, colors::WHITE, colors::DARK_GRAY, 28, 3);
+  int y = question.text_top;
+  for (const std::string& line : question.lines) {
+    draw_centered(screen, *font_medium, line, colors::BLACK, question.panel.centerx(),
+                  y + font_medium->line_size() / 2);
+    y += font_medium->line_size();
+  }
+  draw_buttons(stop_question_buttons(), focus);
 }
 
 void UIRenderer::draw_result(const ResultLayout& layout, std::string_view title,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,15 +45,26 @@ struct PlacedText {
   friend bool operator==(const PlacedText&, const PlacedText&) = default;
 };
 
+// The buttons of the fixed screens: the start menu's, the level result's and
+// those of the question asked before a game stops.
+enum class ScreenButton { kStart, kGuide, kProgress, kNext, kMenu, kKeepPlaying, kStopGame };
+
+// A button where the renderer lays it out, in logical pixels.
+struct PlacedButton {
+  ScreenButton button;
+  Rect rect;
+  friend bool operator==(const PlacedButton&, const PlacedButton&) = default;
+};
+
 // The mark an option carries once its trial is answered: the right option
 // gets a check, a wrong choice a cross.
 enum class OptionMark { kNone, kRight, kWrongChoice };
 
 // Where the renderer's texts go instead of the screen once set (the browser
-// build's host page shows every text). The seven screen operations then draw
+// build's host page shows every text). The eight screen operations then draw
 // nothing at all, the question draws nothing, and an option keeps its frame
 // and its mark's sign on the screen while its label and its mark's word go to
-// draw_option.
+// draw_option. The top bar's stop button goes to draw_stop_button.
 class RendererHooks {
  public:
   virtual ~RendererHooks() = default;
@@ -70,8 +82,12 @@ class RendererHooks {
   // hint) as `placed`.
   virtual void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines,
                              const std::vector<PlacedText>& placed) = 0;
+  // The top bar's stop button: its box, its label and the label's size.
+  virtual void draw_stop_button(const PlacedText& button) = 0;
   // The result of level `level` (1-based).
   virtual void draw_level_complete(int level, const std::vector<std::string>& summary_lines) = 0;
+  // The question asked before a game stops, over the screen drawn before it.
+  virtual void draw_stop_question() = 0;
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_license(int scroll_offset) = 0;
   virtual void draw_progress(const ProgressView& view) = 0;
@@ -95,11 +111,16 @@ class UIRenderer {
   void draw_option(int index, const Rect& rect, std::string_view text, const Font& font,
                    OptionMark mark = OptionMark::kNone);
 
-  void draw_menu();
+  // The title, the subtitle and menu_buttons(), a ring around the one at `focus`.
+  void draw_menu(int focus = 0);
+  // The start menu's buttons, one above the other: "시작하기" (the largest),
+  // "게임 안내", "지난 기록".
+  std::vector<PlacedButton> menu_buttons();
+
   // Left lines top-left, the centre line (when present and not empty) in the
-  // middle, right lines top-right, on a white header box. Lines follow each
-  // other by the font's line size, centred in the box's height; lines too
-  // many or too wide for the box get a smaller font.
+  // middle, right lines left of the stop button, on a white header box. Lines
+  // follow each other by the font's line size, centred in the box's height;
+  // lines too many or too wide for the box get a smaller font.
   void draw_top_bar(const std::vector<std::string>& left_lines,
                     const std::optional<std::string>& center_line = std::nullopt,
                     const std::optional<std::vector<std::string>>& right_lines = std::nullopt);
@@ -107,8 +128,20 @@ class UIRenderer {
   // (with the hint under it) takes the place of the left and centre lines, in
   // the largest size up to the medium one that fits.
   void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines);
-  void draw_level_complete(int level, const std::vector<std::string>& summary_lines);
+  // The top bar's "그만하기" button at the bar's right end, as high as a touch needs.
+  Rect stop_button();
+
+  // The level result: its lines, and level_result_buttons() with a ring
+  // around the one at `focus`.
+  void draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus = 0);
+  // "다음 단계" and "처음 화면으로", side by side.
+  std::vector<PlacedButton> level_result_buttons();
   void draw_game_complete(const std::vector<std::string>& summary_lines);
+  // "게임을 그만할까요? ..." on a panel over a pale layer, with
+  // stop_question_buttons() and a ring around the one at `focus`.
+  void draw_stop_question(int focus = 0);
+  // "계속하기" and "그만하기", side by side.
+  std::vector<PlacedButton> stop_question_buttons();
   // The guide: its lines between the title and the bottom hint, wrapped to the
   // screen's width, each a line size of its font below the one before (the
   // headings medium, the rest small); `scroll_offset` counts rows scrolled up.
@@ -135,6 +168,23 @@ class UIRenderer {
   };
   void draw_result(const ResultLayout& layout, std::string_view title,
                    const std::vector<std::string>& summary_lines);
+  // `buttons` with their texts, the one at `focus` ringed; the first is the main one.
+  void draw_buttons(const std::vector<PlacedButton>& buttons, int focus);
+  // The panel of the stop question and the question's lines in it.
+  struct QuestionPanel {
+    Rect panel;
+    std::vector<std::string> lines;
+    int text_top;
+  };
+  QuestionPanel stop_question_panel();
+  // The stop button's label, placed.
+  PlacedText stop_label();
+  // The stop button, drawn or handed to the hooks.
+  void draw_stop_button();
+  // Where the top bar's right lines end: left of the stop button.
+  int right_lines_end();
+  // A row of buttons centred on `cx` from `top`, each as wide as its label needs.
+  std::vector<PlacedButton> button_row(std::initializer_list<ScreenButton> kinds, int cx, int top);
 
   // One row of the guide: its text, how far it stands in from the margin, and
   // whether it is a section's heading (in the medium font, the others small).

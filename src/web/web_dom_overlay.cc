@@ -75,6 +75,12 @@ class CaptureHooks final : public RendererHooks {
     for (size_t i = 0; i < placed.size(); ++i)
       add_placed(record_.feedback_blocks, placed[i], i == 0 ? "message" : "hint");
   }
+  void draw_stop_button(const PlacedText& button) override {
+    std::vector<ContentBlock> blocks;
+    add_placed(blocks, button, "stop");
+    record_.stop_button = blocks.front();
+  }
+  void draw_stop_question() override { record_.modal = _capture_stop_question(lang_); }
   void draw_level_complete(int level, const std::vector<std::string>& summary_lines) override {
     record_.modal = _capture_level_complete(lang_, level, summary_lines);
   }
@@ -245,6 +251,20 @@ ModalRecord _capture_license(const LanguageManager& lang) {
                             kGuideWords);
 }
 
+ModalRecord _capture_stop_question(const LanguageManager& lang) {
+  const std::string question = lang.get_text("stop_question");
+  const std::string keep = lang.get_text("keep_playing");
+  const std::string stop = lang.get_text("stop_game");
+  return {.modalTitle = question,
+          .primaryAction = "resume",
+          .primaryLabel = keep,
+          .secondaryAction = "end",
+          .secondaryLabel = stop,
+          .modalTitleText = question,
+          .primaryLabelText = keep,
+          .secondaryLabelText = stop};
+}
+
 ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view) {
   const std::string body = lang.get_text("dialog_progress_body");
   const std::string menu = lang.get_text("dialog_menu");
@@ -304,6 +324,7 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
     p.optionCount = static_cast<int>(capture.content_blocks.size()) - 1;  // behind the question
     p.focusIndex = std::min(game.focused_option(), p.optionCount - 1);
   }
+  if (active) p.stopButton = capture.stop_button;
   return p;
 }
 
@@ -352,6 +373,10 @@ std::string encode_payload(const Payload& p) {
   }
   if (p.optionCount > 0)
     json.key("optionCount").integer(p.optionCount).key("focusIndex").integer(p.focusIndex);
+  if (p.stopButton) {
+    json.key("stopButton");
+    write_block(json, *p.stopButton);
+  }
   json.end_object();
   return json.text();
 }
@@ -433,8 +458,8 @@ void WebDomOverlay::wrapped_draw() {
 std::optional<PageAction> parse_page_action(std::string_view action) {
   using Kind = PageAction::Kind;
   static constexpr std::pair<std::string_view, Kind> kWords[] = {
-      {"start", Kind::kStart}, {"guide", Kind::kGuide}, {"progress", Kind::kProgress},
-      {"next", Kind::kNext},   {"menu", Kind::kMenu},
+      {"start", Kind::kStart}, {"guide", Kind::kGuide}, {"progress", Kind::kProgress}, {"next", Kind::kNext},
+      {"menu", Kind::kMenu},   {"stop", Kind::kStop},   {"resume", Kind::kResume},     {"end", Kind::kEnd},
   };
   for (const auto& [word, kind] : kWords) {
     if (action == word) return PageAction{.kind = kind};

@@ -66,6 +66,7 @@ struct CaptureRecord {
   std::vector<ContentBlock> content_blocks;  // the question, then the options in order
   // After an answer: the message and its hint, then the words of the options' marks.
   std::vector<ContentBlock> feedback_blocks;
+  std::optional<ContentBlock> stop_button{};  // the top bar's stop button
   friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
 };
 
@@ -73,7 +74,8 @@ struct CaptureRecord {
 // text: the seventeen the page has always read, then those added since.
 // `guideLines` is written only when it is not empty (the guide dialog),
 // `progress` only while the progress dialog shows, `optionCount` and
-// `focusIndex` only while the question screen shows options.
+// `focusIndex` only while the question screen shows options, `stopButton`
+// only while the question screen shows.
 struct Payload {
   bool menuVisible = false;
   bool hudVisible = false;
@@ -119,6 +121,9 @@ struct Payload {
   // The options: the content blocks after the first (the question), in order.
   int optionCount = 0;
   int focusIndex = -1;  // the option under the focus ring
+  // The top bar's stop button, where the game placed it, while the question
+  // screen shows; its press is the action "stop".
+  std::optional<ContentBlock> stopButton{};
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
@@ -141,18 +146,20 @@ inline constexpr std::array<std::string_view, 14> PAGE_TEXT_KEYS = {
 };
 
 // The page's action texts, each written exactly: "start", "guide",
-// "progress", "next", "menu"; "answer <index> <input>" for an option's button,
+// "progress", "next", "menu", "stop", "resume", "end"; "answer <index> <input>" for an option's button,
 // the input one of the answers log's ("keyboard", "mouse", "touch"); "key
 // <code>" for a key the game uses, by its KeyboardEvent.code. Nothing for any
 // other text.
 std::optional<PageAction> parse_page_action(std::string_view action);
 
-// The page's four dialogs, their texts from the text table.
+// The page's dialogs, their texts from the text table.
 ModalRecord _capture_level_complete(const LanguageManager& lang, int level,
                                     const std::vector<std::string>& summary_lines);
 ModalRecord _capture_game_complete(const LanguageManager& lang,
                                    const std::vector<std::string>& summary_lines);
 ModalRecord _capture_license(const LanguageManager& lang);
+// The question asked before a game stops: "계속하기" first, then "그만하기".
+ModalRecord _capture_stop_question(const LanguageManager& lang);
 ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view);
 
 // The payload of the game's current frame. HUD, content blocks and toast are

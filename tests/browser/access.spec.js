@@ -118,7 +118,15 @@ test('Tab visits only what shows: the menu\'s controls, the option under the rin
   const s = await lastState(page);
   await page.keyboard.press('Tab');
   await expect(option(page, blocksOf(s, 'option')[0].text)).toBeFocused();
-  await page.keyboard.press('Escape');  // the focused option hands Escape to the game
+  // The focused option hands Escape to the game, which asks whether to stop:
+  // its dialog takes the focus on "계속하기", and Tab goes round its two buttons.
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  await expect(page.locator('#modal-primary')).toHaveText('계속하기');
+  const asked = await tabStops(page, 3);
+  expect(asked.map((st) => st.name)).toEqual(['#modal-secondary', '#modal-primary', '#modal-secondary']);
+  await settle(page);
+  await page.keyboard.press('Enter');  // 그만하기
   await expect(page.locator('#menu')).toBeVisible();
   await expect(page.locator('#start')).toBeFocused();
   await settle(page);
@@ -161,7 +169,21 @@ test('axe-core finds nothing on the menu, a question, the feedback, each dialog 
       await page.keyboard.press('Enter');
       await expect.poll(() => inFeedback(page)).toBe(true);
     }],
+    ['stop question', async () => {
+      await goOn(page);
+      await page.keyboard.press('Escape');
+      await expect(page.locator('#modal-secondary')).toHaveText('그만하기');
+      await settle(page);
+      await page.keyboard.press('Escape');
+      await expect(page.locator('#modal')).toBeHidden();
+      await settle(page);
+      await page.locator('#stop').click();
+      await expect(page.locator('#modal-primary')).toBeFocused();
+    }],
     ['level result', async () => {
+      await settle(page);
+      await page.locator('#modal-primary').click();
+      await expect(page.locator('#modal')).toBeHidden();
       await goOn(page);
       await finishLevelFrom(page);
     }],

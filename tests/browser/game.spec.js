@@ -405,8 +405,8 @@ test.describe('dialogs', () => {
 });
 
 // The page decides nothing about the game: Escape on a dialog goes to the game
-// as its key (the game's own table says it leaves the guide but not the final
-// result), and the dialog's focused button sends its action.
+// as its key (here the game, in its menu behind a final result the test
+// shows, takes none), and the dialog's focused button sends its action.
 test('keys on a dialog go to the game as they are, and its button sends its action', async ({ page }) => {
   await openGame(page);
   await page.evaluate(() => {

@@ -110,6 +110,17 @@ async function finishLevel(page) {
   await expect(page.locator('#modal')).toBeVisible();
 }
 
+// Leaves a game in play: Escape asks whether to stop, and the question's
+// "그만하기" (pressed once its dialog takes presses) returns to the menu.
+async function leaveGame(page) {
+  await page.keyboard.press('Escape');
+  await expect.poll(async () => (await lastState(page)).secondaryAction).toBe('end');
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  await settle(page);
+  await page.locator('#modal-secondary').click();
+  await expect(page.locator('#menu')).toBeVisible();
+}
+
 // Lets the page run `count` display frames.
 async function frames(page, count) {
   await page.evaluate((n) => new Promise((resolve) => {
@@ -139,5 +150,5 @@ async function canvasCount(page, { x, y, w, h }, colour) {
 
 module.exports = {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
-  canvasPixel, canvasCount, frames, blocksOf, blockLocator,
+  leaveGame, canvasPixel, canvasCount, frames, blocksOf, blockLocator,
 };

@@ -2,7 +2,7 @@
 // it closes and prints, and both logs offered for download.
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
-const { openGame, settle, startGame, finishLevel, answerWithEnter } = require('./helpers');
+const { openGame, settle, startGame, finishLevel, answerWithEnter, leaveGame } = require('./helpers');
 
 // Today's local date as the page names its downloads (the browser runs on this machine's clock).
 function today() {
@@ -29,7 +29,7 @@ async function bytes(page, which) {
 }
 
 // Two games left part-way: a whole level then "처음 화면으로" on its result, and two
-// answers then Escape.
+// answers then Escape and "그만하기".
 async function playTwoShortGames(page) {
   await startGame(page);
   await finishLevel(page);
@@ -40,8 +40,7 @@ async function playTwoShortGames(page) {
   await page.locator('#canvas').focus();
   await answerWithEnter(page);
   await answerWithEnter(page);
-  await page.keyboard.press('Escape');
-  await expect(page.locator('#menu')).toBeVisible();
+  await leaveGame(page);
   await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
 }
 
@@ -120,8 +119,7 @@ test('both logs download under dated Korean names with their bytes as stored', a
   await startGame(page);
   await page.locator('#canvas').focus();
   await answerWithEnter(page);
-  await page.keyboard.press('Escape');
-  await expect(page.locator('#menu')).toBeVisible();
+  await leaveGame(page);
 
   const answers = await rows(page, 'answers');
   expect(answers).toHaveLength(1);

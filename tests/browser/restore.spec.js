@@ -1,7 +1,7 @@
 // The page left mid-game and brought back from Chromium's back/forward cache.
 // Playwright turns that cache off by default; these tests turn it back on.
 const { test, expect } = require('@playwright/test');
-const { openGame, lastState, settle, startGame, answerWithEnter } = require('./helpers');
+const { openGame, lastState, settle, startGame, answerWithEnter, leaveGame } = require('./helpers');
 const config = require('./playwright.config.js');
 
 test.use({
@@ -51,8 +51,7 @@ test('a game left for another page and restored from the cache starts again from
     await page.locator('#canvas').focus();
     await answerWithEnter(page);
     await answerWithEnter(page);
-    await page.keyboard.press('Escape');
-    await expect(page.locator('#menu')).toBeVisible();
+    await leaveGame(page);
     await page.waitForFunction(() => (window.__tavunSessionLog.read() || '').split('\r\n').length === 4);
     const after = rows(await page.evaluate(() => window.__tavunSessionLog.read()));
     expect(after).toHaveLength(2);

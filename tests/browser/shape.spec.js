@@ -23,9 +23,9 @@ const SIZES = [
 
 // Everything the player sees now, measured in the page: the page's own
 // scrolling, every visible control of the menu or dialog (its box, and
-// whether its panel shows it whole), the top bar's texts and box, and the
-// question's and answers' blocks (their boxes, text sizes and whether their
-// text fits them).
+// whether its panel shows it whole), the top bar's texts and box, its stop
+// button, and the question's and answers' blocks (their boxes, text sizes and
+// whether their text fits them).
 function measure() {
   const box = (el) => {
     const r = el.getBoundingClientRect();
@@ -51,10 +51,12 @@ function measure() {
     role: el.dataset.role, option: el.dataset.option, text: el.textContent, size: size(el), ...box(el),
     fits: el.scrollHeight <= el.clientHeight + 1,
   }));
+  const stop = document.getElementById('stop');
   return {
     viewport: { w: innerWidth, h: innerHeight },
     page: { w: document.documentElement.scrollWidth, h: document.documentElement.scrollHeight },
     controls, panels, hud: visible(hud) ? box(hud) : null, hudTexts, blocks,
+    stop: visible(stop) ? { text: stop.textContent, size: size(stop), ...box(stop) } : null,
   };
 }
 
@@ -86,6 +88,19 @@ async function checkScreen(page, size, what) {
     expect(t.size, `${name} large enough`).toBeGreaterThanOrEqual(16);
     expect(t.x >= m.hud.x && t.right <= m.hud.right && t.y >= m.hud.y && t.bottom <= m.hud.bottom,
       `${name} inside its bar`).toBe(true);
+  }
+  // The stop button: a touch's size, in view, its label large, clear of the
+  // bar's texts and of the message after an answer.
+  expect(m.stop !== null, `${where}: the stop button shows with the top bar`).toBe(m.hud !== null);
+  if (m.stop) {
+    const s = m.stop;
+    expect(s.w >= 44 && s.h >= 44, `${where}: the stop button ${s.w} x ${s.h}`).toBe(true);
+    expect(s.x >= 0 && s.y >= 0 && s.right <= m.viewport.w && s.bottom <= m.viewport.h, `${where}: stop in view`).toBe(true);
+    expect(s.size, `${where}: the stop button's label large enough`).toBeGreaterThanOrEqual(16);
+    for (const t of [...m.hudTexts, ...m.blocks.filter((b) => b.role === 'message' || b.role === 'hint')]) {
+      const apart = t.right <= s.x || s.right <= t.x || t.bottom <= s.y || s.bottom <= t.y;
+      expect(apart, `${where}: the stop button clear of "${t.text}"`).toBe(true);
+    }
   }
   return m;
 }
@@ -212,6 +227,44 @@ for (const size of SIZES) {
     await context.close();
   });
 }
+
+// On a phone, by touch alone: the top bar's stop button asks whether to stop,
+// in a dialog that fits the phone, "계속하기" first; it goes on with the same
+// question; asked again, "그만하기" returns to the menu and logs the game stopped.
+test('the stop button by touch on a phone asks first, and only 그만하기 stops', async ({ browser }) => {
+  const phone = SIZES[0];
+  const { context, page } = await openAt(browser, phone);
+  await settle(page);
+  await page.locator('#start').tap();
+  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  await settle(page);
+  const question = (await lastState(page)).contentBlocks.find((b) => b.role === 'question').text;
+
+  await page.locator('#stop').tap();
+  await expect(page.locator('#modal-title')).toHaveText('게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.');
+  await expect(page.locator('#modal-primary')).toHaveText('계속하기');
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  await expect(page.locator('#modal-secondary')).toHaveText('그만하기');
+  await checkScreen(page, phone, 'stop question');
+  await settle(page);
+  await page.locator('#modal-primary').tap();
+  await expect(page.locator('#modal')).toBeHidden();
+  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  expect((await lastState(page)).contentBlocks.find((b) => b.role === 'question').text).toBe(question);
+  expect((await page.evaluate(() => window.__tavunSessionLog.read())) || '').not.toContain('stopped');
+
+  await settle(page);
+  await page.locator('#stop').tap();
+  await expect(page.locator('#modal-secondary')).toHaveText('그만하기');
+  await settle(page);
+  await page.locator('#modal-secondary').tap();
+  await expect(page.locator('#menu')).toBeVisible();
+  await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
+  const rows = (await page.evaluate(() => window.__tavunSessionLog.read())).trimEnd().split('\r\n');
+  expect(rows).toHaveLength(2);
+  expect(rows[1].split(',')[1]).toBe('stopped');
+  await context.close();
+});
 
 // Plays on, answering whatever is focused, until a four-line bundle question
 // (from level 18 on) waits for its answer. Runs in the page: a key on the

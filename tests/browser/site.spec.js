@@ -9,7 +9,7 @@ const path = require('path');
 const { serve } = require('../../scripts/serve-web');
 const { siteDir } = require('./global-setup');
 const { watchNetwork } = require('./network');
-const { recordStates, startGame, answerWithEnter, frames } = require('./helpers');
+const { recordStates, startGame, answerWithEnter, leaveGame, frames } = require('./helpers');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const LOADING = '불러오는 중입니다…';
@@ -127,8 +127,7 @@ test.describe('offline', () => {
     await startGame(page);
     await page.locator('#canvas').focus();
     await answerWithEnter(page);
-    await page.keyboard.press('Escape');  // the game in progress ends "stopped"
-    await expect(page.locator('#menu')).toBeVisible();
+    await leaveGame(page);  // the game in progress ends "stopped"
     await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
     const rows = (await page.evaluate(() => window.__tavunSessionLog.read())).trimEnd().split('\r\n');
     expect(rows).toHaveLength(2);

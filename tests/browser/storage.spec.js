@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const config = require('./playwright.config.js');
-const { openGame, settle, startGame, answerWithEnter, lastState } = require('./helpers');
+const { openGame, settle, startGame, answerWithEnter, lastState, leaveGame } = require('./helpers');
 
 const SESSIONS = 'halvek_66_price_compare_sessions.csv';
 const ANSWERS = 'halvek_66_price_compare_answers.csv';
@@ -41,10 +41,9 @@ async function answer(page, count) {
   for (let i = 0; i < count; i++) await answerWithEnter(page);
 }
 
-// Leaves a game with Escape: its session row is written.
+// Leaves a game with Escape and "그만하기": its session row is written.
 async function leave(page) {
-  await page.keyboard.press('Escape');
-  await expect(page.locator('#menu')).toBeVisible();
+  await leaveGame(page);
   await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
 }
 

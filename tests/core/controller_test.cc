@@ -93,15 +93,15 @@ TEST_F(SdlGameTest, KeyTransitions) {
       {"menu Escape", menu, SDLK_ESCAPE, State::kMenu},
       {"menu keypad Enter", menu, SDLK_KP_ENTER, State::kMenu},
       {"menu Down", menu, SDLK_DOWN, State::kMenu},
-      {"playing Escape", playing, SDLK_ESCAPE, State::kMenu},
+      {"playing Escape asks", playing, SDLK_ESCAPE, State::kPlaying},
       {"playing I", playing, SDLK_i, State::kPlaying},
       {"playing Space", playing, SDLK_SPACE, State::kFeedback},
       {"playing keypad Enter", playing, SDLK_KP_ENTER, State::kPlaying},
-      {"feedback Escape", feedback, SDLK_ESCAPE, State::kMenu},
+      {"feedback Escape asks", feedback, SDLK_ESCAPE, State::kFeedback},
       {"feedback Return goes on", feedback, SDLK_RETURN, State::kPlaying},
       {"feedback Down", feedback, SDLK_DOWN, State::kFeedback},
       {"level complete Return", level_complete, SDLK_RETURN, State::kPlaying},
-      {"level complete Escape", level_complete, SDLK_ESCAPE, State::kLevelComplete},
+      {"level complete Escape asks", level_complete, SDLK_ESCAPE, State::kLevelComplete},
       {"level complete I", level_complete, SDLK_i, State::kLevelComplete},
       {"license Escape", license, SDLK_ESCAPE, State::kMenu},
       {"license Space", license, SDLK_SPACE, State::kMenu},
@@ -358,10 +358,21 @@ TEST_F(SdlGameTest, PressesAndKeysRestForHalfASecondAfterTheScreenChanges) {
          t.frame();
        },
        enter, State::kPlaying},
-      {"the menu after Escape",
+      {"the stop question",
        [](SdlGameTest& t) {
          t.start_game();
          push_key(SDLK_ESCAPE);
+         t.frame();
+       },
+       [] { push_key(SDLK_RIGHT); }, State::kPlaying},
+      {"the menu after the stop question",
+       [](SdlGameTest& t) {
+         t.start_game();
+         push_key(SDLK_ESCAPE);
+         t.frame();
+         t.settle();
+         push_key(SDLK_RIGHT);
+         push_key(SDLK_RETURN);
          t.frame();
        },
        enter, State::kPlaying},
@@ -378,7 +389,7 @@ TEST_F(SdlGameTest, PressesAndKeysRestForHalfASecondAfterTheScreenChanges) {
     c.reach(*this);
     const State shown = game_->current_state();
     const int question = peer().level_manager().get_level_info().question;
-    const int focus = peer().keyboard_focus_index();
+    const int focus = peer().keyboard_focus_index() + peer().button_focus_index();
     frames(INPUT_REST_FRAMES - 2);
     // A timer the browser's resting frame loop waits for: its frames keep coming.
     EXPECT_TRUE(game_->timer_running());
@@ -386,12 +397,12 @@ TEST_F(SdlGameTest, PressesAndKeysRestForHalfASecondAfterTheScreenChanges) {
     frame();  // the rest's last frame
     EXPECT_EQ(game_->current_state(), shown);
     EXPECT_EQ(peer().level_manager().get_level_info().question, question);
-    EXPECT_EQ(peer().keyboard_focus_index(), focus);
+    EXPECT_EQ(peer().keyboard_focus_index() + peer().button_focus_index(), focus);
     c.press();
     frame();  // the first frame after it
     EXPECT_EQ(game_->current_state(), c.after);
     if (c.after == shown) {
-      EXPECT_NE(peer().keyboard_focus_index(), focus);
+      EXPECT_NE(peer().keyboard_focus_index() + peer().button_focus_index(), focus);
     }
   }
   open_game(1440, 900);
@@ -470,20 +481,261 @@ TEST_F(SdlGameTest, PressesAnswerTheOptionUnderThem) {
   }
 }
 
-// A double click in the menu starts the game; its second press does not
-// answer the option under it, even in the same frame.
+// A double click on the menu's start button starts the game; its second press
+// does not answer the option under it, even in the same frame.
 TEST_F(SdlGameTest, ADoubleClickInTheMenuOnlyStarts) {
-  // The seeded game's first question, seen once, tells where its right answer lies.
-  push_key(SDLK_SPACE);
+  const Rect start = peer().buttons_on_show().at(0).rect;
+  push_click(start.centerx(), start.centery());
   frame();
-  const int right = peer().current_trial().correct_index;
-  const Rect option = peer().option_rects().at(static_cast<size_t>(right));
+  ASSERT_EQ(game_->current_state(), State::kPlaying);
+  bool under_an_option = false;
+  for (const Rect& option : peer().option_rects())
+    under_an_option |= option.contains({start.centerx(), start.centery()});
+  ASSERT_TRUE(under_an_option) << "the second press would answer";
   open_game(1440, 900);
-  push_click(option.centerx(), option.centery());
-  push_click(option.centerx(), option.centery());
+  push_click(start.centerx(), start.centery());
+  push_click(start.centerx(), start.centery());
   frame();
   EXPECT_EQ(game_->current_state(), State::kPlaying);
   EXPECT_EQ(peer().total_trials(), 0);
+}
+
+// The start menu is three buttons: "시작하기" first and ringed, then the guide
+// and the past games. Arrows move the ring (no further than the ends), Space
+// and Return press the ringed one, a click or a touch presses the one under
+// it and nothing elsewhere; I and R stay shortcuts.
+TEST_F(SdlGameTest, MenuButtonsTakeKeysClicksAndTouches) {
+  const std::vector<PlacedButton> buttons = peer().buttons_on_show();
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_EQ(buttons[0].button, ScreenButton::kStart);
+  EXPECT_EQ(buttons[1].button, ScreenButton::kGuide);
+  EXPECT_EQ(buttons[2].button, ScreenButton::kProgress);
+  EXPECT_EQ(peer().button_focus_index(), 0);
+  const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
+  const int ring[] = {0, 1, 1, 2, 2, 1};
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    push_key(keys[i]);
+    frame();
+    EXPECT_EQ(peer().button_focus_index(), ring[i]) << "after key " << i;
+  }
+  EXPECT_EQ(game_->current_state(), State::kMenu);
+
+  auto centre_of = [&](size_t i) { return Point{buttons[i].rect.centerx(), buttons[i].rect.centery()}; };
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+    State expected;
+  };
+  const Case cases[] = {
+      {"Return on the start button", [] { push_key(SDLK_RETURN); }, State::kPlaying},
+      {"Down, Space: the guide",
+       [] {
+         push_key(SDLK_DOWN);
+         push_key(SDLK_SPACE);
+       },
+       State::kLicense},
+      {"Down twice, Return: the past games",
+       [] {
+         push_key(SDLK_DOWN);
+         push_key(SDLK_DOWN);
+         push_key(SDLK_RETURN);
+       },
+       State::kProgress},
+      {"a click on the start button", [&] { push_click(centre_of(0).x, centre_of(0).y); }, State::kPlaying},
+      {"a click on the guide button", [&] { push_click(centre_of(1).x, centre_of(1).y); }, State::kLicense},
+      {"a touch on the past games' button",
+       [&] {
+         push_finger(static_cast<float>(centre_of(2).x) / 1440.0f,
+                     static_cast<float>(centre_of(2).y) / 900.0f);
+       },
+       State::kProgress},
+      {"a click beside the buttons", [&] { push_click(40, centre_of(0).y); }, State::kMenu},
+      {"a click above them", [&] { push_click(720, buttons[0].rect.y - 10); }, State::kMenu},
+      {"I", [] { push_key(SDLK_i); }, State::kLicense},
+      {"R", [] { push_key(SDLK_r); }, State::kProgress},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_game(1440, 900);
+    c.press();
+    frame();
+    EXPECT_EQ(game_->current_state(), c.expected);
+  }
+  // Back in the menu the ring is on the start button again.
+  open_game(1440, 900);
+  push_key(SDLK_DOWN);
+  push_key(SDLK_RETURN);
+  frame();
+  settle();
+  push_key(SDLK_ESCAPE);
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kMenu);
+  EXPECT_EQ(peer().button_focus_index(), 0);
+}
+
+// Escape or the top bar's stop button asks "게임을 그만할까요?" with "계속하기"
+// ringed; only "그만하기" ends the game, logged "stopped". Each row asks in a
+// fresh game that has one answer, then answers the question.
+TEST_F(SdlGameTest, StopQuestionOnEscapeAndOnTheButton) {
+  struct Case {
+    const char* name;
+    std::function<void(SdlGameTest&)> ask;
+    std::function<void(SdlGameTest&)> answer;
+    bool stopped;
+    bool still_asked = false;  // the answer was no answer
+  };
+  auto escape = [](SdlGameTest&) { push_key(SDLK_ESCAPE); };
+  auto click_stop = [](SdlGameTest& t) {
+    const Rect stop = t.peer().stop_button();
+    push_click(stop.centerx(), stop.centery());
+  };
+  auto touch_stop = [](SdlGameTest& t) {
+    const Rect stop = t.peer().stop_button();
+    push_finger(static_cast<float>(stop.centerx()) / 1440.0f, static_cast<float>(stop.centery()) / 900.0f);
+  };
+  auto button = [](size_t i) {
+    return [i](SdlGameTest& t) {
+      const Rect r = t.peer().buttons_on_show().at(i).rect;
+      push_click(r.centerx(), r.centery());
+    };
+  };
+  const Case cases[] = {
+      {"Escape, Return keeps playing", escape, [](SdlGameTest&) { push_key(SDLK_RETURN); }, false},
+      {"Escape twice keeps playing", escape, [](SdlGameTest&) { push_key(SDLK_ESCAPE); }, false},
+      {"Escape, Right, Return stops", escape,
+       [](SdlGameTest&) {
+         push_key(SDLK_RIGHT);
+         push_key(SDLK_RETURN);
+       },
+       true},
+      {"the stop button, then 계속하기", click_stop, button(0), false},
+      {"the stop button, then 그만하기", click_stop, button(1), true},
+      {"a touch on the stop button, then 그만하기", touch_stop, button(1), true},
+      {"the stop button, then a click beside the question", click_stop,
+       [](SdlGameTest&) { push_click(30, 880); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_ / "session_logs");
+    open_game(1440, 900);
+    start_game();
+    answer_and_wait();
+    ASSERT_EQ(game_->current_state(), State::kPlaying);
+    c.ask(*this);
+    frame();
+    ASSERT_TRUE(game_->stop_question_shown());
+    EXPECT_EQ(game_->current_state(), State::kPlaying);
+    EXPECT_EQ(peer().button_focus_index(), 0) << "계속하기 ringed";
+    ASSERT_EQ(peer().buttons_on_show().size(), 2u);
+    EXPECT_EQ(peer().buttons_on_show()[0].button, ScreenButton::kKeepPlaying);
+    EXPECT_EQ(peer().buttons_on_show()[1].button, ScreenButton::kStopGame);
+    push_key(SDLK_DOWN);  // the options under the question keep their ring
+    frame();
+    EXPECT_EQ(peer().keyboard_focus_index(), 0);
+    settle();
+    c.answer(*this);
+    frame();
+    EXPECT_EQ(game_->stop_question_shown(), c.still_asked);
+    EXPECT_TRUE(rows().empty() != c.stopped);
+    if (c.stopped) {
+      EXPECT_EQ(game_->current_state(), State::kMenu);
+      ASSERT_EQ(rows().size(), 1u);
+      EXPECT_EQ(rows()[0][1], "stopped");
+      EXPECT_EQ(std::stoi(rows()[0][7]) + std::stoi(rows()[0][8]), 1);
+    } else {
+      EXPECT_EQ(game_->current_state(), State::kPlaying);
+      EXPECT_TRUE(game_->session_running());
+      EXPECT_EQ(peer().level_manager().get_level_info().question, 2);
+      EXPECT_EQ(peer().total_trials(), 1);
+    }
+  }
+}
+
+// The question holds the game: a right answer's feedback does not run out
+// behind it, and goes on counting once the game goes on. Closing the window
+// while it shows stops the game at once.
+TEST_F(SdlGameTest, StopQuestionHoldsTheFeedbackAndTheWindowStillCloses) {
+  start_game();
+  peer().set_right_answer(0);
+  push_key(SDLK_RETURN);
+  frame();
+  settle();
+  push_key(SDLK_ESCAPE);
+  frame();
+  const int left = peer().feedback_timer();
+  frames(200);
+  EXPECT_EQ(game_->current_state(), State::kFeedback);
+  EXPECT_EQ(peer().feedback_timer(), left);
+  push_key(SDLK_ESCAPE);
+  frame();
+  EXPECT_FALSE(game_->stop_question_shown());
+  frames(left);
+  EXPECT_EQ(game_->current_state(), State::kPlaying);
+  EXPECT_EQ(peer().level_manager().get_level_info().question, 2);
+
+  settle();
+  push_key(SDLK_ESCAPE);
+  frame();
+  ASSERT_TRUE(game_->stop_question_shown());
+  push_quit();
+  EXPECT_FALSE(frame());
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0][1], "stopped");
+}
+
+// The level result offers "다음 단계" (ringed) and "처음 화면으로"; Escape there
+// asks the stop question. The final result goes back to the menu by Escape.
+TEST_F(SdlGameTest, LevelResultButtonsAndEscapeOnTheResults) {
+  auto reach_level_result = [this] {
+    std::filesystem::remove_all(dir_ / "session_logs");
+    open_game(1440, 900);
+    start_game();
+    for (int i = 0; i < TRIALS_PER_LEVEL; ++i) answer_and_wait();
+    ASSERT_EQ(game_->current_state(), State::kLevelComplete);
+  };
+  reach_level_result();
+  const std::vector<PlacedButton> buttons = peer().buttons_on_show();
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].button, ScreenButton::kNext);
+  EXPECT_EQ(buttons[1].button, ScreenButton::kMenu);
+  EXPECT_EQ(peer().button_focus_index(), 0);
+  push_key(SDLK_RIGHT);
+  push_key(SDLK_RETURN);
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kMenu) << "처음 화면으로 by the keys";
+  EXPECT_EQ(rows().size(), 1u);
+
+  reach_level_result();
+  push_click(buttons[1].rect.centerx(), buttons[1].rect.centery());
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kMenu) << "처음 화면으로 by a click";
+  EXPECT_EQ(rows().size(), 1u);
+
+  reach_level_result();
+  push_key(SDLK_ESCAPE);
+  frame();
+  ASSERT_TRUE(game_->stop_question_shown());
+  EXPECT_EQ(game_->current_state(), State::kLevelComplete);
+  settle();
+  push_key(SDLK_ESCAPE);
+  frame();
+  EXPECT_FALSE(game_->stop_question_shown());
+  settle();
+  push_key(SDLK_RETURN);
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kPlaying) << "다음 단계 after the question";
+  EXPECT_EQ(peer().level_manager().get_level_info().level, 2);
+
+  open_game(1440, 900);
+  start_game();
+  peer().start_level(TOTAL_LEVELS - 1);
+  settle();
+  for (int i = 0; i < TRIALS_PER_LEVEL; ++i) answer_and_wait();
+  ASSERT_EQ(game_->current_state(), State::kGameComplete);
+  push_key(SDLK_ESCAPE);
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kMenu);
+  EXPECT_FALSE(game_->stop_question_shown());
 }
 
 // With the shipped face every guide line fits: the wheel has nothing to scroll.
@@ -639,26 +891,12 @@ TEST_F(SdlGameTest, QuitPerState) {
   }
 }
 
-TEST_F(SdlGameTest, EscapeDuringPlayWritesStoppedRowWithCounters) {
-  start_game();
-  answer_and_wait();
-  push_key(SDLK_ESCAPE);
-  frame();
-  EXPECT_EQ(game_->current_state(), State::kMenu);
-  auto data = rows();
-  ASSERT_EQ(data.size(), 1u);
-  EXPECT_EQ(data[0][1], "stopped");
-  EXPECT_EQ(std::stoi(data[0][7]) + std::stoi(data[0][8]), 1);
-}
-
 TEST_F(SdlGameTest, NewGameAfterEscapeDuringFeedbackShowsNoOldMessage) {
   start_game();
   push_key(SDLK_RETURN);
   frame();
   settle();
-  push_key(SDLK_ESCAPE);
-  frame();
-  settle();
+  leave_game();
   push_key(SDLK_SPACE);
   frame();
   EXPECT_EQ(game_->current_state(), State::kPlaying);

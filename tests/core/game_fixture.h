@@ -125,6 +125,17 @@ class SdlGameTest : public ::testing::Test {
     }
     settle();
   }
+  // Leaves a game by Escape and the stop question's "그만하기" (Right, then
+  // Return); the menu takes input.
+  void leave_game() {
+    push_key(SDLK_ESCAPE);
+    frame();
+    settle();
+    push_key(SDLK_RIGHT);
+    push_key(SDLK_RETURN);
+    frame();
+    settle();
+  }
   // Starts a game from the menu with Space; the first question takes input.
   void start_game() {
     push_key(SDLK_SPACE);

@@ -45,7 +45,8 @@ class RecordsTest : public SdlGameTest {
     }
     settle();
   }
-  // Plays a game of `answers` answers, the first `right` of them right, and stops it with Escape.
+  // Plays a game of `answers` answers, the first `right` of them right, and
+  // stops it with Escape and the stop question's "그만하기".
   void play_and_stop(int answers, int right) {
     start_game();
     for (int i = 0; i < answers; ++i) {
@@ -55,9 +56,7 @@ class RecordsTest : public SdlGameTest {
       frame();
       next_question();
     }
-    push_key(SDLK_ESCAPE);
-    frame();
-    settle();
+    leave_game();
     now_ += 1min;
   }
 
@@ -109,8 +108,7 @@ TEST_F(RecordsTest, EveryAnswerIsOneRowWithItsTimeAndInput) {
   push_finger(static_cast<float>(option_1.centerx()) / 1440, static_cast<float>(option_1.centery()) / 900);
   frame();
   next_question();
-  push_key(SDLK_ESCAPE);
-  frame();
+  leave_game();
 
   const std::vector<CsvRecord> sessions = rows();
   ASSERT_EQ(sessions.size(), 1u);

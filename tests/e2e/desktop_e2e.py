@@ -41,11 +41,14 @@ OPTION_TOPS = (383, 508, 633, 758)  # options span x 160..1280, 101 high
 OPTION_HEIGHT = 101
 BOARD_MARGIN = ((175, 216), (1265, 216))  # inside the board, outside the question text
 PROMPT_AREA = (188, 150, 1064, 187)
-MESSAGE_AREA = (24, 20, 1250, 88)  # the top bar left of the score, where the message after an answer shows
+MESSAGE_AREA = (24, 20, 1060, 88)  # the top bar left of the score, where the message after an answer shows
+STOP_BUTTON = (1380, 64)  # inside the top bar's stop button, at its right end, whatever its label's width
 GUIDE_FIRST_LINE = (42, 110, 600, 24)
 GUIDE_BAND = (42, 100, 1356, 740)  # between the title and the bottom hint
 GUIDE_TEXT_LINES = 13  # the guide's 15 lines less its 2 empty ones
 MENU_TITLE_AREA = (520, 80, 400, 80)
+# The menu's buttons (x, y, width, height): 시작하기, 게임 안내, 지난 기록.
+MENU_BUTTONS = ((400, 361, 640, 132), (460, 521, 520, 100), (460, 649, 520, 100))
 
 LOG_NAME = "halvek_66_price_compare_sessions.csv"
 LOG_HEADER = ("game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
@@ -478,6 +481,27 @@ class Harness:
         return beside == [i == index for i in range(4)] and shot.pixel(720, OPTION_TOPS[index] - 5) == ACCENT
 
     @staticmethod
+    def menu_ring(shot):
+        """The index of the menu button whose focus ring's left side stands beside it; None for none or more."""
+        ringed = [i for i, (x, y, w, h) in enumerate(MENU_BUTTONS) if shot.pixel(x - 5, y + h // 2) == ACCENT]
+        return ringed[0] if len(ringed) == 1 else None
+
+    @staticmethod
+    def overlaid(shot):
+        """The pale layer of a result screen or of the stop question covers the screen's corner."""
+        return Harness.pale(shot.pixel(5, 5))
+
+    @staticmethod
+    def pale(c):
+        """A pixel of the background under the pale layer."""
+        return all(abs(a - b) <= 1 for a, b in zip(c, RESULT_OVERLAY)) and c != WHITE
+
+    @staticmethod
+    def stop_question(shot):
+        """The stop question: the pale layer, and a focus ring on its panel in the screen's middle."""
+        return Harness.overlaid(shot) and shot.count(ACCENT, (300, 250, 840, 420)) > 0
+
+    @staticmethod
     def board_shown(shot):
         return all(shot.pixel(x, y) == WHITE for x, y in BOARD_MARGIN)
 
@@ -580,10 +604,17 @@ class Harness:
         size = self.x.geometry(self.window)
         self.check("the window is 1440x900 on a 1920x1080 desktop", size == SCREEN, size)
         self.keep("menu")
-        self.pixel_is("menu background at the centre", 720, 450, BACKGROUND)
+        self.pixel_is("menu background beside the buttons", 200, 450, BACKGROUND)
         self.pixel_is("menu background in the bottom-right corner", 1435, 895, BACKGROUND)
         self.has_text("the menu shows its title", MENU_TITLE_AREA)
-        self.has_text("the menu shows its start hint", (320, 700, 800, 60))
+        (sx, sy, sw, sh), (gx, gy, gw, gh), (px, py, pw, ph) = MENU_BUTTONS
+        self.pixel_is("the start button is filled", sx + 20, sy + 14, SUCCESS)
+        self.has_text("the start button has its label", (sx + 150, sy + 20, sw - 300, sh - 40))
+        for name, (x, y, w, h) in (("guide", MENU_BUTTONS[1]), ("past games", MENU_BUTTONS[2])):
+            self.pixel_is(f"the {name} button is framed", x, y + h // 2, DARK_GRAY)
+            self.has_text(f"the {name} button has its label", (x + 100, y + 15, w - 200, h - 30))
+        self.check("the focus ring is on the start button", self.menu_ring(self.shot) == 0)
+        self.check("no hint lines under the buttons", self.shot.shades((320, 790, 800, 100)) == 1)
 
     def step_question(self):
         self.step("question")
@@ -633,27 +664,43 @@ class Harness:
             self.require("the next question shows",
                          self.wait_for(FEEDBACK_WAIT, lambda s: self.toast(s) is None and self.board_shown(s)))
         self.go_on(self.answer(lambda: self.click(1200, OPTION_TOPS[1] + 10)))
-        def near(c):
-            return all(abs(a - b) <= 1 for a, b in zip(c, RESULT_OVERLAY)) and c != WHITE
         self.require("after the fifth answer the level result shows",
-                     self.wait_for(FEEDBACK_WAIT, lambda s: near(s.pixel(5, 5))), self.shot.pixel(5, 5))
+                     self.wait_for(FEEDBACK_WAIT, self.overlaid), self.shot.pixel(5, 5))
         self.keep("level_complete")
         self.check("the result's white layer covers the whole screen",
-                   all(near(self.shot.pixel(x, y)) for x, y in (BOARD_MARGIN[0], (1435, 895), (720, 850))))
+                   all(self.pale(self.shot.pixel(x, y)) for x, y in (BOARD_MARGIN[0], (1435, 895), (720, 850))))
         self.check("the result title is drawn in the SUCCESS colour",
                    self.shot.count(SUCCESS, (420, 330, 600, 80)) > 0)
         self.has_text("the level score line is drawn", (470, 405, 500, 50))
 
-    def step_next_level_then_escape(self):
-        self.step("next level, then Escape")
+    def step_next_level_then_stop(self):
+        self.step("next level, then the stop question")
         self.settle()
         self.require("Space on the level result shows the next level's question",
                      self.press_until(lambda: self.key("space"), self.board_shown))
         self.check("the new level starts with the focus on option 0", self.ring_on(self.shot, 0))
         self.answer(lambda: self.click(720, OPTION_TOPS[0] + OPTION_HEIGHT // 2))
+        # Keys that open and close the question are pressed once each, after the rest.
         self.settle()
-        self.require("Escape during the feedback returns to the menu",
-                     self.press_until(lambda: self.key("Escape"), self.in_menu))
+        self.key("Escape")
+        self.require("Escape during the feedback asks whether to stop",
+                     self.wait_for(SCREEN_CHANGE_WAIT, self.stop_question))
+        self.keep("stop_question")
+        self.settle()
+        self.key("Escape")
+        self.require("Escape again keeps playing",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: not self.overlaid(s) and self.board_shown(s)))
+        self.settle()
+        self.click(*STOP_BUTTON)
+        self.require("the top bar's stop button asks the same question",
+                     self.wait_for(SCREEN_CHANGE_WAIT, self.stop_question))
+        panel = (250, 290, 940, 320)  # inside the question's panel, which hides the game under it
+        self.check("the question looks as it did by Escape",
+                   self.shot.crop(panel) == self.kept["stop_question"].crop(panel))
+        self.settle()
+        self.key("Right")
+        self.key("Return")
+        self.require("그만하기 returns to the menu", self.wait_for(SCREEN_CHANGE_WAIT, self.in_menu))
         self.check("the menu looks as it did at the start", self.shot == self.kept["menu"])
 
     def step_log_after_escape(self):
@@ -698,6 +745,45 @@ class Harness:
         self.check("the wheel leaves a guide whose lines all fit where it is", self.take() == self.kept["guide"])
         self.require("Escape leaves the guide for the menu",
                      self.press_until(lambda: self.key("Escape"), lambda s: s == self.kept["menu"]))
+
+    def step_menu_buttons(self):
+        self.step("the menu's buttons by keys and clicks")
+
+        def centre(i):
+            x, y, w, h = MENU_BUTTONS[i]
+            return x + w // 2, y + h // 2
+        self.settle()
+        self.key("Down")
+        self.check("Down moves the ring to the guide button",
+                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: self.menu_ring(s) == 1), self.menu_ring(self.shot))
+        self.key("Down")
+        self.key("Up")
+        self.key("Return")
+        self.require("Down, Up and Return on the guide button open the guide",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["guide"]))
+        self.settle()
+        self.key("Escape")
+        self.require("back in the menu, the ring is on the start button again",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["menu"]))
+        self.settle()
+        self.click(*centre(2))
+        self.require("a click on 지난 기록 opens the past games",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s != self.kept["menu"] and not self.in_menu(s)))
+        self.settle()
+        self.key("Escape")
+        self.require("Escape leaves them for the menu",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["menu"]))
+        self.settle()
+        self.click(*centre(1))
+        self.require("a click on 게임 안내 opens the guide",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["guide"]))
+        self.settle()
+        self.key("Escape")
+        self.require("and Escape goes back", self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s == self.kept["menu"]))
+        self.settle()
+        self.click(200, centre(0)[1])
+        time.sleep(1)
+        self.check("a click beside the buttons does nothing", self.take() == self.kept["menu"])
 
     def step_close_window(self):
         self.step("close the window")
@@ -776,8 +862,8 @@ class Harness:
     def steps(self):
         return (self.start_xvfb, lambda: self.launch("main"), self.step_menu, self.step_question,
                 self.step_focus_down, self.step_feedback, self.step_rest_of_level_by_clicks,
-                self.step_next_level_then_escape, self.step_log_after_escape, self.step_answers_log, self.step_guide,
-                self.step_close_window, self.step_resized_run_ended_by_sigterm, self.step_progress,
+                self.step_next_level_then_stop, self.step_log_after_escape, self.step_answers_log, self.step_guide,
+                self.step_menu_buttons, self.step_close_window, self.step_resized_run_ended_by_sigterm, self.step_progress,
                 self.step_small_display)
 
     def run(self):

@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           games.page_action(in.ConsumeFloatingPoint<double>());
           break;
         case 3:
-          games.page_action(std::string(
-              in.PickValueInArray({"start", "next", "menu", "progress", "guide", "answer 0 keyboard",
-                                   "answer 3 touch", "key Escape", "key Enter", "key KeyI"})));
+          games.page_action(std::string(in.PickValueInArray(
+              {"start", "next", "menu", "progress", "guide", "answer 0 keyboard", "answer 3 touch",
+               "key Escape", "key Enter", "key KeyI", "stop", "resume", "end"})));
           break;
         default:
           games.page_action(in.ConsumeRandomLengthString(24));

@@ -123,6 +123,7 @@ class ScriptedGames {
     if (g.session_active() != g.session_logger().active())
       why << "controller and logger disagree on the session; ";
     if (g.session_active() != in_game) why << "a session runs outside play, or play runs without one; ";
+    if (game_->stop_question_shown() && !in_game) why << "the stop question shows outside a game; ";
     if (g.total_score() < 0 || g.total_score() > g.total_trials())
       why << "total_score outside [0, total_trials]; ";
     if (g.total_trials() > TOTAL_LEVELS * TRIALS_PER_LEVEL) why << "more answers than the game has trials; ";
@@ -240,7 +241,8 @@ class ScriptedGames {
 
   // One random event or action of the scripted player: mostly sensible moves
   // (answers, clicks on options, continuing), mixed with any key, any press,
-  // touches of any numbers, wheel turns and, rarely, Escape and quits.
+  // touches of any numbers, wheel turns and, rarely, Escape (whose question
+  // the arrows and the sensible keys then answer) and quits.
   void random_step(Choices& c, int quit_percent_x10 = 2) {
     ChoiceGamePeer g(*game_);
     const int roll = c.between(0, 999);
@@ -293,12 +295,15 @@ class ScriptedGames {
                                                std::string("progress"),
                                                std::string("guide"),
                                                std::string("key Escape"),
+                                               std::string("stop"),
+                                               std::string("resume"),
+                                               std::string("end"),
                                                std::string("Start"),
                                                std::monostate{},
                                                true,
                                                1.0,
                                                std::string("")};
-          page_action(kActions[c.between(0, 10)]);
+          page_action(kActions[c.between(0, static_cast<int>(std::size(kActions)) - 1)]);
         }
         return frames(1);
       default:  // time passes: often enough for the feedback to end

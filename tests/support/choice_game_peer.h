@@ -40,6 +40,10 @@ class ChoiceGamePeer {
   Color feedback_color() const { return game_.feedback_color; }
   int answered_index() const { return game_.answered_index; }
   int keyboard_focus_index() const { return game_.keyboard_focus_index; }
+  int button_focus_index() const { return game_.button_focus_index; }
+  // The buttons of the screen on show, and the top bar's stop button.
+  std::vector<PlacedButton> buttons_on_show() { return game_.buttons_on_show(); }
+  Rect stop_button() { return game_.ui_renderer.stop_button(); }
   int& license_scroll_offset() { return game_.license_scroll_offset; }
   const Rect& board_rect() const { return game_.board_rect; }
   const Rect& prompt_rect() const { return game_.prompt_rect; }

@@ -10,6 +10,7 @@
 #include "content/constants.h"
 #include "content/language.h"
 #include "content/screen_shape.h"
+#include "shared/keyboard_nav.h"
 #include "support/recording_media.h"
 
 namespace boralmi {
@@ -83,36 +84,48 @@ TEST_F(UIRendererTest, LoadsLargeMediumSmallInOrder) {
   EXPECT_THAT(screen.ops(), IsEmpty());
 }
 
-TEST_F(UIRendererTest, MenuOnBothScreenSizes) {
-  struct Case {
-    int w;
-    int h;
-    std::vector<Shown> expected;
-  };
+// The menu: the title, the subtitle once, and three buttons one above the
+// other below it, "시작하기" the largest and first, each label in its button.
+TEST_F(UIRendererTest, MenuIsTitleSubtitleAndThreeButtons) {
   const std::string subtitle(lang.get_subtitle());
-  const Case cases[] = {
-      {1440,
-       900,
-       {{"보랄미", colors::BLACK, 67, Anchor::kCenter, {720, 120}},
-        {subtitle, colors::DARK_GRAY, 49, Anchor::kCenter, {720, 190}},
-        {"화면을 눌러 시작하세요", colors::BLACK, 49, Anchor::kCenter, {720, 730}},
-        {subtitle, colors::DARK_GRAY, 34, Anchor::kCenter, {720, 780}},
-        {"I 키: 게임 안내", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 815}},
-        {"R 키: 지난 기록", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 849}}}},
-      {1100,
-       740,
-       {{"보랄미", colors::BLACK, 55, Anchor::kCenter, {550, 120}},
-        {subtitle, colors::DARK_GRAY, 40, Anchor::kCenter, {550, 190}},
-        {"화면을 눌러 시작하세요", colors::BLACK, 40, Anchor::kCenter, {550, 570}},
-        {subtitle, colors::DARK_GRAY, 28, Anchor::kCenter, {550, 620}},
-        {"I 키: 게임 안내", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 655}},
-        {"R 키: 지난 기록", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 683}}}},
-  };
-  for (const Case& c : cases) {
+  for (const auto& [w, h] : {std::pair{1440, 900}, std::pair{1100, 740}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     screen.clear();
-    make(make_screen_config(c.w, c.h))->draw_menu();
-    EXPECT_THAT(shown(screen, c.expected), ElementsAreArray(c.expected)) << c.w << "x" << c.h;
-    EXPECT_EQ(screen.ops().size(), c.expected.size()) << "no box behind the menu";
+    const auto ui = make(make_screen_config(w, h));
+    ui->draw_menu(1);
+    const std::vector<PlacedButton> buttons = ui->menu_buttons();
+    ASSERT_EQ(buttons.size(), 3u);
+    const std::vector<ImageOp> texts = screen.texts();
+    ASSERT_EQ(texts.size(), 5u) << "no hint lines";
+    EXPECT_EQ(read(texts[0], Anchor::kCenter).text, "보랄미");
+    EXPECT_EQ((Point{texts[0].centerx(), texts[0].centery()}), (Point{w / 2, 120}));
+    EXPECT_EQ(texts[1].text, subtitle);
+    EXPECT_EQ((Point{texts[1].centerx(), texts[1].centery()}), (Point{w / 2, 190}));
+    const std::pair<ScreenButton, const char*> expected[] = {{ScreenButton::kStart, "시작하기"},
+                                                             {ScreenButton::kGuide, "게임 안내"},
+                                                             {ScreenButton::kProgress, "지난 기록"}};
+    for (size_t i = 0; i < 3; ++i) {
+      const Rect& r = buttons[i].rect;
+      EXPECT_EQ(buttons[i].button, expected[i].first);
+      EXPECT_EQ(texts[2 + i].text, expected[i].second);
+      EXPECT_EQ((Point{texts[2 + i].centerx(), texts[2 + i].centery()}), (Point{r.centerx(), r.centery()}));
+      EXPECT_EQ(r.centerx(), w / 2);
+      EXPECT_GE(r.height, 88) << "a large box";
+      EXPECT_GE(r.y, texts[1].rect().bottom() + 20);
+      EXPECT_LE(r.bottom(), h - 40);
+      if (i > 0) {
+        EXPECT_GE(r.y, buttons[i - 1].rect.bottom() + 20);
+        EXPECT_LT(r.width * r.height, buttons[0].rect.width * buttons[0].rect.height)
+            << "the start is largest";
+        EXPECT_LT(texts[2 + i].height, texts[2].height);
+      }
+    }
+    // The ring is around the focused one only.
+    std::vector<Rect> accent;
+    for (const OutlineOp& o : screen.all<OutlineOp>()) {
+      if (o.color == colors::ACCENT) accent.push_back(o.rect);
+    }
+    EXPECT_EQ(accent, std::vector<Rect>{focus_ring_rect(buttons[1].rect, 6)});
   }
 }
 
@@ -121,9 +134,10 @@ TEST_F(UIRendererTest, GeometryFollowsTheConfigNotTheWindow) {
   UIRenderer ui(small_window, lang, make_screen_config(1440, 900),
                 [](int size) { return std::make_unique<RecordingFont>(size / 2, size, size); });
   ui.draw_menu();
-  const auto hint = small_window.find_text("I 키: 게임 안내");
-  ASSERT_TRUE(hint.has_value());
-  EXPECT_EQ((Point{hint->centerx(), hint->centery()}), (Point{720, 815}));
+  const auto start = small_window.find_text("시작하기");
+  ASSERT_TRUE(start.has_value());
+  EXPECT_EQ(start->centerx(), 720);
+  EXPECT_GT(start->centery(), 300);
 }
 
 bool overlap(const Rect& a, const Rect& b) {
@@ -150,15 +164,22 @@ TEST_F(UIRendererTest, TopBarOnTheLargestScreen) {
       ->draw_top_bar({"20단계 중 1단계", "5문제 중 1번째"}, "알맞은 것을 골라 주세요.",
                      std::vector<std::string>{"이번 단계", "맞힌 문제 0"});
   const Rect box{20, 16, 1400, 96};
-  ASSERT_GE(screen.ops().size(), 2u);
+  // The stop button at the bar's right end, 8 pixels in, 80 high: its label
+  // (4 x 17 pixels) and 24 pixels either side.
+  const Rect stop{1296, 24, 116, 80};
+  ASSERT_GE(screen.ops().size(), 4u);
   EXPECT_EQ(screen.ops()[0], DrawOp(RoundedRectOp{box, colors::WHITE, 18}));
   EXPECT_EQ(screen.ops()[1], DrawOp(OutlineOp{box, colors::PANEL_BORDER, 18, 2}));
-  // Lines of 34 pixels, one line size apart and centred in the box's 96 pixels.
+  EXPECT_EQ(screen.ops()[2], DrawOp(RoundedRectOp{stop, colors::WHITE, 18}));
+  EXPECT_EQ(screen.ops()[3], DrawOp(OutlineOp{stop, colors::DARK_GRAY, 18, 3}));
+  // Lines of 34 pixels, one line size apart and centred in the box's 96
+  // pixels; the score 24 pixels left of the stop button.
   const std::vector<Shown> expected{
+      {"그만하기", colors::BLACK, 34, Anchor::kCenter, {stop.centerx(), stop.centery()}},
       {"20단계 중 1단계", colors::BLACK, 34, Anchor::kTopLeft, {40, 30}},
       {"5문제 중 1번째", colors::BLACK, 34, Anchor::kTopLeft, {40, 64}},
-      {"이번 단계", colors::BLACK, 34, Anchor::kTopRight, {1400, 30}},
-      {"맞힌 문제 0", colors::BLACK, 34, Anchor::kTopRight, {1400, 64}},
+      {"이번 단계", colors::BLACK, 34, Anchor::kTopRight, {1272, 30}},
+      {"맞힌 문제 0", colors::BLACK, 34, Anchor::kTopRight, {1272, 64}},
       {"알맞은 것을 골라 주세요.", colors::HEADER, 49, Anchor::kCenter, {720, 64}},
   };
   EXPECT_THAT(shown(screen, expected), ElementsAreArray(expected));
@@ -191,14 +212,20 @@ TEST_F(UIRendererTest, TopBarLinesNeverOverlapAndStayInTheBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     screen.clear();
-    make(make_screen_config(c.w, c.h), c.line_percent)->draw_top_bar(c.left, c.center, c.right);
-    const std::vector<ImageOp> texts = screen.texts();
-    ASSERT_EQ(texts.size(), c.left.size() + c.right.size() + (c.center.empty() ? 0 : 1));
+    const auto ui = make(make_screen_config(c.w, c.h), c.line_percent);
+    ui->draw_top_bar(c.left, c.center, c.right);
+    std::vector<ImageOp> texts = screen.texts();
+    ASSERT_EQ(texts.size(), 1 + c.left.size() + c.right.size() + (c.center.empty() ? 0 : 1));
     expect_apart_and_inside(texts, {20, 16, c.w - 40, 96});
+    const Rect stop = ui->stop_button();
+    EXPECT_EQ(texts[0].text, "그만하기");
+    EXPECT_TRUE(inside(texts[0].rect(), stop));
+    texts.erase(texts.begin());
     for (size_t i = 0; i < c.left.size(); ++i) EXPECT_EQ(texts[i].x, 40) << texts[i];
     for (size_t i = 0; i < c.right.size(); ++i) {
-      EXPECT_EQ(texts[c.left.size() + i].rect().right(), c.w - 40) << texts[c.left.size() + i];
+      EXPECT_EQ(texts[c.left.size() + i].rect().right(), stop.x - 24) << texts[c.left.size() + i];
     }
+    for (const ImageOp& text : texts) EXPECT_FALSE(overlap(text.rect(), stop)) << text;
     if (!c.center.empty()) {
       EXPECT_EQ(texts.back().centerx(), c.w / 2);
     }
@@ -221,20 +248,26 @@ TEST_F(UIRendererTest, FeedbackTakesTheTopBarBesideTheScore) {
       {"right, 1440 x 900: the medium size", 1440, 900, 117, {"맞았습니다.", colors::SUCCESS, ""}, 49},
       // 57 + 39 pixels of lines would not fit the box's 88: the message gives way to the hint.
       {"wrong, 1440 x 900: smaller, for the hint under it", 1440, 900, 117, {wrong, colors::ERROR, hint}, 41},
-      {"wrong, 1100 x 740", 1100, 740, 117, {wrong, colors::ERROR, hint}, 40},
+      // The stop button leaves the message less room here: a size below the medium.
+      {"wrong, 1100 x 740", 1100, 740, 117, {wrong, colors::ERROR, hint}, 38},
       {"wrong, 1100 x 740, Noto Sans CJK", 1100, 740, 145, {wrong, colors::ERROR, hint}, 32},
-      {"a message too long for one line wraps", 1100, 740, 100, {wrong + " " + wrong, colors::ERROR, ""}, 40},
+      {"a message too long for one line wraps", 1100, 740, 100, {wrong + " " + wrong, colors::ERROR, ""}, 38},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     screen.clear();
-    make(make_screen_config(c.w, c.h), c.line_percent)->draw_feedback(c.feedback, {"점수 5"});
+    const auto ui = make(make_screen_config(c.w, c.h), c.line_percent);
+    ui->draw_feedback(c.feedback, {"점수 5"});
     const Rect box{20, 16, c.w - 40, 96};
-    EXPECT_EQ(screen.all<OutlineOp>(), (std::vector<OutlineOp>{{box, colors::PANEL_BORDER, 18, 2}}));
-    const std::vector<ImageOp> texts = screen.texts();
-    ASSERT_GE(texts.size(), 2u);
+    const Rect stop = ui->stop_button();
+    EXPECT_EQ(screen.all<OutlineOp>(),
+              (std::vector<OutlineOp>{{box, colors::PANEL_BORDER, 18, 2}, {stop, colors::DARK_GRAY, 18, 3}}));
+    std::vector<ImageOp> texts = screen.texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0].text, "그만하기");
+    texts.erase(texts.begin());
     EXPECT_EQ(texts[0].text, "점수 5");
-    EXPECT_EQ(texts[0].rect().right(), c.w - 40);
+    EXPECT_EQ(texts[0].rect().right(), stop.x - 24);
     expect_apart_and_inside(texts, box);
     std::string message;
     std::string shown_hint;
@@ -272,7 +305,7 @@ TEST_F(UIRendererTest, ResultScreens) {
        215,
        {{"3단계를 마쳤습니다.", colors::SUCCESS, 67, Anchor::kCenter, {720, 370}},
         {"5문제 가운데 4문제를 맞혔습니다.", colors::BLACK, 49, Anchor::kCenter, {720, 430}},
-        {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 560}}}},
+        {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 624}}}},
       {"game complete, 1440 x 900, two lines",
        1440,
        900,
@@ -290,7 +323,7 @@ TEST_F(UIRendererTest, ResultScreens) {
        {},
        215,
        {{"3단계를 마쳤습니다.", colors::SUCCESS, 55, Anchor::kCenter, {550, 290}},
-        {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 480}}}},
+        {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 538}}}},
       {"game complete, 1100 x 740",
        1100,
        740,
@@ -307,8 +340,73 @@ TEST_F(UIRendererTest, ResultScreens) {
     c.game ? ui->draw_game_complete(c.lines) : ui->draw_level_complete(3, c.lines);
     ASSERT_FALSE(screen.ops().empty()) << c.name;
     EXPECT_EQ(screen.ops().front(), DrawOp(WhiteLayerOp{c.alpha})) << c.name << ": overlay first";
-    EXPECT_EQ(screen.ops().size(), c.expected.size() + 1) << c.name << ": no box";
-    EXPECT_THAT(shown(screen, c.expected), ElementsAreArray(c.expected)) << c.name;
+    std::vector<Shown> drawn = shown(screen, c.expected);
+    if (!c.game) {
+      // Then "다음 단계" and "처음 화면으로", side by side between the lines and
+      // the hint, each label in its button, and the ring around the first.
+      const std::vector<PlacedButton> buttons = ui->level_result_buttons();
+      ASSERT_EQ(buttons.size(), 2u);
+      ASSERT_EQ(drawn.size(), c.expected.size() + 2) << c.name;
+      for (size_t i = 0; i < 2; ++i) {
+        const Rect& r = buttons[i].rect;
+        EXPECT_EQ(drawn[c.expected.size() + i].text, lang.get_text(i == 0 ? "dialog_next" : "dialog_menu"));
+        EXPECT_EQ(drawn[c.expected.size() + i].at, (Point{r.centerx(), r.centery()}));
+        EXPECT_GT(r.y, c.expected[c.expected.size() - 2].at.y + 20) << "below the score";
+        EXPECT_LT(r.bottom(), c.expected.back().at.y - 10) << "above the hint";
+      }
+      EXPECT_EQ(buttons[0].button, ScreenButton::kNext);
+      EXPECT_EQ(buttons[1].button, ScreenButton::kMenu);
+      EXPECT_LE(buttons[0].rect.right() + 20, buttons[1].rect.x);
+      EXPECT_EQ(buttons[0].rect.y, buttons[1].rect.y);
+      EXPECT_EQ(screen.all<OutlineOp>().back(),
+                (OutlineOp{focus_ring_rect(buttons[0].rect, 6), colors::ACCENT,
+                           focus_ring_radius(focus_ring_rect(buttons[0].rect, 6), 18), 4}));
+      drawn.resize(c.expected.size());
+    } else {
+      EXPECT_EQ(screen.ops().size(), c.expected.size() + 1) << c.name << ": no box";
+    }
+    EXPECT_THAT(drawn, ElementsAreArray(c.expected)) << c.name;
+  }
+}
+
+// The question before a game stops: over a pale layer, a panel with the
+// question's lines, "계속하기" (ringed) and "그만하기" under them, all inside it.
+TEST_F(UIRendererTest, StopQuestionPanelWithItsTwoButtons) {
+  for (const auto& [w, h] : {std::pair{1440, 900}, std::pair{1100, 740}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    screen.clear();
+    const auto ui = make(make_screen_config(w, h), 117);
+    ui->draw_stop_question(0);
+    ASSERT_FALSE(screen.ops().empty());
+    EXPECT_EQ(screen.ops().front(), DrawOp(WhiteLayerOp{215}));
+    const std::vector<RoundedRectOp> panels = screen.all<RoundedRectOp>();
+    ASSERT_EQ(panels.size(), 3u);
+    const Rect panel = panels[0].rect;
+    const std::vector<PlacedButton> buttons = ui->stop_question_buttons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].button, ScreenButton::kKeepPlaying);
+    EXPECT_EQ(buttons[1].button, ScreenButton::kStopGame);
+    std::string question;
+    int text_bottom = 0;
+    const std::vector<ImageOp> texts = screen.texts();
+    ASSERT_GE(texts.size(), 3u) << "the question's lines, then the labels";
+    const size_t lines = texts.size() - 2;
+    for (size_t i = 0; i < lines; ++i) {
+      question += (i ? " " : "") + texts[i].text;
+      EXPECT_TRUE(inside(texts[i].rect(), panel)) << texts[i];
+      text_bottom = texts[i].rect().bottom();
+    }
+    EXPECT_EQ(question, "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.");
+    EXPECT_EQ(texts[lines].text, "계속하기");
+    EXPECT_EQ(texts[lines + 1].text, "그만하기");
+    for (const PlacedButton& b : buttons) {
+      EXPECT_TRUE(inside(b.rect, panel));
+      EXPECT_GE(b.rect.y, text_bottom + 20);
+      EXPECT_GE(b.rect.height, 88);
+    }
+    EXPECT_LE(buttons[0].rect.right() + 20, buttons[1].rect.x);
+    EXPECT_EQ(screen.all<OutlineOp>().back().rect, focus_ring_rect(buttons[0].rect, 6));
+    EXPECT_EQ(screen.all<OutlineOp>().back().color, colors::ACCENT);
   }
 }
 
@@ -512,6 +610,10 @@ class RecordingHooks final : public RendererHooks {
     for (const PlacedText& t : texts) call += " | " + placed(t);
     calls_.push_back(call);
   }
+  void draw_stop_button(const PlacedText& button) override {
+    calls_.push_back("stop_button " + placed(button));
+  }
+  void draw_stop_question() override { calls_.push_back("stop_question"); }
   void draw_level_complete(int level, const std::vector<std::string>& lines) override {
     calls_.push_back("level_complete " + std::to_string(level) + " " + std::to_string(lines.size()));
   }
@@ -544,22 +646,27 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_top_bar({"a", "b"}, "c", std::vector<std::string>{"d"});
   ui->draw_top_bar({}, std::nullopt, std::nullopt);
   // The message fills the bar left of the score "점수 1" (4 x 17 pixels) and 24
-  // pixels of room; 49 + 34 pixels of lines, centred in the bar's inner 88.
+  // pixels of room, itself 24 left of the stop button at 1296; 49 + 34 pixels
+  // of lines, centred in the bar's inner 88. The stop button's label goes
+  // with each top bar.
   ui->draw_feedback({"맞았습니다.", colors::SUCCESS, "계속"}, {"점수 1"});
   ui->draw_level_complete(4, {"x", "y"});
+  ui->draw_stop_question();
   ui->draw_game_complete({"total"});
   ui->draw_license(3);
   ui->draw_progress(ProgressView{.title = "지난 기록"});
   ui->draw_question({188, 150, 1064, 132}, "라면 값은?", medium, 45, 800);
   const std::string success = std::to_string(colors::SUCCESS.r);
   const std::string gray = std::to_string(colors::DARK_GRAY.r);
+  const std::string black = std::to_string(colors::BLACK.r);
+  const std::string stop = "stop_button 그만하기 at 1296,24,116,80 size 34 weight 800 line 34 rgb " + black;
   EXPECT_THAT(calls,
-              ElementsAre("menu", "top_bar L:a L:b C:c R:d", "top_bar C:none R:none",
-                          "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1268,49 size 49 weight 800 "
+              ElementsAre("menu", stop, "top_bar L:a L:b C:c R:d", stop, "top_bar C:none R:none", stop,
+                          "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
                           "line 49 rgb " +
-                              success + " | 계속 at 40,71,1268,34 size 34 weight 400 line 34 rgb " + gray,
-                          "level_complete 4 2", "game_complete total", "license 3", "progress 지난 기록",
-                          "question 188,150,1064,132 라면 값은? 45 800"));
+                              success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray,
+                          "level_complete 4 2", "stop_question", "game_complete total", "license 3",
+                          "progress 지난 기록", "question 188,150,1064,132 라면 값은? 45 800"));
   EXPECT_THAT(screen.ops(), IsEmpty());
 
   // An option keeps its frame on the screen; only its label goes to the hooks.
@@ -586,7 +693,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
 
   ui->set_hooks(nullptr);
   ui->draw_menu();
-  EXPECT_EQ(screen.texts().size(), 6u) << "drawing resumes without hooks";
+  EXPECT_EQ(screen.texts().size(), 5u) << "drawing resumes without hooks";
 }
 
 }  // namespace

@@ -224,6 +224,19 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
   }
   expected.optionCount = 4;
   expected.focusIndex = 0;
+  // The stop button at the bar's right end: its label and 24 pixels either side.
+  expected.stopButton = ContentBlock{1296,
+                                     24,
+                                     116,
+                                     80,
+                                     "그만하기",
+                                     {{"fontSize", 34},
+                                      {"fontWeight", 800},
+                                      {"color", std::string("#30323e")},
+                                      {"paddingX", 0},
+                                      {"paddingY", 0},
+                                      {"lineHeight", 1.24}},
+                                     "stop"};
   EXPECT_EQ(run.payload(), expected);
 
   ASSERT_FALSE(run.page.states.empty());
@@ -239,7 +252,11 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
           R"("paddingY": 8, "lineHeight": 1.15, "role": "option", "option": 0}, )"),
       std::string::npos)
       << text;
-  EXPECT_TRUE(text.ends_with(R"(}, "optionCount": 4, "focusIndex": 0})")) << text;
+  EXPECT_NE(text.find(R"(}, "optionCount": 4, "focusIndex": 0, "stopButton": {"x": 1296, "y": 24, "w": 116, )"
+                      R"("h": 80, "text": "\uadf8\ub9cc\ud558\uae30", "fontSize": 34, )"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with(R"("lineHeight": 1.24, "role": "stop"}})")) << text;
 }
 
 // A block's text, style and role as the page receives them, its place apart.
@@ -438,6 +455,7 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
   run.wait_feedback();
   run.settle();
   run.key(Key::kEscape);
+  run.act("end");
   ASSERT_EQ(run.row_statuses(), (std::vector<std::string>{"stopped", "stopped"}));
   EXPECT_EQ(run.page.states.back().find(R"("progress")"), std::string::npos);
 
@@ -469,10 +487,12 @@ TEST(OverlayPayload, OutsidePlayAToastAndBlocksAreNotSentButACapturedHudIs) {
                               "toast",
                               std::nullopt,
                               {{1, 2, 3, 4, "left over", {}}},
-                              {{5, 6, 7, 8, "mark", {}}}};
+                              {{5, 6, 7, 8, "mark", {}}},
+                              ContentBlock{9, 10, 11, 12, "그만하기", {}}};
   const Payload p = _build_payload(*run.game, capture);
   EXPECT_EQ(p.toastText, "");
   EXPECT_TRUE(p.contentBlocks.empty());
+  EXPECT_FALSE(p.stopButton.has_value());
   EXPECT_EQ(p.leftLines, std::vector<std::string>{"L"});
   EXPECT_EQ(p.centerLine, "C");
   EXPECT_EQ(p.rightLines, std::vector<std::string>{"R"});
@@ -588,7 +608,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
   const std::string actions[] = {"start",          "next",       "menu",     "progress",  "guide",
                                  "answer 0 mouse", "key Escape", "key KeyI", "key Enter", "key NumpadEnter",
                                  " start",         "Start",      "menu ",    "Progress",  "key Tab",
-                                 "key enter"};
+                                 "key enter",      "stop",       "resume",   "end"};
   struct Case {
     State state;
     std::vector<std::pair<std::string, State>> accepted;  // action -> state after it
@@ -599,13 +619,24 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
         {"guide", State::kLicense},
         {"key KeyI", State::kLicense},
         {"key Enter", State::kPlaying}}},
+      // Escape and "stop" ask the stop question over the screen, whose state stays.
       {State::kPlaying,
-       {{"answer 0 mouse", State::kFeedback}, {"key Escape", State::kMenu}, {"key Enter", State::kFeedback}}},
+       {{"answer 0 mouse", State::kFeedback},
+        {"key Escape", State::kPlaying},
+        {"stop", State::kPlaying},
+        {"key Enter", State::kFeedback}}},
       {State::kFeedback,
-       {{"answer 0 mouse", State::kPlaying}, {"key Escape", State::kMenu}, {"key Enter", State::kPlaying}}},
+       {{"answer 0 mouse", State::kPlaying},
+        {"key Escape", State::kFeedback},
+        {"stop", State::kFeedback},
+        {"key Enter", State::kPlaying}}},
       {State::kLevelComplete,
-       {{"next", State::kPlaying}, {"menu", State::kMenu}, {"key Enter", State::kPlaying}}},
-      {State::kGameComplete, {{"menu", State::kMenu}, {"key Enter", State::kMenu}}},
+       {{"next", State::kPlaying},
+        {"menu", State::kMenu},
+        {"key Enter", State::kPlaying},
+        {"key Escape", State::kLevelComplete}}},
+      {State::kGameComplete,
+       {{"menu", State::kMenu}, {"key Enter", State::kMenu}, {"key Escape", State::kMenu}}},
       {State::kLicense, {{"menu", State::kMenu}, {"key Escape", State::kMenu}, {"key Enter", State::kMenu}}},
       {State::kProgress, {{"menu", State::kMenu}, {"key Escape", State::kMenu}, {"key Enter", State::kMenu}}},
   };
@@ -643,7 +674,76 @@ TEST(OverlayActions, AnswersAndKeysRestAfterAChangeOfScreen) {
   }
   run.frames(INPUT_REST_FRAMES - 4);  // the start's frame and the three above were the first four
   run.act("key Escape");
+  EXPECT_TRUE(run.game->stop_question_shown());
+}
+
+// The top bar's stop button reaches the page where the game placed it, at
+// least 80 logical pixels high (44 CSS pixels on the smallest screens the page
+// scales to), and only while the question screen shows. Its press asks the stop
+// question, which the page shows as a dialog over the game: "계속하기" first
+// (the page focuses it), then "그만하기". While it shows nothing else of the
+// game is taken; "resume" goes on where the game was, "end" stops it.
+TEST(OverlayActions, TheStopButtonAsksAndOnlyItsAnswersAreTaken) {
+  BrowserGame run;
+  run.reach(State::kMenu);
+  EXPECT_FALSE(run.payload().stopButton.has_value());
+  run.reach(State::kFeedback);
+  EXPECT_TRUE(run.payload().stopButton.has_value());
+  run.wait_feedback();
+  run.settle();
+  const Payload playing = run.payload();
+  ASSERT_TRUE(playing.stopButton.has_value());
+  const ContentBlock& stop = *playing.stopButton;
+  EXPECT_EQ(stop.text, "그만하기");
+  EXPECT_EQ(stop.role, "stop");
+  EXPECT_GE(stop.h, 80);
+  EXPECT_LE(stop.x + stop.w, 1420);
+  EXPECT_GE(stop.y, 16);
+  EXPECT_LE(stop.y + stop.h, 16 + 96);
+  EXPECT_NE(encode_payload(playing).find(R"("stopButton": {"x": )"), std::string::npos);
+
+  run.act("stop");
+  ASSERT_TRUE(run.game->stop_question_shown());
+  const Payload asked = run.payload();
+  EXPECT_TRUE(asked.modalVisible);
+  EXPECT_TRUE(asked.blockPointer);
+  EXPECT_TRUE(asked.hudVisible) << "the game stays under the question";
+  EXPECT_EQ(asked.modalTitle, "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.");
+  EXPECT_EQ(asked.primaryAction, "resume");
+  EXPECT_EQ(asked.primaryLabel, "계속하기");
+  EXPECT_EQ(asked.secondaryAction, "end");
+  EXPECT_EQ(asked.secondaryLabel, "그만하기");
+  run.settle();
+  for (const std::string action : {"answer 0 mouse", "stop", "menu", "next", "start", "key Enter"}) {
+    run.act(action);
+    EXPECT_EQ(run.game->current_state(), State::kPlaying) << action;
+  }
+  EXPECT_FALSE(run.game->stop_question_shown()) << "Enter pressed 계속하기";
+  EXPECT_EQ(run.peer().total_trials(), 1);
+
+  run.settle();
+  run.act("stop");
+  run.act("resume");
+  EXPECT_FALSE(run.game->stop_question_shown());
+  EXPECT_FALSE(run.payload().modalVisible);
+  run.settle();
+  run.act("stop");
+  run.act("end");
   EXPECT_EQ(run.game->current_state(), State::kMenu);
+  EXPECT_EQ(run.row_statuses(), std::vector<std::string>{"stopped"});
+  EXPECT_EQ(run.page.states.back(), kStartMenuText);
+  EXPECT_EQ(run.page.focus_calls, 7) << "start, stop, Enter, stop, resume, stop, end: the refused ask none";
+
+  // On the level result Escape asks over its dialog; "resume" brings the dialog back.
+  BrowserGame result;
+  result.reach(State::kLevelComplete);
+  result.key(Key::kEscape);
+  EXPECT_EQ(result.payload().primaryAction, "resume");
+  result.act("next");
+  EXPECT_EQ(result.game->current_state(), State::kLevelComplete);
+  result.act("resume");
+  EXPECT_EQ(result.payload().primaryAction, "next");
+  EXPECT_TRUE(result.row_statuses().empty());
 }
 
 TEST(OverlayActions, StartBeginsANewGameFromNothingOfTheLastOne) {
@@ -715,6 +815,9 @@ TEST(OverlayActions, EscapeDuringFeedbackThenStartShowsNoOldToast) {
   BrowserGame run;
   run.reach(State::kFeedback);
   run.key(Key::kEscape);
+  run.settle();
+  run.key(Key::kRight);
+  run.key(Key::kReturn);
   ASSERT_EQ(run.game->current_state(), State::kMenu);
   ASSERT_GT(run.peer().feedback_timer(), 0);
   run.act("start");
@@ -747,6 +850,11 @@ TEST(OverlayActions, ActionTextsAreReadExactly) {
       {"progress", PageAction{.kind = Kind::kProgress}},
       {"next", PageAction{.kind = Kind::kNext}},
       {"menu", PageAction{.kind = Kind::kMenu}},
+      {"stop", PageAction{.kind = Kind::kStop}},
+      {"resume", PageAction{.kind = Kind::kResume}},
+      {"end", PageAction{.kind = Kind::kEnd}},
+      {"Stop", std::nullopt},
+      {"end ", std::nullopt},
       {"answer 0 keyboard", PageAction{.kind = Kind::kAnswer, .option = 0, .input = AnswerInput::kKeyboard}},
       {"answer 3 touch", PageAction{.kind = Kind::kAnswer, .option = 3, .input = AnswerInput::kTouch}},
       {"answer 12 mouse", PageAction{.kind = Kind::kAnswer, .option = 12, .input = AnswerInput::kMouse}},
