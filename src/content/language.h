@@ -39,7 +39,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 66> TRANSLATIONS{{
+inline constexpr std::array<Translation, 70> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
@@ -52,6 +52,11 @@ inline constexpr std::array<Translation, 66> TRANSLATIONS{{
     {"menu", "화면을 누르면 처음 화면으로 돌아갑니다."},
     {"press_i", "I: 게임 안내"},
     {"press_r", "R: 지난 기록"},
+    // Reading aloud: the menu's switch, its two states, and the button that reads the question again.
+    {"reading", "읽어 주기"},
+    {"switch_on", "켜짐"},
+    {"switch_off", "꺼짐"},
+    {"read_again", "다시 듣기"},
     {"license_title", "게임 안내"},
     {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
     {"pick_answer", "알맞은 것을 골라 주세요."},

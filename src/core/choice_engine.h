@@ -104,6 +104,8 @@ class ChoiceGame {
   //   menu                    LEVEL_COMPLETE, GAME_COMPLETE, LICENSE, PROGRESS
   //   answer <option>         PLAYING (answers it), FEEDBACK (goes on), after the rest
   //   key <key>               as the key on the game's own screen, after the rest
+  //   reading on|off          MENU, where a voice is there
+  //   again                   PLAYING, FEEDBACK, while reading aloud
   // The page's start and menu clear what an earlier visit left (Leftovers).
   bool apply(const PageAction& action);
   // The page went away: a running session finishes as "stopped"; the screen stays.
@@ -137,6 +139,10 @@ class ChoiceGame {
   const ScreenConfig& screen_config() const { return config; }
   // The option under the focus ring, -1 while the screen shows no options.
   int focused_option() const;
+  // Whether this device has a Korean voice, so that the menu offers the switch.
+  bool reading_offered() const { return media.speech().available(); }
+  // Whether the game reads aloud: the switch is on and a voice is there.
+  bool reading_on() const { return reading && reading_offered(); }
 
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
@@ -158,6 +164,14 @@ class ChoiceGame {
   bool press_option(int index, AnswerInput input);
   // A key on the game's screen, by the state on show; false when it did nothing.
   bool _key_pressed(Key key);
+
+  // Reading aloud. The switch, remembered on this device; false when it is
+  // not offered.
+  bool set_reading(bool on);
+  // Stops the voice and, while reading aloud, reads `sentences` instead.
+  void read_aloud(const std::vector<std::string>& sentences);
+  // The question on show and its options, read again; false outside play.
+  bool read_question();
 
   // Levels and trials.
   void start_level(int level_index);
@@ -220,6 +234,7 @@ class ChoiceGame {
   int total_trials = 0;  // answers given in this game
   bool session_active = false;
   std::vector<std::string> summary_lines;  // of the level result
+  bool reading = false;                    // the switch of reading aloud, as remembered
 
   // --- the screen's interaction state ---
   int input_guard_frames = 0;  // presses and keys do nothing while above 0

@@ -156,6 +156,24 @@ void UIRenderer::draw_menu() {
                 height_ - 85 + font_small->line_size());
 }
 
+Rect UIRenderer::reading_switch_rect() const { return {width_ / 2 - 230, height_ / 2 - 45, 460, 90}; }
+
+void UIRenderer::draw_reading_switch(bool on) {
+  if (hooks_) return;
+  const std::string label =
+      "S: " + lang.get_text("reading") + " " + lang.get_text(on ? "switch_on" : "switch_off");
+  draw_button(screen, reading_switch_rect(), label, *font_small, on ? colors::SOFT_BLUE : colors::WHITE,
+              on ? colors::ACCENT : colors::PANEL_BORDER, colors::BLACK);
+}
+
+Rect UIRenderer::read_again_rect() const { return {width_ / 2 - 120, kBarTop + 6, 240, bar_height_ - 12}; }
+
+void UIRenderer::draw_read_again() {
+  if (hooks_) return;
+  draw_button(screen, read_again_rect(), "H: " + lang.get_text("read_again"), *font_small, colors::WHITE,
+              colors::PANEL_BORDER, colors::BLACK);
+}
+
 const Font& UIRenderer::side_font(size_t count) {
   int size = font_size_small_;
   while (size > kMinBarTextSize &&

@@ -95,6 +95,15 @@ class UIRenderer {
                    OptionMark mark = OptionMark::kNone);
 
   void draw_menu();
+  // The menu's switch of reading aloud, shown only where a voice is there:
+  // "S: 읽어 주기 켜짐" / "꺼짐". Nothing once the hooks take the texts (the page
+  // has a switch of its own).
+  Rect reading_switch_rect() const;
+  void draw_reading_switch(bool on);
+  // The button that reads the question again, in the middle of the top bar
+  // (which then has no centre line); nothing once the hooks take the texts.
+  Rect read_again_rect() const;
+  void draw_read_again();
   // Left lines top-left, the centre line (when present and not empty) in the
   // middle, right lines top-right, on a white header box. Lines follow each
   // other by the font's line size, centred in the box's height; lines too

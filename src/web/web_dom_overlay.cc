@@ -259,6 +259,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
     p.optionCount = static_cast<int>(capture.content_blocks.size()) - 1;  // behind the question
     p.focusIndex = std::min(game.focused_option(), p.optionCount - 1);
   }
+  p.readingOffered = game.reading_offered();
+  p.readingOn = game.reading_on();
   return p;
 }
 
@@ -298,6 +300,8 @@ std::string encode_payload(const Payload& p) {
   }
   if (p.optionCount > 0)
     json.key("optionCount").integer(p.optionCount).key("focusIndex").integer(p.focusIndex);
+  // Only where a voice is there; the page reads a missing member as false.
+  if (p.readingOffered) json.key("readingOffered").boolean(true).key("readingOn").boolean(p.readingOn);
   json.end_object();
   return json.text();
 }
@@ -380,10 +384,13 @@ std::optional<PageAction> parse_page_action(std::string_view action) {
   using Kind = PageAction::Kind;
   static constexpr std::pair<std::string_view, Kind> kWords[] = {
       {"start", Kind::kStart}, {"guide", Kind::kGuide}, {"progress", Kind::kProgress},
-      {"next", Kind::kNext},   {"menu", Kind::kMenu},
+      {"next", Kind::kNext},   {"menu", Kind::kMenu},   {"again", Kind::kReadAgain},
   };
   for (const auto& [word, kind] : kWords) {
     if (action == word) return PageAction{.kind = kind};
+  }
+  if (action == "reading on" || action == "reading off") {
+    return PageAction{.kind = Kind::kReading, .on = action == "reading on"};
   }
   constexpr std::string_view kKeyWord = "key ";
   if (action.starts_with(kKeyWord)) {

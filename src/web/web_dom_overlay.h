@@ -99,11 +99,15 @@ struct Payload {
   // The options: the content blocks after the first (the question), in order.
   int optionCount = 0;
   int focusIndex = -1;  // the option under the focus ring
+  // Reading aloud: whether the menu offers its switch (a Korean voice is
+  // there), and whether the game reads; both last, and only when offered.
+  bool readingOffered = false;
+  bool readingOn = false;
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 13> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 17> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
@@ -117,6 +121,10 @@ inline constexpr std::array<std::string_view, 13> PAGE_TEXT_KEYS = {
     "page_print",
     "page_new_tab",
     "page_canvas_label",
+    "reading",
+    "read_again",
+    "switch_on",
+    "switch_off",
 };
 
 // The page's action texts, each written exactly: "start", "guide",

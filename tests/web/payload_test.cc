@@ -60,14 +60,15 @@ TEST(EncodePayload, EveryMemberHasItsPlace) {
   p.progress = ProgressView{};
   p.optionCount = 1;
   p.focusIndex = 0;
+  p.readingOffered = true;
   EXPECT_EQ(member_names(encode_payload(p)),
-            (std::vector<std::string>{"menuVisible", "hudVisible", "modalVisible", "blockPointer",
-                                      "leftLines", "rightLines", "centerLine", "contentBlocks", "toastText",
-                                      "modalKicker", "modalTitle", "modalBody", "modalLines", "primaryAction",
-                                      "primaryLabel", "secondaryAction", "secondaryLabel",
-                                      // added since
-                                      "screenWidth", "screenHeight", "restMs", "modalKickerText", "texts",
-                                      "guideLines", "progress", "optionCount", "focusIndex"}));
+            (std::vector<std::string>{
+                "menuVisible", "hudVisible", "modalVisible", "blockPointer", "leftLines", "rightLines",
+                "centerLine", "contentBlocks", "toastText", "modalKicker", "modalTitle", "modalBody",
+                "modalLines", "primaryAction", "primaryLabel", "secondaryAction", "secondaryLabel",
+                // added since
+                "screenWidth", "screenHeight", "restMs", "modalKickerText", "texts", "guideLines", "progress",
+                "optionCount", "focusIndex", "readingOffered", "readingOn"}));
 }
 
 TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {

@@ -595,7 +595,13 @@ void SdlMedia::wait_frame(int fps) {
   last_frame_ = (now > target + period) ? now : target;
 }
 
+Speech& SdlMedia::speech() {
+  if (!speech_) speech_ = std::make_unique<SpeechDispatcher>();
+  return *speech_;
+}
+
 void SdlMedia::shutdown() {
+  speech_.reset();
   screen_.reset();
   renderer_.reset();
   window_.reset();
