@@ -68,6 +68,25 @@ def private_daemon(root):
     return daemon, socket_path, spoken, sound
 
 
+def start_xvfb():
+    """A private X server on a free display. A display another server holds
+    without its lock file makes the new one end at once: the next is tried."""
+    for _ in range(10):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten",
+                                 "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            display = pipe.readline().strip()
+        time.sleep(0.5)
+        if display.isdigit() and xvfb.poll() is None:
+            return xvfb, ":" + display
+        if xvfb.poll() is None:
+            xvfb.kill()
+        xvfb.wait()
+    raise SystemExit("speech_e2e: FAIL: no Xvfb started")
+
+
 def loudest_sample(path):
     with wave.open(path, "rb") as w:
         if w.getsampwidth() != 2:
@@ -107,45 +126,47 @@ def main():
         with open(os.path.join(settings, "settings.txt"), "w", encoding="utf-8") as f:
             f.write("reading=on\n")
 
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten",
-                                 "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL, start_new_session=True)
+        xvfb, display = start_xvfb()
         processes.append(xvfb)
-        os.close(write_fd)
-        display = ":" + os.read(read_fd, 16).decode().strip()
-        os.close(read_fd)
 
         env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data_home, SDL_AUDIODRIVER="dummy",
                    SPEECHD_ADDRESS=f"unix_socket:{socket_path}", HOME=os.path.join(root, "home"))
         game = subprocess.Popen([os.path.join(game_dir, os.path.basename(built))], cwd=game_dir, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
         processes.append(game)
-        window = wait_for("the game's window", lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", "보랄미"], env=env, capture_output=True,
-            text=True).stdout.split())[0]
+        # SDL may replace the first window it maps: the last one the game shows is its own.
+        window = wait_for("the game's window", lambda: game.poll() is not None or subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(game.pid)], env=env, capture_output=True,
+            text=True).stdout.split())
+        if game.poll() is not None:
+            raise SystemExit(f"speech_e2e: FAIL: the game ended ({game.returncode}): "
+                             f"{game.stderr.read().decode(errors='replace')}")
+        window = window[-1]
         time.sleep(3)  # the game connects to the daemon while its menu shows
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
 
         def key(name):
-            subprocess.run(["xdotool", "key", "--window", window, name], env=env, check=True)
+            if game.poll() is not None:
+                raise SystemExit(f"speech_e2e: FAIL: the game ended: {game.stderr.read().decode(errors='replace')}")
+            subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=env, check=True, timeout=10)
 
         key("space")
+        heard = lambda: " ".join(lines(spoken))
         said = wait_for("the daemon receives the question and its options",
-                        lambda: (lambda got: got if any(s.startswith("넷째, ") for s in got) else None)(lines(spoken)))
-        first = next(i for i, s in enumerate(said) if s.startswith("첫째, "))
-        if first == 0:
-            raise SystemExit("speech_e2e: FAIL: the options were read without their question")
-        if any(c.isdigit() for s in said for c in s):
+                        lambda: "넷째, " in heard() and heard())
+        if not said.find("첫째, ") > 0:
+            raise SystemExit(f"speech_e2e: FAIL: the options were read without their question: {said}")
+        if any(c.isdigit() for c in said):
             raise SystemExit(f"speech_e2e: FAIL: digits given to the voice: {said}")
         wait_for("espeak-ng's rendering", lambda: os.path.exists(sound) and os.path.getsize(sound) > 44)
         loudest = wait_for("sound in espeak-ng's rendering", lambda: loudest_sample(sound) > 1000 and
                            loudest_sample(sound))
-        print(f"speech_e2e: the daemon got {len(said)} sentences, e.g. {said[0]!r}; loudest sample {loudest}")
+        print(f"speech_e2e: the daemon got {said!r}; loudest sample {loudest}")
 
         time.sleep(1)  # the rest after the question appeared
-        count = len(lines(spoken))
         key("h")
-        wait_for("H reads the question again",
-                 lambda: lines(spoken)[count:count + first] == said[:first] and len(lines(spoken)) >= count + first)
+        question = said[:said.find("첫째, ")].strip()
+        wait_for("H reads the question again", lambda: heard().count("넷째, ") >= 2 and heard().count(question) >= 2)
         print("speech_e2e: PASS")
         return 0
     finally:

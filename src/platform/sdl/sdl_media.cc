@@ -524,6 +524,10 @@ Key key_from_sdl(SDL_Keycode code) {
       return Key::kI;
     case SDLK_r:
       return Key::kR;
+    case SDLK_h:
+      return Key::kH;
+    case SDLK_s:
+      return Key::kS;
     case SDLK_ESCAPE:
       return Key::kEscape;
     case SDLK_LEFT:

@@ -110,12 +110,13 @@ void SpeechDispatcher::speak(const std::vector<std::string>& sentences) {
   std::lock_guard lock(shared_->calls);
   Client* client = shared_->client.get();
   if (client == nullptr) return;
+  // One message for the whole reading: the daemon's queue of several text
+  // messages may drop some of them, and its voices read long texts whole.
+  std::string text;
+  for (const std::string& sentence : sentences) (text.empty() ? text : text += ' ') += sentence;
   client->cancel(client->connection);
-  for (const std::string& sentence : sentences) {
-    if (client->say(client->connection, SPD_TEXT, sentence.c_str()) < 0) {
-      shared_->client.reset();  // the daemon went away: the switch goes with it
-      return;
-    }
+  if (client->say(client->connection, SPD_TEXT, text.c_str()) < 0) {
+    shared_->client.reset();  // the daemon went away: the switch goes with it
   }
 }
 
