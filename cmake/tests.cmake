@@ -9,6 +9,10 @@ add_library(boralmi_test_support STATIC ${support_sources})
 target_include_directories(boralmi_test_support PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(boralmi_test_support PUBLIC boralmi_platform GTest::gtest nlohmann_json::nlohmann_json)
 
+# The program's tests that draw its menu or play it through, but for the one of
+# reading aloud, find no Speech Dispatcher: the menu stays as it is without a voice.
+set(BORALMI_NO_VOICE "SPEECHD_ADDRESS=unix_socket:${CMAKE_BINARY_DIR}/no-speech-dispatcher.sock")
+
 function(boralmi_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cc)
   if(NOT sources)
@@ -21,7 +25,7 @@ function(boralmi_tests folder)
   target_compile_definitions(${target} PRIVATE
     BORALMI_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BORALMI_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;${BORALMI_NO_VOICE}")
 endfunction()
 
 boralmi_tests(platform boralmi_platform)
@@ -69,6 +73,9 @@ if(BORALMI_PROGRAM_TESTS)
   add_test(NAME desktop_e2e
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>
                    --rest-ms-from $<TARGET_FILE:boralmi_rest_ms>)
+  # Reading aloud through a private Speech Dispatcher that renders to a file.
+  add_test(NAME speech_e2e
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/speech_e2e.py $<TARGET_FILE:boralmi>)
   add_test(NAME desktop_faults COMMAND ${CMAKE_SOURCE_DIR}/tests/faults/desktop_faults.sh $<TARGET_FILE:boralmi>)
   # The staged install, its menu entry metadata, the installed program's run, and the .deb
   # (built as make package does, with this build's compiler launcher) with lintian's verdict.
@@ -79,8 +86,9 @@ if(BORALMI_PROGRAM_TESTS)
   add_test(NAME install_e2e
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/install_e2e.py ${CMAKE_BINARY_DIR}
                    ${package_settings})
-  set_tests_properties(desktop_e2e desktop_faults install_e2e
+  set_tests_properties(desktop_e2e speech_e2e desktop_faults install_e2e
                        PROPERTIES TIMEOUT 300 LABELS "program" RUN_SERIAL TRUE)
+  set_tests_properties(desktop_e2e desktop_faults install_e2e PROPERTIES ENVIRONMENT "${BORALMI_NO_VOICE}")
   set_tests_properties(install_e2e PROPERTIES TIMEOUT 1800)
   set_tests_properties(desktop_faults PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -29,7 +29,8 @@
     download: $('download'), logStatus: $('log-status'), loadStatus: $('load-status'), reload: $('reload'),
     progress: $('progress'), progressText: $('modal-progress'), print: $('modal-print'),
     downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
-    logsFile: $('logs-file'), stop: $('stop'),
+    logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
+    readingOff: $('reading-off'), readAgain: $('read-again'),
   };
 
   // Calls one of the program's exported functions once its runtime runs. Before
@@ -310,6 +311,7 @@
   // screen reader's press) answers that option, or goes on from the feedback,
   // as a press on the game's screen does. The answers log names the input.
   function pressOption(e) {
+    if (window.__tavunSpeech) window.__tavunSpeech.cancel();  // the voice stops at the press, not a frame later
     const kind = e.pointerType === 'touch' ? 'touch' : e.pointerType ? 'mouse' : 'keyboard';
     send(`answer ${e.currentTarget.dataset.option} ${kind}`);
   }
@@ -397,6 +399,13 @@
     setLines(ui.hudLeft, s.leftLines);
     setLines(ui.hudRight, s.rightLines);
     ui.hudCenter.textContent = s.centerLine;
+    // Reading aloud: the menu's switch where a Korean voice is there, and the
+    // button that reads the question again while it reads.
+    ui.reading.hidden = !s.readingOffered;
+    ui.reading.setAttribute('aria-checked', String(Boolean(s.readingOn)));
+    ui.readingOn.hidden = !s.readingOn;
+    ui.readingOff.hidden = Boolean(s.readingOn);
+    ui.readAgain.hidden = !(s.readingOn && s.hudVisible);
     renderBlocks(s);
     // The message is shown by the blocks; the toast announces it to screen readers.
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
@@ -474,7 +483,7 @@
   // with it; Escape asks whether to stop; Enter and Space answer). Enter and Space
   // on an option's button press that button (its click); the keypad's Enter
   // goes to the game, which answers nothing with it. A held key acts once.
-  const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space']);
+  const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space', 'KeyH']);
   const forwardKey = (e) => {
     e.preventDefault();
     if (!e.repeat) send(`key ${e.code}`);
@@ -531,16 +540,19 @@
   ui.stop.addEventListener('click', () => send('stop'));
 
   ui.guide.addEventListener('click', whenSettled(() => send('guide')));
+  ui.reading.addEventListener('click', whenSettled(() => state && send(state.readingOn ? 'reading off' : 'reading on')));
+  ui.readAgain.addEventListener('click', () => send('again'));
   // The past games read the logs: first the rows that the page's other copies wrote
   // (R, forwarded to the game, relies on their broadcasts and on the read when the page shows).
   ui.progress.addEventListener('click', whenSettled(() => window.BoralmiLogStore.refresh().then(() => send('progress'))));
   ui.print.addEventListener('click', whenSettled(() => window.print()));
 
-  // The game's keys that open and leave its screens (I, R, Escape) go to the
+  // The game's keys that open and leave its screens (I, R, Escape), and those
+  // of reading aloud (S switches it in the menu, H reads the question again), go to the
   // game from anywhere on the page but the canvas (which has them already) and
   // the question's blocks (above); the game decides what they do on the
   // screen it shows.
-  const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape']);
+  const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape', 'KeyH', 'KeyS']);
   window.addEventListener('keydown', (e) => {
     if (e.target === canvas || ui.blocks.contains(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
     if (SCREEN_KEYS.has(e.code)) forwardKey(e);

@@ -49,7 +49,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 67> TRANSLATIONS{{
+inline constexpr std::array<Translation, 71> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
@@ -62,6 +62,11 @@ inline constexpr std::array<Translation, 67> TRANSLATIONS{{
     {"all_complete", "모든 단계를 마쳤습니다."},
     {"next_level", "화면을 누르면 다음 단계로 갑니다."},
     {"menu", "화면을 누르면 처음 화면으로 돌아갑니다."},
+    // Reading aloud: the menu's switch, its two states, and the button that reads the question again.
+    {"reading", "읽어 주기"},
+    {"switch_on", "켜짐"},
+    {"switch_off", "꺼짐"},
+    {"read_again", "다시 듣기"},
     {"license_title", "게임 안내"},
     {"guide_title", "보랄미 안내"},
     {"guide_notes", "참고 연구 글"},

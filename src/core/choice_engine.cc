@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "content/speech_form.h"
 #include "platform/pointer.h"
 #include "shared/draw.h"
 #include "shared/keyboard_nav.h"
@@ -59,6 +60,9 @@ bool is_arrow(Key key) {
 }
 bool is_confirm(Key key) { return key == Key::kSpace || key == Key::kReturn; }
 
+// The remembered switch of reading aloud: "on" or "off".
+constexpr std::string_view kReadingSetting = "reading";
+
 }  // namespace
 
 // --- construction -----------------------------------------------------------
@@ -77,7 +81,8 @@ ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSet
       log_options(with_defaults(services.log ? std::move(*services.log) : default_log_options(media_))),
       session_logger(settings_.session_name, log_options),
       answer_logger(settings_.session_name, log_options, trial_kind_levels()),
-      level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()) {}
+      level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()),
+      reading(media_.load_setting(kReadingSetting) == "on") {}
 
 void ChoiceGame::set_renderer_hooks(std::unique_ptr<RendererHooks> hooks) {
   ui_renderer.set_hooks(std::move(hooks));
@@ -174,6 +179,8 @@ bool ChoiceGame::_key_pressed(Key key) {
         _show(GameState::kLicense);
       } else if (key == Key::kR) {
         open_progress();
+      } else if (key == Key::kS) {
+        return set_reading(!reading);
       } else {
         return _key_on_buttons(key);
       }
@@ -185,6 +192,8 @@ bool ChoiceGame::_key_pressed(Key key) {
         keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, key);
       } else if (is_confirm(key)) {
         _handle_choice(keyboard_focus_index, AnswerInput::kKeyboard);
+      } else if (key == Key::kH) {
+        return read_question();
       } else {
         return false;
       }
@@ -194,6 +203,8 @@ bool ChoiceGame::_key_pressed(Key key) {
         ask_stop();
       } else if (is_confirm(key)) {
         _advance_after_feedback();
+      } else if (key == Key::kH) {
+        return read_question();
       } else {
         return false;
       }
@@ -228,6 +239,7 @@ std::vector<PlacedButton> ChoiceGame::buttons_on_show() {
   if (stop_asked) return ui_renderer.stop_question_buttons();
   switch (state) {
     case GameState::kMenu:
+      show_reading_switch();
       return ui_renderer.menu_buttons();
     case GameState::kLevelComplete:
       return ui_renderer.level_result_buttons();
@@ -273,7 +285,16 @@ void ChoiceGame::press_button(ScreenButton button) {
     case ScreenButton::kKeepPlaying:
       keep_playing();
       break;
+    case ScreenButton::kReading:
+      set_reading(!reading);
+      break;
   }
+}
+
+void ChoiceGame::show_reading_switch() {
+  // The page has a switch of its own.
+  const bool shown = reading_offered() && ui_renderer.hooks() == nullptr;
+  ui_renderer.set_reading_switch(shown ? std::optional(reading) : std::nullopt);
 }
 
 void ChoiceGame::ask_stop() {
@@ -300,6 +321,11 @@ void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
     case GameState::kPlaying:
       if (ui_renderer.stop_button().contains(position)) {
         ask_stop();
+        break;
+      }
+      if (reading_on() && ui_renderer.hooks() == nullptr &&
+          ui_renderer.read_again_rect().contains(position)) {
+        read_question();
         break;
       }
       for (size_t i = 0; i < option_rects.size(); ++i) {
@@ -356,6 +382,31 @@ void ChoiceGame::_show(GameState next) {
   stop_asked = false;
   button_focus_index = 0;
   input_guard_frames = INPUT_REST_FRAMES;
+  // Nothing of the screen before goes on being read over the new one.
+  if (reading_on()) media.speech().cancel();
+}
+
+// --- reading aloud ----------------------------------------------------------
+
+bool ChoiceGame::set_reading(bool on) {
+  if (!reading_offered()) return false;
+  reading = on;
+  media.save_setting(kReadingSetting, on ? "on" : "off");
+  if (!on) media.speech().cancel();
+  return true;
+}
+
+void ChoiceGame::read_aloud(const std::vector<std::string>& sentences) {
+  if (reading_on()) media.speech().speak(sentences);
+}
+
+bool ChoiceGame::read_question() {
+  const Trial* trial = level_manager.get_current_trial();
+  if ((state != GameState::kPlaying && state != GameState::kFeedback) || trial == nullptr || !reading_on()) {
+    return false;
+  }
+  read_aloud(question_speech(*trial));
+  return true;
 }
 
 void ChoiceGame::open_progress() {
@@ -429,6 +480,10 @@ bool ChoiceGame::apply(const PageAction& action) {
       return press_option(action.option, action.input);
     case Kind::kKey:
       return input_guard_frames == 0 && _key_pressed(action.key);
+    case Kind::kReading:
+      return in_menu && set_reading(action.on);
+    case Kind::kReadAgain:
+      return read_question();
   }
   return false;
 }
@@ -477,6 +532,7 @@ void ChoiceGame::_handle_choice(int option_index, AnswerInput input) {
   _set_feedback(correct);
   session_logger.set_metric(SessionCounter::kScore, total_score);
   _show(GameState::kFeedback);
+  read_aloud(spoken_sentences(feedback_text));
 }
 
 void ChoiceGame::_record_answer(int option_index, bool correct, AnswerInput input) {
@@ -523,8 +579,18 @@ void ChoiceGame::_advance_after_feedback() {
   if (level_manager.is_last_level()) {
     _show(GameState::kGameComplete);
     _finish_session("completed");
+    std::vector<std::string> spoken = spoken_sentences(language_manager.get_text("all_complete"));
+    for (std::string& sentence : spoken_sentences(score_line(total_score, total_trials)))
+      spoken.push_back(std::move(sentence));
+    read_aloud(spoken);
   } else {
     _show(GameState::kLevelComplete);
+    std::vector<std::string> spoken =
+        spoken_sentences(language_manager.format_text("complete", std::to_string(info.level)));
+    for (std::string& sentence : spoken_sentences(score_line(info.score, info.total_questions))) {
+      spoken.push_back(std::move(sentence));
+    }
+    read_aloud(spoken);
   }
 }
 
@@ -547,6 +613,7 @@ void ChoiceGame::_prepare_trial() {
   answered_index = -1;
   question_drawn = false;
   _show(GameState::kPlaying);
+  if (trial != nullptr) read_aloud(question_speech(*trial));
 }
 
 // --- layout -----------------------------------------------------------------
@@ -588,6 +655,7 @@ void ChoiceGame::draw() {
   screen.fill(colors::BACKGROUND);
   switch (state) {
     case GameState::kMenu:
+      show_reading_switch();
       ui_renderer.draw_menu(button_focus_index);
       break;
     case GameState::kPlaying:
@@ -628,11 +696,14 @@ void ChoiceGame::_draw_gameplay() {
     const std::string hint = feedback_timer == 0 ? language_manager.get_text("press_continue") : "";
     ui_renderer.draw_feedback({feedback_text, feedback_color, hint}, score);
   } else {
+    // While reading aloud, the button that reads the question again takes the middle of the bar.
+    const bool read_again = reading_on() && ui_renderer.hooks() == nullptr;
     ui_renderer.draw_top_bar(
         {language_manager.format_text("level", {std::to_string(TOTAL_LEVELS), std::to_string(info.level)}),
          language_manager.format_text("question",
                                       {std::to_string(info.total_questions), std::to_string(info.question)})},
-        language_manager.get_text("pick_answer"), score);
+        read_again ? std::nullopt : std::optional(language_manager.get_text("pick_answer")), score);
+    if (read_again) ui_renderer.draw_read_again();
   }
   draw_panel(screen, board_rect, colors::WHITE, colors::PANEL_BORDER, 24);
   if (trial == nullptr) return;

@@ -106,6 +106,8 @@ class ChoiceGame {
   //   resume, end             while the stop question shows
   //   answer <option>         PLAYING (answers it), FEEDBACK (goes on), after the rest
   //   key <key>               as the key on the game's own screen, after the rest
+  //   reading on|off          MENU, where a voice is there
+  //   again                   PLAYING, FEEDBACK, while reading aloud
   // While the stop question shows, only its answers and keys are taken.
   // The page's start, menu and end clear what an earlier visit left (Leftovers).
   bool apply(const PageAction& action);
@@ -142,6 +144,10 @@ class ChoiceGame {
   const ScreenConfig& screen_config() const { return config; }
   // The option under the focus ring, -1 while the screen shows no options.
   int focused_option() const;
+  // Whether this device has a Korean voice, so that the menu offers the switch.
+  bool reading_offered() const { return media.speech().available(); }
+  // Whether the game reads aloud: the switch is on and a voice is there.
+  bool reading_on() const { return reading && reading_offered(); }
 
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
@@ -173,10 +179,20 @@ class ChoiceGame {
   bool _key_on_buttons(Key key);
   // What a press of `button` does.
   void press_button(ScreenButton button);
+  // Tells the renderer whether the menu shows the switch of reading aloud, and how it stands.
+  void show_reading_switch();
   // Asks "게임을 그만할까요?" over the game; the game holds still meanwhile.
   void ask_stop();
   // The stop question's "계속하기": the game goes on where it was.
   void keep_playing();
+
+  // Reading aloud. The switch, remembered on this device; false when it is
+  // not offered.
+  bool set_reading(bool on);
+  // Stops the voice and, while reading aloud, reads `sentences` instead.
+  void read_aloud(const std::vector<std::string>& sentences);
+  // The question on show and its options, read again; false outside play.
+  bool read_question();
 
   // Levels and trials.
   void start_level(int level_index);
@@ -242,6 +258,7 @@ class ChoiceGame {
   // The stop question shows over PLAYING, FEEDBACK or LEVEL_COMPLETE, whose
   // state stays; its feedback timer waits until the question is answered.
   bool stop_asked = false;
+  bool reading = false;  // the switch of reading aloud, as remembered
 
   // --- the screen's interaction state ---
   int input_guard_frames = 0;  // presses and keys do nothing while above 0

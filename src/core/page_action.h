@@ -10,21 +10,24 @@ namespace boralmi {
 
 struct PageAction {
   enum class Kind {
-    kStart,     // the menu's start button: a new game
-    kGuide,     // the menu's guide button
-    kProgress,  // the menu's past-games button
-    kNext,      // the level result's next-level button
-    kMenu,      // a dialog's button back to the menu
-    kStop,      // the top bar's stop button: asks whether the game stops
-    kResume,    // the stop question's "계속하기": the game goes on
-    kEnd,       // the stop question's "그만하기": the game stops, back to the menu
-    kAnswer,    // an option's button: answers it, or goes on from the feedback
-    kKey,       // a key pressed on the page, for the game as on its canvas
+    kStart,      // the menu's start button: a new game
+    kGuide,      // the menu's guide button
+    kProgress,   // the menu's past-games button
+    kNext,       // the level result's next-level button
+    kMenu,       // a dialog's button back to the menu
+    kStop,       // the top bar's stop button: asks whether the game stops
+    kResume,     // the stop question's "계속하기": the game goes on
+    kEnd,        // the stop question's "그만하기": the game stops, back to the menu
+    kAnswer,     // an option's button: answers it, or goes on from the feedback
+    kKey,        // a key pressed on the page, for the game as on its canvas
+    kReading,    // the menu's switch of reading aloud, turned on or off
+    kReadAgain,  // the play screen's button that reads the question again
   };
   Kind kind;
   int option = -1;                             // kAnswer: the option pressed
   AnswerInput input = AnswerInput::kKeyboard;  // kAnswer: how it was pressed
   Key key = Key::kOther;                       // kKey: the key
+  bool on = false;                             // kReading: the switch's new state
   friend bool operator==(const PageAction&, const PageAction&) = default;
 };
 

@@ -70,7 +70,22 @@ class Screen {
   virtual void present() = 0;
 };
 
-enum class Key { kOther, kI, kR, kEscape, kLeft, kRight, kUp, kDown, kSpace, kReturn, kKeypadEnter };
+// Reads sentences aloud in a Korean voice. A backend without one keeps the
+// default, which is never available and says nothing.
+class Speech {
+ public:
+  virtual ~Speech() = default;
+  // Whether a Korean voice answers now. It may come later (a browser's voices
+  // arrive after the page loads) or go (the speech service ended).
+  virtual bool available() { return false; }
+  // Stops what is being read, then reads `sentences` in order, one utterance
+  // each; returns at once, the voice going on while the game runs.
+  virtual void speak(const std::vector<std::string>& /*sentences*/) {}
+  // Stops the voice at once.
+  virtual void cancel() {}
+};
+
+enum class Key { kOther, kI, kR, kH, kS, kEscape, kLeft, kRight, kUp, kDown, kSpace, kReturn, kKeypadEnter };
 
 // One input event, as far as the game reads it.
 struct InputEvent {
@@ -159,6 +174,14 @@ class Media {
   virtual FontSource& fonts() = 0;
   // The host page's canvas metrics; always nothing on the desktop.
   virtual std::optional<CanvasMetrics> canvas_metrics() { return std::nullopt; }
+  // Reading aloud; the default has no voice.
+  virtual Speech& speech();
+  // A setting this device remembers for the player between runs ("on"), or
+  // nothing when it was never saved or cannot be read. The default keeps
+  // them in the per-user directory's settings.txt, one "key=value" a line.
+  virtual std::optional<std::string> load_setting(std::string_view key);
+  // Remembers a setting; false when it cannot be saved.
+  virtual bool save_setting(std::string_view key, std::string_view value);
   // Closes the window and the media layer; safe to call twice.
   virtual void shutdown() = 0;
 };

@@ -83,6 +83,8 @@ std::string_view button_text_key(ScreenButton button) {
       return "keep_playing";
     case ScreenButton::kStopGame:
       return "stop_game";
+    case ScreenButton::kReading:
+      return "reading";
   }
   return "";
 }
@@ -191,7 +193,7 @@ void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focu
   for (size_t i = 0; i < buttons.size(); ++i) {
     const PlacedButton& b = buttons[i];
     const Font& font = b.button == ScreenButton::kStart ? *font_large : *font_medium;
-    const std::string label = lang.get_text(button_text_key(b.button));
+    const std::string label = button_label(b.button);
     if (i == 0) {
       draw_button(screen, b.rect, label, font, colors::SUCCESS, colors::SUCCESS, colors::WHITE);
     } else {
@@ -208,8 +210,8 @@ std::vector<PlacedButton> UIRenderer::button_row(std::initializer_list<ScreenBut
   std::vector<int> widths;
   int total = 0;
   for (const ScreenButton kind : kinds) {
-    widths.push_back(std::max(
-        kMinButtonWidth, font_medium->measure(lang.get_text(button_text_key(kind))) + 2 * kButtonPadding));
+    widths.push_back(
+        std::max(kMinButtonWidth, font_medium->measure(button_label(kind)) + 2 * kButtonPadding));
     total += widths.back() + (total > 0 ? kButtonGap : 0);
   }
   std::vector<PlacedButton> row;
@@ -222,6 +224,14 @@ std::vector<PlacedButton> UIRenderer::button_row(std::initializer_list<ScreenBut
   return row;
 }
 
+std::string UIRenderer::button_label(ScreenButton button) const {
+  std::string label = lang.get_text(button_text_key(button));
+  if (button == ScreenButton::kReading) {
+    label += " " + lang.get_text(reading_switch_.value_or(false) ? "switch_on" : "switch_off");
+  }
+  return label;
+}
+
 // --- the fixed screens ------------------------------------------------------------
 
 std::vector<PlacedButton> UIRenderer::menu_buttons() {
@@ -231,12 +241,14 @@ std::vector<PlacedButton> UIRenderer::menu_buttons() {
   constexpr int kBottomMargin = 40;
   const int main_width = std::min(640, width_ - 160);
   const int width = std::min(520, main_width);
-  const int column = kMainButtonHeight + 2 * (kButtonHeight + kButtonGap);
+  std::vector<ScreenButton> below = {ScreenButton::kGuide, ScreenButton::kProgress};
+  if (reading_switch_) below.push_back(ScreenButton::kReading);
+  const int column = kMainButtonHeight + static_cast<int>(below.size()) * (kButtonHeight + kButtonGap);
   int y = kTop + std::max(0, (height_ - kBottomMargin - kTop - column) / 2);
   std::vector<PlacedButton> buttons;
   buttons.push_back({ScreenButton::kStart, {(width_ - main_width) / 2, y, main_width, kMainButtonHeight}});
   y += kMainButtonHeight + kButtonGap;
-  for (const ScreenButton kind : {ScreenButton::kGuide, ScreenButton::kProgress}) {
+  for (const ScreenButton kind : below) {
     buttons.push_back({kind, {(width_ - width) / 2, y, width, kButtonHeight}});
     y += kButtonHeight + kButtonGap;
   }
@@ -249,6 +261,14 @@ void UIRenderer::draw_menu(int focus) {
   draw_centered(screen, *font_large, lang.get_title(), colors::BLACK, cx, 120);
   draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
   draw_buttons(menu_buttons(), focus);
+}
+
+Rect UIRenderer::read_again_rect() const { return {width_ / 2 - 120, kBarTop + 6, 240, bar_height_ - 12}; }
+
+void UIRenderer::draw_read_again() {
+  if (hooks_) return;
+  draw_button(screen, read_again_rect(), "H 키: " + lang.get_text("read_again"), *font_small, colors::WHITE,
+              colors::PANEL_BORDER, colors::BLACK);
 }
 
 const Font& UIRenderer::side_font(size_t count) {

@@ -47,7 +47,7 @@ struct PlacedText {
 
 // The buttons of the fixed screens: the start menu's, the level result's and
 // those of the question asked before a game stops.
-enum class ScreenButton { kStart, kGuide, kProgress, kNext, kMenu, kKeepPlaying, kStopGame };
+enum class ScreenButton { kStart, kGuide, kProgress, kNext, kMenu, kKeepPlaying, kStopGame, kReading };
 
 // A button where the renderer lays it out, in logical pixels.
 struct PlacedButton {
@@ -114,8 +114,15 @@ class UIRenderer {
   // The title, the subtitle and menu_buttons(), a ring around the one at `focus`.
   void draw_menu(int focus = 0);
   // The start menu's buttons, one above the other: "시작하기" (the largest),
-  // "게임 안내", "지난 기록".
+  // "게임 안내", "지난 기록", and the switch of reading aloud where a voice is
+  // there ("읽어 주기 켜짐" / "꺼짐").
   std::vector<PlacedButton> menu_buttons();
+  // The switch's state for the menu; nothing: the menu has no switch.
+  void set_reading_switch(std::optional<bool> on) { reading_switch_ = on; }
+  // The button that reads the question again, in the middle of the top bar
+  // (which then has no centre line); nothing once the hooks take the texts.
+  Rect read_again_rect() const;
+  void draw_read_again();
 
   // Left lines top-left, the centre line (when present and not empty) in the
   // middle, right lines left of the stop button, on a white header box. Lines
@@ -185,6 +192,8 @@ class UIRenderer {
   int right_lines_end();
   // A row of buttons centred on `cx` from `top`, each as wide as its label needs.
   std::vector<PlacedButton> button_row(std::initializer_list<ScreenButton> kinds, int cx, int top);
+  // A button's label: its text, or for the switch its name and how it stands.
+  std::string button_label(ScreenButton button) const;
 
   // One row of the guide: its text, how far it stands in from the margin, and
   // whether it is a section's heading (in the medium font, the others small).
@@ -224,6 +233,7 @@ class UIRenderer {
   FontLoader load_font_;
   std::map<int, std::unique_ptr<Font>> other_fonts_;  // by pixel size; never emptied
   std::unique_ptr<RendererHooks> hooks_;
+  std::optional<bool> reading_switch_;  // the menu's switch of reading aloud, where shown
 };
 
 }  // namespace boralmi

@@ -325,6 +325,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
     p.focusIndex = std::min(game.focused_option(), p.optionCount - 1);
   }
   if (active) p.stopButton = capture.stop_button;
+  p.readingOffered = game.reading_offered();
+  p.readingOn = game.reading_on();
   return p;
 }
 
@@ -377,6 +379,8 @@ std::string encode_payload(const Payload& p) {
     json.key("stopButton");
     write_block(json, *p.stopButton);
   }
+  // Only where a voice is there; the page reads a missing member as false.
+  if (p.readingOffered) json.key("readingOffered").boolean(true).key("readingOn").boolean(p.readingOn);
   json.end_object();
   return json.text();
 }
@@ -458,11 +462,15 @@ void WebDomOverlay::wrapped_draw() {
 std::optional<PageAction> parse_page_action(std::string_view action) {
   using Kind = PageAction::Kind;
   static constexpr std::pair<std::string_view, Kind> kWords[] = {
-      {"start", Kind::kStart}, {"guide", Kind::kGuide}, {"progress", Kind::kProgress}, {"next", Kind::kNext},
-      {"menu", Kind::kMenu},   {"stop", Kind::kStop},   {"resume", Kind::kResume},     {"end", Kind::kEnd},
+      {"start", Kind::kStart},   {"guide", Kind::kGuide}, {"progress", Kind::kProgress},
+      {"next", Kind::kNext},     {"menu", Kind::kMenu},   {"stop", Kind::kStop},
+      {"resume", Kind::kResume}, {"end", Kind::kEnd},     {"again", Kind::kReadAgain},
   };
   for (const auto& [word, kind] : kWords) {
     if (action == word) return PageAction{.kind = kind};
+  }
+  if (action == "reading on" || action == "reading off") {
+    return PageAction{.kind = Kind::kReading, .on = action == "reading on"};
   }
   constexpr std::string_view kKeyWord = "key ";
   if (action.starts_with(kKeyWord)) {

@@ -124,11 +124,15 @@ struct Payload {
   // The top bar's stop button, where the game placed it, while the question
   // screen shows; its press is the action "stop".
   std::optional<ContentBlock> stopButton{};
+  // Reading aloud: whether the menu offers its switch (a Korean voice is
+  // there), and whether the game reads; both last, and only when offered.
+  bool readingOffered = false;
+  bool readingOn = false;
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 14> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 18> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
@@ -143,6 +147,10 @@ inline constexpr std::array<std::string_view, 14> PAGE_TEXT_KEYS = {
     "page_print",
     "page_new_tab",
     "page_canvas_label",
+    "reading",
+    "read_again",
+    "switch_on",
+    "switch_off",
 };
 
 // The page's action texts, each written exactly: "start", "guide",

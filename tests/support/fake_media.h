@@ -15,6 +15,18 @@
 
 namespace boralmi {
 
+// A voice that keeps what it was given: each reading's sentences, and how often it was stopped.
+class RecordingSpeech final : public Speech {
+ public:
+  bool available() override { return voice; }
+  void speak(const std::vector<std::string>& sentences) override { readings.push_back(sentences); }
+  void cancel() override { ++cancels; }
+
+  bool voice = false;  // whether a Korean voice is there
+  std::vector<std::vector<std::string>> readings;
+  int cancels = 0;
+};
+
 class FakeMedia final : public Media {
  public:
   explicit FakeMedia(bool browser = false, std::string identifier = "linux")
@@ -49,6 +61,7 @@ class FakeMedia final : public Media {
     if (on_wait_frame) on_wait_frame(frames);
   }
   FontSource& fonts() override { return font_source; }
+  Speech& speech() override { return recorded_speech; }
   std::optional<CanvasMetrics> canvas_metrics() override {
     ++metrics_reads;
     return metrics ? metrics() : std::nullopt;
@@ -63,6 +76,7 @@ class FakeMedia final : public Media {
   std::function<std::optional<CanvasMetrics>()> metrics;
   std::deque<InputEvent> events;
   RecordingFontSource font_source;
+  RecordingSpeech recorded_speech;
   std::unique_ptr<RecordingScreen> screen;
   std::string window_caption;
   bool window_resizable = false;

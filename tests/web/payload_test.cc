@@ -63,6 +63,7 @@ TEST(EncodePayload, EveryMemberHasItsPlace) {
   p.progress = ProgressView{};
   p.optionCount = 1;
   p.focusIndex = 0;
+  p.readingOffered = true;
   EXPECT_EQ(member_names(encode_payload(p)),
             (std::vector<std::string>{
                 "menuVisible", "hudVisible", "modalVisible", "blockPointer", "leftLines", "rightLines",
@@ -71,7 +72,7 @@ TEST(EncodePayload, EveryMemberHasItsPlace) {
                 // added since
                 "screenWidth", "screenHeight", "restMs", "modalKickerText", "modalTitleText", "modalBodyText",
                 "modalKeysText", "primaryLabelText", "secondaryLabelText", "texts", "guideLines",
-                "guideKeyLines", "progress", "optionCount", "focusIndex"}));
+                "guideKeyLines", "progress", "optionCount", "focusIndex", "readingOffered", "readingOn"}));
 }
 
 TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {

@@ -205,6 +205,57 @@ EM_JS(int, tavun_storage_append, (const char* path, const char* row), {
     return 0;
   }
 });
+
+// Reading aloud through window.__tavunSpeech (web/speech.js); the sentences come
+// as one text, a line feed between two.
+EM_JS(int, tavun_speech_available, (), {
+  try {
+    var speech = window.__tavunSpeech;
+    return speech && speech.available() ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(void, tavun_speech_speak, (const char* text), {
+  try {
+    var speech = window.__tavunSpeech;
+    if (speech) speech.speak(UTF8ToString(text).split("\n"));
+  } catch (e) {
+  }
+});
+
+EM_JS(void, tavun_speech_cancel, (), {
+  try {
+    var speech = window.__tavunSpeech;
+    if (speech) speech.cancel();
+  } catch (e) {
+  }
+});
+
+// A setting from localStorage: its text (malloc'd) in *text and 1, or 0 when there is none.
+EM_JS(int, tavun_setting_load, (const char* key, char** text), {
+  try {
+    var v = window.localStorage.getItem("boralmi." + UTF8ToString(key));
+    if (v === null) return 0;
+    var size = lengthBytesUTF8(v) + 1;
+    var p = _malloc(size);
+    stringToUTF8(v, p, size);
+    HEAP32[text >> 2] = p;
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(int, tavun_setting_save, (const char* key, const char* value), {
+  try {
+    window.localStorage.setItem("boralmi." + UTF8ToString(key), UTF8ToString(value));
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
 // clang-format on
 
 namespace boralmi::canvas::js {
@@ -257,6 +308,28 @@ void stroke_polyline(const std::vector<Point>& points, Color c, int line_width) 
 }
 
 void white_layer(uint8_t alpha) { tavun_white_layer(alpha); }
+
+bool speech_available() { return tavun_speech_available() != 0; }
+
+void speech_speak(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (const std::string& sentence : sentences) (text.empty() ? text : text += '\n') += sentence;
+  tavun_speech_speak(text.c_str());
+}
+
+void speech_cancel() { tavun_speech_cancel(); }
+
+std::optional<std::string> setting_load(const std::string& key) {
+  char* text = nullptr;
+  if (tavun_setting_load(key.c_str(), &text) == 0) return std::nullopt;
+  std::string value(text);
+  std::free(text);
+  return value;
+}
+
+bool setting_save(const std::string& key, const std::string& value) {
+  return tavun_setting_save(key.c_str(), value.c_str()) != 0;
+}
 
 void draw_text(const std::string& text, int x, int y, int pixel_size, Color c) {
   tavun_draw_text(text.c_str(), x, y, pixel_size, c.r, c.g, c.b);

@@ -66,6 +66,20 @@ StorageState storage_state();
 // no store.
 bool storage_append(const std::string& path, const std::string& row);
 
+// --- reading aloud: window.__tavunSpeech (web/speech.js), looked up anew at every call ---
+
+// Whether the page has a Korean voice to read with.
+bool speech_available();
+// Stops the voice, then reads `sentences` (one utterance each).
+void speech_speak(const std::vector<std::string>& sentences);
+void speech_cancel();
+
+// --- settings: the page's localStorage, each under "boralmi.<key>" ---
+
+std::optional<std::string> setting_load(const std::string& key);
+// False when the browser keeps no storage for the page (private mode, refused).
+bool setting_save(const std::string& key, const std::string& value);
+
 // --- time ---
 double now_ms();
 

@@ -202,6 +202,20 @@ bool CanvasMedia::poll_event(InputEvent& event) {
 
 std::optional<CanvasMetrics> CanvasMedia::canvas_metrics() { return js::read_canvas_metrics(); }
 
+std::optional<std::string> CanvasMedia::load_setting(std::string_view key) {
+  return js::setting_load(std::string(key));
+}
+
+bool CanvasMedia::save_setting(std::string_view key, std::string_view value) {
+  return js::setting_save(std::string(key), std::string(value));
+}
+
+bool CanvasSpeech::available() { return js::speech_available(); }
+
+void CanvasSpeech::speak(const std::vector<std::string>& sentences) { js::speech_speak(sentences); }
+
+void CanvasSpeech::cancel() { js::speech_cancel(); }
+
 void CanvasMedia::shutdown() {
   if (!initialised_) return;
   initialised_ = false;

@@ -90,6 +90,14 @@ class CanvasScreen final : public Screen {
   FrameRecord<CanvasText> record_;
 };
 
+// Reading aloud through the page's speech synthesis (web/speech.js).
+class CanvasSpeech final : public Speech {
+ public:
+  bool available() override;
+  void speak(const std::vector<std::string>& sentences) override;
+  void cancel() override;
+};
+
 class CanvasMedia final : public Media {
  public:
   // The directory the program's files live under in the browser's file system.
@@ -113,6 +121,10 @@ class CanvasMedia final : public Media {
   void wait_frame(int) override {}
   FontSource& fonts() override { return fonts_; }
   std::optional<CanvasMetrics> canvas_metrics() override;
+  Speech& speech() override { return speech_; }
+  // Settings live in the page's localStorage.
+  std::optional<std::string> load_setting(std::string_view key) override;
+  bool save_setting(std::string_view key, std::string_view value) override;
   void shutdown() override;
 
   // Called from the DOM event handlers; tells the input listener.
@@ -126,6 +138,7 @@ class CanvasMedia final : public Media {
  private:
   bool initialised_ = false;
   CanvasFontSource fonts_;
+  CanvasSpeech speech_;
   std::unique_ptr<CanvasScreen> screen_;
   std::deque<InputEvent> events_;
   std::function<void()> input_listener_;

@@ -524,6 +524,10 @@ Key key_from_sdl(SDL_Keycode code) {
       return Key::kI;
     case SDLK_r:
       return Key::kR;
+    case SDLK_h:
+      return Key::kH;
+    case SDLK_s:
+      return Key::kS;
     case SDLK_ESCAPE:
       return Key::kEscape;
     case SDLK_LEFT:
@@ -595,7 +599,13 @@ void SdlMedia::wait_frame(int fps) {
   last_frame_ = (now > target + period) ? now : target;
 }
 
+Speech& SdlMedia::speech() {
+  if (!speech_) speech_ = std::make_unique<SpeechDispatcher>();
+  return *speech_;
+}
+
 void SdlMedia::shutdown() {
+  speech_.reset();
   screen_.reset();
   renderer_.reset();
   window_.reset();

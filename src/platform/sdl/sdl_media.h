@@ -11,6 +11,7 @@
 #include "platform/media.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/speechd_speech.h"
 
 namespace boralmi::sdl {
 
@@ -109,6 +110,8 @@ class SdlMedia final : public Media {
   bool poll_event(InputEvent& event) override;
   void wait_frame(int fps) override;
   FontSource& fonts() override { return fonts_; }
+  // Speech Dispatcher, connected at the first call.
+  Speech& speech() override;
   void shutdown() override;
 
   SdlScreen* screen() { return screen_.get(); }
@@ -126,6 +129,7 @@ class SdlMedia final : public Media {
   WindowPtr window_;
   RendererPtr renderer_;
   std::unique_ptr<SdlScreen> screen_;
+  std::unique_ptr<SpeechDispatcher> speech_;
   uint64_t last_frame_ = 0;
 };
 
