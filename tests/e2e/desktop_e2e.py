@@ -9,7 +9,7 @@ run), so that the 1.2 s feedback message is caught even on a loaded machine.
 Usage: desktop_e2e.py <built boralmi, with assets/ beside it> [--screenshots DIR]
 With --screenshots, menu.png, question.png, feedback.png (the first answer's),
 feedback_right.png and feedback_wrong.png (when the run saw such an answer),
-level_complete.png, guide.png and progress.png are written to DIR. Needs Xvfb and
+level_complete.png, stop_question.png, guide.png and progress.png are written to DIR. Needs Xvfb and
 xdotool; Python's standard library only.
 """
 import argparse
