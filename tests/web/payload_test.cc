@@ -115,7 +115,7 @@ TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
       R"("toastText": "T", "modalKicker": "K", )"
       R"("modalTitle": "TI", "modalBody": "B", "modalLines": ["M1", "M2"], "primaryAction": "next", )"
       R"("primaryLabel": "PL", "secondaryAction": "menu", "secondaryLabel": "SL", "screenWidth": 0, )"
-      R"("screenHeight": 0, "restMs": 0, "modalKickerText": "KT", "texts": {}})");
+      R"("screenHeight": 0, "restMs": 0, "modalKickerText": "KT"})");
 }
 
 TEST(EncodePayload, InvalidUtf8InAnyTextStaysAscii) {
@@ -136,11 +136,11 @@ TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
   guide.modalVisible = true;
   guide.guideLines = {"보랄미 안내", "", "- a \"b\""};
   const std::string text = encode_payload(guide);
-  EXPECT_TRUE(
-      text.ends_with(R"("texts": {}, "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""]})"))
+  EXPECT_TRUE(text.ends_with(
+      R"("modalKickerText": "", "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""]})"))
       << text;
   guide.guideLines.clear();
-  EXPECT_TRUE(encode_payload(guide).ends_with(R"("texts": {}})"));
+  EXPECT_TRUE(encode_payload(guide).ends_with(R"("modalKickerText": ""})"));
 }
 
 // The progress dialog's figures follow the members every payload has, each as the page reads them.
@@ -168,7 +168,7 @@ TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
                                  .damaged = "M",
                                  .back_hint = "B"};
   EXPECT_TRUE(encode_payload(dialog).ends_with(
-      R"("texts": {}, "progress": {"emptyNote": "", "scoresHeading": "S", "dateHeading": "D", )"
+      R"("modalKickerText": "", "progress": {"emptyNote": "", "scoresHeading": "S", "dateHeading": "D", )"
       R"("scoreHeading": "P", "stoppedLabel": "X", "maxScore": 100, "games": [{"date": "12\uc6d4 16\uc77c", )"
       R"("score": 87, "stopped": true, "time": "4.2\ucd08"}], "kindsHeading": "K", "kindHeading": "KH", )"
       R"("recentHeading": "R", "earlierHeading": "A", "kinds": [{"label": "k", "recent": "90%", )"
@@ -180,7 +180,7 @@ TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
   dialog.progress->games.clear();
   EXPECT_NE(encode_payload(dialog).find(R"("progress": {"emptyNote": "E", )"), std::string::npos);
   dialog.progress.reset();
-  EXPECT_TRUE(encode_payload(dialog).ends_with(R"("texts": {}})"));
+  EXPECT_TRUE(encode_payload(dialog).ends_with(R"("modalKickerText": ""})"));
 }
 
 TEST(ContentBlocks, ColoursInPageFormAndEmptyTextsLeftOut) {
