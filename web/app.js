@@ -367,21 +367,22 @@
     ui.body.replaceChildren(s.modalBodyText, keys);
   }
 
-  // One of the page's own texts, by its key in the game's text table.
-  const pageText = (key) => (state && state.texts[key]) || '';
+  // The page's own texts, by their keys in the game's text table. The game
+  // sends them with its first state and again only when they change; the page
+  // keeps the last ones.
+  let pageTexts = {};
+  const pageText = (key) => pageTexts[key] || '';
 
-  // The page's own texts: elements name their text's key in data-text, or an
-  // attribute's in data-text-label (aria-label).
-  let textsShown = null;
-  function renderTexts(s) {
-    const key = JSON.stringify(s.texts);
-    if (key === textsShown) return;
-    textsShown = key;
+  // Elements name their text's key in data-text, or an attribute's in
+  // data-text-label (aria-label).
+  function renderTexts(texts) {
+    if (!texts) return;
+    pageTexts = texts;
     document.querySelectorAll('[data-text]').forEach((el) => {
-      el.textContent = s.texts[el.dataset.text] || '';
+      el.textContent = pageText(el.dataset.text);
     });
     document.querySelectorAll('[data-text-label]').forEach((el) => {
-      el.setAttribute('aria-label', s.texts[el.dataset.textLabel] || '');
+      el.setAttribute('aria-label', pageText(el.dataset.textLabel));
     });
   }
 
@@ -390,7 +391,7 @@
   ui.toast.hidden = false;  // a live region, always there, visually hidden (style.css)
 
   function render(s) {
-    renderTexts(s);
+    renderTexts(s.texts);
     ui.menu.hidden = !s.menuVisible;
     // Under a dialog (the stop question over a question) the game's texts and
     // controls are left out, so that only the dialog is there to read and press.

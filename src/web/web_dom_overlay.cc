@@ -280,6 +280,12 @@ ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& v
 
 // --- payload ------------------------------------------------------------------
 
+PageTexts page_texts(const LanguageManager& lang) {
+  PageTexts texts;
+  for (const std::string_view key : PAGE_TEXT_KEYS) texts.emplace_back(key, lang.get_text(key));
+  return texts;
+}
+
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   const GameState state = game.current_state();
   const bool active = is_active(state);
@@ -316,7 +322,6 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.modalKeysText = modal.modalKeysText;
   p.primaryLabelText = modal.primaryLabelText;
   p.secondaryLabelText = modal.secondaryLabelText;
-  for (const std::string_view key : PAGE_TEXT_KEYS) p.texts.emplace_back(key, game.texts().get_text(key));
   p.guideLines = modal.guideLines;
   p.guideKeyLines = modal.guideKeyLines;
   p.progress = modal.progress;
@@ -360,9 +365,11 @@ std::string encode_payload(const Payload& p) {
   json.key("modalKeysText").string(p.modalKeysText);
   json.key("primaryLabelText").string(p.primaryLabelText);
   json.key("secondaryLabelText").string(p.secondaryLabelText);
-  json.key("texts").begin_object();
-  for (const auto& [key, text] : p.texts) json.key(key).string(text);
-  json.end_object();
+  if (!p.texts.empty()) {
+    json.key("texts").begin_object();
+    for (const auto& [key, text] : p.texts) json.key(key).string(text);
+    json.end_object();
+  }
   if (!p.guideLines.empty()) {
     json.key("guideLines").string_array(p.guideLines);
     json.key("guideKeyLines").begin_array();
@@ -429,22 +436,32 @@ std::optional<std::string> BrowserOverlayBridge::consume_action() {
   return std::nullopt;
 }
 
-void BrowserOverlayBridge::sync(const Payload& payload) {
+void BrowserOverlayBridge::sync(const Payload& payload, const PageTexts& texts) {
   PageWindow* ui = _bridge();
   if (ui == nullptr) return;
   std::string text = encode_payload(payload);
-  if (text == _cache) return;
+  const bool texts_new = texts_held_ != texts;
+  if (!texts_new && text == _cache) return;
+  std::string sent;
+  if (texts_new && !texts.empty()) {
+    Payload with_texts = payload;
+    with_texts.texts = texts;
+    sent = encode_payload(with_texts);
+  }
   try {
-    ui->set_state(text);
+    ui->set_state(sent.empty() ? text : sent);
     _cache = std::move(text);
+    texts_held_ = texts;
   } catch (const PageError&) {
     _cache.reset();  // not handed over: the next frame offers it again
+    texts_held_.reset();
   }
 }
 
 // --- overlay ------------------------------------------------------------------
 
-WebDomOverlay::WebDomOverlay(ChoiceGame& game, PageWindow& page) : bridge(page), game_(game) {
+WebDomOverlay::WebDomOverlay(ChoiceGame& game, PageWindow& page)
+    : bridge(page), game_(game), page_texts_(page_texts(game.texts())) {
   game_.set_renderer_hooks(std::make_unique<CaptureHooks>(capture, game_.texts()));
 }
 
@@ -456,7 +473,7 @@ void WebDomOverlay::wrapped_update() {
 void WebDomOverlay::wrapped_draw() {
   capture = CaptureRecord{};  // the frame's content blocks start empty too
   game_.draw();
-  bridge.sync(_build_payload(game_, capture));
+  bridge.sync(_build_payload(game_, capture), page_texts_);
 }
 
 std::optional<PageAction> parse_page_action(std::string_view action) {

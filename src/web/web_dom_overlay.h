@@ -111,7 +111,9 @@ struct Payload {
   std::string primaryLabelText{};
   std::string secondaryLabelText{};
   // The page's own texts (its menu, buttons and labels), by their keys in the
-  // text table: PAGE_TEXT_KEYS, every frame the same.
+  // text table: PAGE_TEXT_KEYS. Written only when not empty: the bridge sends
+  // them with the first payload it hands over and again only when they change,
+  // and the page keeps the last ones it got.
   std::vector<std::pair<std::string, std::string>> texts{};
   std::vector<std::string> guideLines{};
   // The guide lines about keys, by index, which a touch screen leaves out;
@@ -153,6 +155,10 @@ inline constexpr std::array<std::string_view, 18> PAGE_TEXT_KEYS = {
     "switch_off",
 };
 
+// The page's own texts, PAGE_TEXT_KEYS with their texts, in that order.
+using PageTexts = std::vector<std::pair<std::string, std::string>>;
+PageTexts page_texts(const LanguageManager& lang);
+
 // The page's action texts, each written exactly: "start", "guide",
 // "progress", "next", "menu", "stop", "resume", "end"; "answer <index> <input>" for an option's button,
 // the input one of the answers log's ("keyboard", "mouse", "touch"); "key
@@ -175,6 +181,7 @@ ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& v
 // content blocks are the question, the options, and during the feedback the
 // message, its hint and the words of the marks, each where the game placed it;
 // `toastText` is the message as one text.
+// `texts` stays empty: the bridge adds the page's texts when the page needs them.
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture);
 
 // The payload's JSON text, exactly as the page and the change detection see it.
@@ -192,13 +199,17 @@ class BrowserOverlayBridge {
   // false, "", 0 and -0, or when the call fails. Not trimmed or case-folded.
   std::optional<std::string> consume_action();
   // Hands the payload's text to the page unless it equals the last one handed
-  // over. After a failed call the same text is offered again at the next sync
-  // (once a frame), so the page cannot stay behind the game.
-  void sync(const Payload& payload);
+  // over. The page's own texts go with it when the page does not hold them
+  // (the first hand-over, or after a failed one) or when they changed. After a
+  // failed call the same text is offered again at the next sync (once a
+  // frame), so the page cannot stay behind the game.
+  void sync(const Payload& payload, const PageTexts& texts = {});
 
-  std::optional<std::string> _cache;  // the text last handed over
+  std::optional<std::string> _cache;  // the text last handed over, without the page's texts
 
  private:
+  std::optional<PageTexts> texts_held_;  // the page's texts as the page last got them
+
   // The game-UI object, or nullptr when the page has none.
   PageWindow* _bridge();
 
@@ -230,6 +241,7 @@ class WebDomOverlay {
 
  private:
   ChoiceGame& game_;
+  const PageTexts page_texts_;  // looked up once: the text table does not change
 };
 
 // Installs the overlay on `game` and returns it. Only the browser build's entry

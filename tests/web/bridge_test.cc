@@ -109,6 +109,33 @@ TEST(BridgeSync, FailedSetStateIsOfferedAgainAtTheNextSync) {
   EXPECT_EQ(page.states.size(), 4u);
 }
 
+// The page's own texts go with the first payload handed over, and again only
+// when they change or when the page may not hold them (a failed hand-over).
+TEST(BridgeSync, PageTextsGoWithTheFirstHandOverAndWhenTheyChange) {
+  FakePage page;
+  BrowserOverlayBridge bridge(page);
+  const PageTexts texts = {{"title", "보랄미"}, {"page_start", "시작하기"}};
+  const PageTexts changed = {{"title", "보랄미"}, {"page_start", "시작"}};
+  const Payload a = payload_with_toast("a");
+  const Payload b = payload_with_toast("b");
+  const auto with = [](Payload p, const PageTexts& t) {
+    p.texts = t;
+    return encode_payload(p);
+  };
+  bridge.sync(a, texts);
+  bridge.sync(a, texts);
+  bridge.sync(b, texts);
+  bridge.sync(b, changed);  // the same state, new texts
+  page.set_state_failures = 1;
+  bridge.sync(a, changed);  // throws in the page: it may hold any texts now
+  bridge.sync(a, changed);
+  bridge.sync(a, changed);
+  EXPECT_EQ(page.states, (std::vector<std::string>{with(a, texts), encode_payload(b), with(b, changed),
+                                                   encode_payload(a), with(a, changed)}));
+  EXPECT_NE(page.states[0].find(R"("texts": {"title": "\ubcf4\ub784\ubbf8", )"), std::string::npos);
+  EXPECT_EQ(page.states[1].find(R"("texts")"), std::string::npos);
+}
+
 TEST(BridgeSync, MissingObjectCachesNothingSoItsFirstAppearanceGetsTheCurrentPayload) {
   FakePage page;
   page.present = false;

@@ -22,14 +22,18 @@ namespace fs = std::filesystem;
 using State = GameState;
 
 // The members every payload of a 1440 x 900 game has besides the seventeen
-// the page has always read: the screen's size, the rest after a change of
-// screen, and the page's own texts from the text table.
+// the page has always read: the screen's size and the rest after a change of
+// screen. (The page's own texts go with the first payload handed over only.)
 Payload with_every_frame_members(Payload p) {
   p.screenWidth = 1440;
   p.screenHeight = 900;
   p.restMs = 500;
-  const LanguageManager texts;
-  for (const std::string_view key : PAGE_TEXT_KEYS) p.texts.emplace_back(key, texts.get_text(key));
+  return p;
+}
+
+// The first payload handed over: with the page's own texts from the text table.
+Payload with_page_texts(Payload p) {
+  p.texts = page_texts(LanguageManager{});
   return p;
 }
 
@@ -40,8 +44,11 @@ const std::string kStartMenuMembers =
     R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
     R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
     R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": "", )";
-const std::string kStartMenuText =
+const std::string kMenuText =
     encode_payload(with_every_frame_members({.menuVisible = true, .blockPointer = true}));
+// The start menu as the game's first payload.
+const std::string kStartMenuText =
+    encode_payload(with_page_texts(with_every_frame_members({.menuVisible = true, .blockPointer = true})));
 
 // One game of the browser build with its page, frame by frame as the browser
 // loop runs it.
@@ -434,7 +441,9 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
     expected.guideKeyLines = m.guideKeyLines;
     EXPECT_EQ(run.payload(), expected);
     ASSERT_FALSE(run.page.states.empty());
-    EXPECT_EQ(run.page.states.back(), encode_payload(expected));
+    // I pressed before the first frame: the guide is the first state handed over, with the page texts.
+    const bool first = run.page.states.size() == 1;
+    EXPECT_EQ(run.page.states.back(), encode_payload(first ? with_page_texts(expected) : expected));
     // Only the guide's dialog carries the guide's lines, and the key lines are those about keys.
     EXPECT_EQ(run.page.states.back().find(R"("guideLines": [)") != std::string::npos,
               c.state == State::kLicense);
@@ -477,7 +486,7 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
 
   run.act("menu");
   EXPECT_EQ(run.game->current_state(), State::kMenu);
-  EXPECT_EQ(run.page.states.back(), kStartMenuText);
+  EXPECT_EQ(run.page.states.back(), kMenuText);
 }
 
 TEST(OverlayPayload, OutsidePlayAToastAndBlocksAreNotSentButACapturedHudIs) {
@@ -786,7 +795,7 @@ TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResult) {
     EXPECT_FALSE(run.game->session_running());
     EXPECT_TRUE(run.peer().summary_lines().empty());
     EXPECT_EQ(run.row_statuses(), c.rows);
-    EXPECT_EQ(run.page.states.back(), kStartMenuText);
+    EXPECT_EQ(run.page.states.back(), kMenuText);
     EXPECT_TRUE(run.log_errors.empty());
   }
 }

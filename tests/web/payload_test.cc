@@ -126,8 +126,7 @@ TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {
       R"("modalTitle": "TI", "modalBody": "B", "modalLines": ["M1", "M2"], "primaryAction": "next", )"
       R"("primaryLabel": "PL", "secondaryAction": "menu", "secondaryLabel": "SL", "screenWidth": 0, )"
       R"("screenHeight": 0, "restMs": 0, "modalKickerText": "KT", "modalTitleText": "TT", )"
-      R"("modalBodyText": "BT", "modalKeysText": "KY", "primaryLabelText": "PT", "secondaryLabelText": "ST", )"
-      R"("texts": {}})");
+      R"("modalBodyText": "BT", "modalKeysText": "KY", "primaryLabelText": "PT", "secondaryLabelText": "ST"})");
 }
 
 TEST(EncodePayload, InvalidUtf8InAnyTextStaysAscii) {
@@ -150,10 +149,10 @@ TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
   guide.guideKeyLines = {2};
   const std::string text = encode_payload(guide);
   EXPECT_TRUE(text.ends_with(
-      R"("texts": {}, "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""], "guideKeyLines": [2]})"))
+      R"("secondaryLabelText": "", "guideLines": ["\ubcf4\ub784\ubbf8 \uc548\ub0b4", "", "- a \"b\""], "guideKeyLines": [2]})"))
       << text;
   guide.guideLines.clear();
-  EXPECT_TRUE(encode_payload(guide).ends_with(R"("texts": {}})"));
+  EXPECT_TRUE(encode_payload(guide).ends_with(R"("secondaryLabelText": ""})"));
 }
 
 // The progress dialog's figures follow the members every payload has, each as the page reads them.
@@ -181,7 +180,7 @@ TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
                                  .damaged = "M",
                                  .back_hint = "B"};
   EXPECT_TRUE(encode_payload(dialog).ends_with(
-      R"("texts": {}, "progress": {"emptyNote": "", "scoresHeading": "S", "dateHeading": "D", )"
+      R"("modalKickerText": "", "progress": {"emptyNote": "", "scoresHeading": "S", "dateHeading": "D", )"
       R"("scoreHeading": "P", "stoppedLabel": "X", "maxScore": 100, "games": [{"date": "12\uc6d4 16\uc77c", )"
       R"("score": 87, "stopped": true, "time": "4.2\ucd08"}], "kindsHeading": "K", "kindHeading": "KH", )"
       R"("recentHeading": "R", "earlierHeading": "A", "kinds": [{"label": "k", "recent": "90%", )"
@@ -193,7 +192,7 @@ TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
   dialog.progress->games.clear();
   EXPECT_NE(encode_payload(dialog).find(R"("progress": {"emptyNote": "E", )"), std::string::npos);
   dialog.progress.reset();
-  EXPECT_TRUE(encode_payload(dialog).ends_with(R"("texts": {}})"));
+  EXPECT_TRUE(encode_payload(dialog).ends_with(R"("secondaryLabelText": ""})"));
 }
 
 TEST(ContentBlocks, ColoursInPageFormAndEmptyTextsLeftOut) {

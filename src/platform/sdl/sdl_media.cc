@@ -176,8 +176,13 @@ SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
     throw std::runtime_error("cannot create the drawing surface");
   }
   cairo_.reset(cairo_create(cairo_surface_.get()));
-  texture_.reset(
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
+  // With blending off the frame's alpha never reaches the window, so cairo's
+  // ARGB32 pixels serve as XRGB8888 too: a window in that format then gets the
+  // texture row by row, where an ARGB8888 texture is converted pixel by pixel.
+  const Uint32 window_format = SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer_));
+  const Uint32 texture_format =
+      window_format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+  texture_.reset(SDL_CreateTexture(renderer_, texture_format, SDL_TEXTUREACCESS_STREAMING, width, height));
   if (!texture_) throw sdl_failure("cannot create the frame texture");
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
   SDL_RendererInfo info;
