@@ -266,6 +266,9 @@ TEST_F(UIRendererTest, FeedbackTakesTheTopBarBesideTheScore) {
   }
 }
 
+// The title, the lines and the hint stand at least their line sizes apart, the
+// title and the hint half a line more (these fonts' line size is their pixel
+// size): lower than the fixed places where those are too close.
 TEST_F(UIRendererTest, ResultScreens) {
   struct Case {
     const char* name;
@@ -284,7 +287,7 @@ TEST_F(UIRendererTest, ResultScreens) {
        {"이번 단계 점수 4 / 5"},
        215,
        {{"단계를 마쳤습니다.", colors::SUCCESS, 67, Anchor::kCenter, {720, 370}},
-        {"이번 단계 점수 4 / 5", colors::BLACK, 49, Anchor::kCenter, {720, 430}},
+        {"이번 단계 점수 4 / 5", colors::BLACK, 49, Anchor::kCenter, {720, 370 + (67 + 49) / 2 + 49 / 2}},
         {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 560}}}},
       {"game complete, 1440 x 900, two lines",
        1440,
@@ -293,9 +296,9 @@ TEST_F(UIRendererTest, ResultScreens) {
        {"a", "b"},
        225,
        {{"모든 단계를 마쳤습니다.", colors::SUCCESS, 67, Anchor::kCenter, {720, 380}},
-        {"a", colors::BLACK, 49, Anchor::kCenter, {720, 440}},
-        {"b", colors::BLACK, 49, Anchor::kCenter, {720, 482}},
-        {"화면을 누르면 처음 화면으로 돌아갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 565}}}},
+        {"a", colors::BLACK, 49, Anchor::kCenter, {720, 462}},
+        {"b", colors::BLACK, 49, Anchor::kCenter, {720, 462 + 49}},
+        {"화면을 누르면 처음 화면으로 돌아갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 511 + (49 + 34) / 2 + 34 / 2}}}},
       {"level complete, 1100 x 740, no lines",
        1100,
        740,
@@ -311,7 +314,7 @@ TEST_F(UIRendererTest, ResultScreens) {
        {"전체 점수 87 / 100"},
        225,
        {{"모든 단계를 마쳤습니다.", colors::SUCCESS, 55, Anchor::kCenter, {550, 300}},
-        {"전체 점수 87 / 100", colors::BLACK, 40, Anchor::kCenter, {550, 360}},
+        {"전체 점수 87 / 100", colors::BLACK, 40, Anchor::kCenter, {550, 300 + (55 + 40) / 2 + 40 / 2}},
         {"화면을 누르면 처음 화면으로 돌아갑니다.", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 485}}}},
   };
   for (const Case& c : cases) {
