@@ -250,7 +250,8 @@ Progress build_progress(const ProgressHistory& history, year_month_day today,
   }
   for (const SessionEntry* session : played) {
     const auto day = (sys_days(session->date) - first_day).count();
-    if (day >= 0 && static_cast<size_t>(day) < progress.days.size()) ++progress.days[static_cast<size_t>(day)].games;
+    if (day >= 0 && static_cast<size_t>(day) < progress.days.size())
+      ++progress.days[static_cast<size_t>(day)].games;
   }
   return progress;
 }

@@ -124,8 +124,8 @@ class ProgressPainter {
   int bars_fitting(const Font& label) const {
     int widest = 1;
     for (const ProgressView::Game& game : view_.games) {
-      widest = std::max({widest, label.measure(game.share), label.measure(game.reached), label.measure(game.day),
-                         game.stopped ? label.measure(view_.stopped_label) : 0});
+      widest = std::max({widest, label.measure(game.share), label.measure(game.reached),
+                         label.measure(game.day), game.stopped ? label.measure(view_.stopped_label) : 0});
     }
     return std::clamp(chart_width() / (widest + kLabelGap), 1, PROGRESS_SCORE_GAMES);
   }

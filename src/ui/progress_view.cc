@@ -60,10 +60,12 @@ ProgressView make_progress_view(const Progress& progress, const LanguageManager&
     // A game left early is no low score: its share counts only the answers given.
     const int percent = Tally{game.score, game.answered}.percent().value_or(0);
     // The levels' questions come in order, so the answers given tell the last level answered in.
-    const int reached = std::clamp((game.answered + TRIALS_PER_LEVEL - 1) / TRIALS_PER_LEVEL, 1, TOTAL_LEVELS);
+    const int reached =
+        std::clamp((game.answered + TRIALS_PER_LEVEL - 1) / TRIALS_PER_LEVEL, 1, TOTAL_LEVELS);
     view.games.push_back({words.date(game.date), words.month(game.date), std::to_string(day_of(game.date)),
-                          percent, words.percent(percent), lang.format_text("progress_reached", std::to_string(reached)),
-                          !game.completed, words.seconds(game.median_response_ms)});
+                          percent, words.percent(percent),
+                          lang.format_text("progress_reached", std::to_string(reached)), !game.completed,
+                          words.seconds(game.median_response_ms)});
   }
 
   view.kinds_heading = words.text("progress_kinds");
@@ -79,8 +81,8 @@ ProgressView make_progress_view(const Progress& progress, const LanguageManager&
 
   const auto played = std::count_if(progress.days.begin(), progress.days.end(),
                                     [](const CalendarDay& day) { return day.played(); });
-  view.days_heading =
-      played > 0 ? lang.format_text("progress_days", std::to_string(played)) : words.text("progress_days_none");
+  view.days_heading = played > 0 ? lang.format_text("progress_days", std::to_string(played))
+                                 : words.text("progress_days_none");
   view.today_label = words.text("progress_today");
   view.games_unit = words.text("unit_games");
   for (size_t i = 0; i < progress.days.size(); ++i) {

@@ -89,8 +89,9 @@ TEST(ProgressViewTest, ShareOfTheAnswersGivenAndHowFarTheGameWent) {
     const char* reached;
   };
   const Case cases[] = {
-      {1, 1, false, "100%", "1단계까지"},  {0, 5, false, "0%", "1단계까지"},   {5, 6, false, "83%", "2단계까지"},
-      {2, 3, false, "67%", "1단계까지"},   {1, 8, false, "13%", "2단계까지"},  {33, 35, false, "94%", "7단계까지"},
+      {1, 1, false, "100%", "1단계까지"},   {0, 5, false, "0%", "1단계까지"},
+      {5, 6, false, "83%", "2단계까지"},    {2, 3, false, "67%", "1단계까지"},
+      {1, 8, false, "13%", "2단계까지"},    {33, 35, false, "94%", "7단계까지"},
       {36, 36, false, "100%", "8단계까지"}, {87, 100, true, "87%", "20단계까지"},
   };
   for (const Case& c : cases) {
@@ -233,7 +234,8 @@ TEST_P(ProgressScreenTest, EveryFigureOfAGeneratedHistory) {
   // The calendar's weeks run from Sunday to Saturday, left to right.
   std::vector<ImageOp> weekdays;
   for (const ImageOp& t : texts_in(colors::DARK_GRAY)) {
-    if (std::find(WEEKDAY_NAMES.begin(), WEEKDAY_NAMES.end(), t.text) != WEEKDAY_NAMES.end()) weekdays.push_back(t);
+    if (std::find(WEEKDAY_NAMES.begin(), WEEKDAY_NAMES.end(), t.text) != WEEKDAY_NAMES.end())
+      weekdays.push_back(t);
   }
   ASSERT_EQ(weekdays.size(), 7u);
   for (size_t c = 0; c < 7; ++c) {

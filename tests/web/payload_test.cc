@@ -147,24 +147,25 @@ TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
 TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
   Payload dialog;
   dialog.modalVisible = true;
-  dialog.progress = ProgressView{.title = "T",
-                                 .empty_note = "E",
-                                 .scores_heading = "S",
-                                 .stopped_label = "X",
-                                 .games = {{"12월 16일", "12월", "16", 87, "87%", "3단계까지", true, "4.2초"}},
-                                 .kinds_heading = "K",
-                                 .kind_heading = "KH",
-                                 .recent_heading = "R",
-                                 .earlier_heading = "A",
-                                 .kinds = {{"k", "90%", "없음"}},
-                                 .answer_time = {"t", "1.0초", "2.0초"},
-                                 .days_heading = "DH",
-                                 .today_label = "TL",
-                                 .games_unit = "G",
-                                 .days = {{"d", "w", "1", 2, true}},
-                                 .damaged = "M",
-                                 .more_hint = "H",
-                                 .back_hint = "B"};
+  dialog.progress =
+      ProgressView{.title = "T",
+                   .empty_note = "E",
+                   .scores_heading = "S",
+                   .stopped_label = "X",
+                   .games = {{"12월 16일", "12월", "16", 87, "87%", "3단계까지", true, "4.2초"}},
+                   .kinds_heading = "K",
+                   .kind_heading = "KH",
+                   .recent_heading = "R",
+                   .earlier_heading = "A",
+                   .kinds = {{"k", "90%", "없음"}},
+                   .answer_time = {"t", "1.0초", "2.0초"},
+                   .days_heading = "DH",
+                   .today_label = "TL",
+                   .games_unit = "G",
+                   .days = {{"d", "w", "1", 2, true}},
+                   .damaged = "M",
+                   .more_hint = "H",
+                   .back_hint = "B"};
   EXPECT_TRUE(encode_payload(dialog).ends_with(
       R"("texts": {}, "progress": {"emptyNote": "", "scoresHeading": "S", "stoppedLabel": "X", )"
       R"("games": [{"date": "12\uc6d4 16\uc77c", "percent": 87, "share": "87%", )"
