@@ -257,7 +257,7 @@ const DIALOG_SHAPES = [
 
 for (const shape of DIALOG_SHAPES) {
   test(`${shape.name} (${shape.width} x ${shape.height}): 25 past games, large, whole, none on another, and more below said`, async ({ browser }) => {
-    test.setTimeout(90_000);
+    test.setTimeout(240_000);  // every pair of texts compared, twice
     const context = await browser.newContext({
       viewport: { width: shape.width, height: shape.height }, hasTouch: shape.touch, isMobile: shape.touch,
     });
