@@ -257,7 +257,7 @@ const DIALOG_SHAPES = [
 
 for (const shape of DIALOG_SHAPES) {
   test(`${shape.name} (${shape.width} x ${shape.height}): 25 past games, large, whole, none on another, and more below said`, async ({ browser }) => {
-    test.setTimeout(240_000);  // every pair of texts compared, twice
+    test.setTimeout(120_000);
     const context = await browser.newContext({
       viewport: { width: shape.width, height: shape.height }, hasTouch: shape.touch, isMobile: shape.touch,
     });
@@ -281,14 +281,15 @@ for (const shape of DIALOG_SHAPES) {
       expect(m.sideways, `${at}: no sideways scrolling`).toBe(false);
       expect(m.panel.t >= 0 && m.panel.b <= m.viewport.h && m.panel.l >= 0 && m.panel.r <= m.viewport.w,
         `${at}: the dialog in view`).toBe(true);
+      const problems = [];
       for (const t of m.texts) {
-        const what = `${at}: "${t.text}"`;
-        expect(t.size, `${what} large enough`).toBeGreaterThanOrEqual(shape.phone && !t.figure ? 16 : 18);
-        if (t.figure) expect(new Set(t.lines.map((r) => Math.round(r.t))).size, `${what} on one line`).toBe(1);
+        const what = `"${t.text}"`;
+        if (t.size < (shape.phone && !t.figure ? 16 : 18)) problems.push(`${what} is ${t.size} px`);
+        if (t.figure && new Set(t.lines.map((r) => Math.round(r.t))).size !== 1) problems.push(`${what} on two lines`);
         const within = t.inBox ? m.view : m.panel;
         for (const r of t.lines) {
-          expect(r.l >= within.l - 0.5 && r.r <= within.r + 0.5, `${what} not cut at the side`).toBe(true);
-          if (!t.inBox) expect(r.t >= within.t - 0.5 && r.b <= within.b + 0.5, `${what} not cut`).toBe(true);
+          if (r.l < within.l - 0.5 || r.r > within.r + 0.5) problems.push(`${what} cut at the side`);
+          if (!t.inBox && (r.t < within.t - 0.5 || r.b > within.b + 0.5)) problems.push(`${what} cut`);
         }
       }
       // No text runs into another where they show (labels of neighbouring bars above all).
@@ -297,9 +298,10 @@ for (const shape of DIALOG_SHAPES) {
         for (let j = i + 1; j < shown.length; j++) {
           const [a, b] = [shown[i], shown[j]];
           const overlap = Math.max(0, Math.min(a.r, b.r) - Math.max(a.l, b.l)) * Math.max(0, Math.min(a.b, b.b) - Math.max(a.t, b.t));
-          expect(overlap, `${at}: "${a.text}" and "${b.text}" apart`).toBeLessThan(2);
+          if (overlap >= 2) problems.push(`"${a.text}" runs into "${b.text}"`);
         }
       }
+      expect(problems, at).toEqual([]);
       return m;
     };
 
