@@ -14,9 +14,22 @@
 'use strict';
 
 (function () {
-  // The game's logical screen, as its last state gave it: on its side until
-  // then, upright when the game chose so for a viewport taller than wide.
-  const logical = { width: 1440, height: 900 };
+  // The game's logical screen for a viewport, as the game chooses it
+  // (screen_size_for_viewport in src/content/screen_shape.cc): on its side,
+  // 1440 x 900 (less high on a very wide viewport), or upright, 720 wide, on
+  // a viewport taller than wide.
+  function screenFor(w, h) {
+    const clamp = (v, low, high) => Math.min(high, Math.max(low, v));
+    if (!(w > 0 && h > 0 && w < 1e6 && h < 1e6)) return { width: 1440, height: 900 };
+    if (h > w) return { width: 720, height: Math.trunc(clamp(720 * h / w, 900, 1600)) };
+    if (w >= 2 * h) return { width: 1440, height: Math.trunc(clamp(1440 * h / w, 600, 720)) };
+    return { width: 1440, height: 900 };
+  }
+
+  // The game's logical screen, as its last state gave it. Until its first
+  // state the page chooses as the game will, so that the page is laid out
+  // once: nothing moves when that state arrives.
+  const logical = screenFor(window.innerWidth, window.innerHeight);
 
   const $ = (id) => document.getElementById(id);
   const frame = $('frame');
@@ -62,8 +75,10 @@
 
   // The past games scroll inside their dialog when the screen is too small
   // for them (a phone); scrolling, they take a Tab stop of their own, named by
-  // the dialog's title, so that the keyboard can scroll them too.
+  // the dialog's title, so that the keyboard can scroll them too. First they
+  // are laid out for the screen (progress.js).
   function keepReachable(el) {
+    window.BoralmiProgress.fit(el);
     if (!el.hidden && el.scrollHeight > el.clientHeight + 1) {
       el.tabIndex = 0;
       el.setAttribute('role', 'region');
@@ -118,6 +133,7 @@
   // A turned phone: the game, woken, chooses its screen for the new shape
   // from the metrics, and its next state brings the size.
   window.addEventListener('resize', () => {
+    if (!state) Object.assign(logical, screenFor(window.innerWidth, window.innerHeight));
     fit();
     callGame('_boralmi_wake');
   });
@@ -567,18 +583,26 @@
   }
   window.addEventListener('tavunsessionlog', showLogStatus);
   showLogStatus();
-  // What a download or a loaded backup has to say takes the status's place until it changes.
-  const sayAboutLogs = (text) => {
-    if (text) ui.logStatus.textContent = text;
+  // What a loaded backup has to say takes the status's place until it changes;
+  // what a download says ("내려받았습니다: …"), for a few seconds. The status
+  // line is a live region: screen readers announce both.
+  const DOWNLOAD_NOTE_MS = 6000;
+  let noteTimer = 0;
+  const sayAboutLogs = (text, forMs = 0) => {
+    if (!text) return;
+    clearTimeout(noteTimer);
+    ui.logStatus.textContent = text;
+    if (forMs > 0) noteTimer = setTimeout(showLogStatus, forMs);
   };
-  ui.download.addEventListener('click', whenSettled(() => logStore.download(0).then(sayAboutLogs)));
-  ui.downloadAnswers.addEventListener('click', whenSettled(() => logStore.download(1).then(sayAboutLogs)));
-  ui.downloadAll.addEventListener('click', whenSettled(() => logStore.downloadAll().then(sayAboutLogs)));
+  const sayForAWhile = (text) => sayAboutLogs(text, DOWNLOAD_NOTE_MS);
+  ui.download.addEventListener('click', whenSettled(() => logStore.download(0).then(sayForAWhile)));
+  ui.downloadAnswers.addEventListener('click', whenSettled(() => logStore.download(1).then(sayForAWhile)));
+  ui.downloadAll.addEventListener('click', whenSettled(() => logStore.downloadAll().then(sayForAWhile)));
   ui.loadLogs.addEventListener('click', whenSettled(() => ui.logsFile.click()));
   ui.logsFile.addEventListener('change', () => {
     const file = ui.logsFile.files[0];
     ui.logsFile.value = '';
-    if (file) logStore.importFile(file).then(sayAboutLogs);
+    if (file) logStore.importFile(file).then((text) => sayAboutLogs(text));
   });
 
   // Ask for the Korean pieces of the face early; the game waits for them.

@@ -14,7 +14,7 @@
   }
 
   function section(id, heading) {
-    const box = el('section', 'progress-part');
+    const box = el('section', `progress-part ${id}`);
     const title = el('h2', '', heading);
     title.id = id;
     box.setAttribute('aria-labelledby', id);
@@ -22,19 +22,23 @@
     return box;
   }
 
-  // The last games as a row of bars, oldest first: each item says its date,
-  // its score (and "stopped" for a game left before its end) and its typical
-  // answer time.
+  // The last games, oldest first, each as a bar of the share of its answers
+  // that were right: each item says its date, that share, how far the game
+  // went (and "stopped" for a game left before its end) and its typical answer
+  // time. fit() chooses how many show, and how.
   function scores(p) {
     const box = section('progress-scores', p.scoresHeading);
     const list = el('ol', 'score-bars');
     for (const game of p.games) {
       const item = el('li', game.stopped ? 'stopped' : '');
-      item.style.setProperty('--share', String(Math.max(0, Math.min(1, game.score / p.maxScore))));
+      item.style.setProperty('--share', String(Math.max(0, Math.min(1, game.percent / 100))));
       const bar = el('span', 'bar');
       bar.setAttribute('aria-hidden', 'true');
-      // Read in this order; shown with the score over the bar and the rest under it.
-      item.append(el('span', 'date', game.date), el('span', 'score', `${game.score}`), bar);
+      const turn = el('span', 'turn');
+      turn.setAttribute('aria-hidden', 'true');
+      // Read in this order; shown with the share over the bar and the rest under it.
+      item.append(el('span', 'date', game.date), el('span', 'share', game.share), bar, turn,
+        el('span', 'reached', game.reached));
       if (game.stopped) item.append(el('span', 'mark', p.stoppedLabel));
       item.append(el('span', 'time', game.time));
       list.append(item);
@@ -93,6 +97,54 @@
     return box;
   }
 
+  // Columns of bars where at least this many fit side by side; otherwise a
+  // list of the last games, one under another.
+  const FEWEST_COLUMNS = 5;
+  const LISTED = 7;
+
+  // The bars to the width of their dialog: as many of the last games as their
+  // labels leave room for, with half a letter at least between neighbours'
+  // labels; on a narrow screen, the last LISTED games one under another.
+  function fitBars(container) {
+    const list = container.querySelector('.score-bars');
+    if (!list) return;
+    const items = [...list.children];
+    list.classList.remove('rows');
+    items.forEach((item) => { item.hidden = false; });
+    list.style.removeProperty('--columns');
+    const gap = parseFloat(getComputedStyle(list).fontSize) / 2;
+    let widest = 1;
+    for (const label of list.querySelectorAll('.date, .share, .reached, .mark, .time')) {
+      widest = Math.max(widest, label.getBoundingClientRect().width);
+    }
+    const fit = Math.max(1, Math.min(items.length, Math.floor(list.clientWidth / (widest + gap))));
+    const rows = fit < Math.min(FEWEST_COLUMNS, items.length);
+    const shown = rows ? Math.min(LISTED, items.length) : fit;
+    list.classList.toggle('rows', rows);
+    list.style.setProperty('--columns', String(fit));
+    items.forEach((item, i) => { item.hidden = i < items.length - shown; });
+  }
+
+  // Whether the figures go on below what shows: then the line under them says so.
+  function showMore(container) {
+    const more = container.nextElementSibling;
+    if (!more || !more.classList.contains('more')) return;
+    if (container.hidden) {
+      more.hidden = true;
+      return;
+    }
+    const below = container.scrollHeight - container.scrollTop - container.clientHeight;
+    more.hidden = container.scrollHeight <= container.clientHeight + 1;
+    more.classList.toggle('at-end', below <= 1);
+  }
+
+  // Lays the dialog out for the screen it is on; app.js calls it once the
+  // dialog shows and whenever the screen changes.
+  function fit(container) {
+    if (!container.hidden) fitBars(container);
+    showMore(container);
+  }
+
   let shown = null;
 
   // Shows `progress` (the payload's member) in `container`, or empties it.
@@ -101,6 +153,17 @@
     container.hidden = !progress;
     if (key === shown) return;
     shown = key;
+    // The line under the figures that says they go on below (showMore).
+    const more = container.nextElementSibling;
+    if (more && more.classList.contains('more')) {
+      more.textContent = progress ? progress.moreHint : '';
+      if (!more.dataset.watched) {
+        more.dataset.watched = 'true';
+        container.addEventListener('scroll', () => showMore(container), { passive: true });
+        // A press on it scrolls on.
+        more.addEventListener('click', () => container.scrollBy({ top: container.clientHeight * 0.8 }));
+      }
+    }
     if (!progress) {
       container.replaceChildren();
       return;
@@ -115,5 +178,5 @@
     if (progress.damaged) container.append(el('p', 'progress-damaged', progress.damaged));
   }
 
-  window.BoralmiProgress = { render };
+  window.BoralmiProgress = { render, fit };
 })();

@@ -40,6 +40,7 @@
       { name: '보랄미-기록', empty: '아직 내려받을 기록이 없습니다. 게임을 한 판 마치면 기록이 생깁니다.' },
       { name: '보랄미-문제기록', empty: '아직 내려받을 문제 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.' },
     ],
+    downloaded: (name) => `내려받았습니다: ${name}`,
     backupName: '보랄미-기록모음',
     backupEmpty: '아직 내려받을 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.',
     loaded: (games, answers) => `기록을 불러왔습니다. 지난 게임 ${games}판과 답한 문제 ${answers}개를 더했습니다.`,
@@ -670,6 +671,7 @@
     return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
   }
 
+  // Offers `text` as a file; returns the file's name.
   function offer(text, name, type) {
     const url = URL.createObjectURL(new Blob([text], { type }));
     const a = document.createElement('a');
@@ -679,17 +681,23 @@
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 1000);
+    return a.download;
   }
 
+  // A downloaded log opens in a spreadsheet: Excel reads a CSV file without a
+  // byte-order mark in the local code page, and the Korean comes out garbled.
+  // The stored logs keep their bytes; only the copy for people gets the mark.
+  const BOM = '\ufeff';
+
   // Downloads log `index` (0 the session log, 1 the answers log) as the game
-  // writes it, with the other copies' rows; resolves to a text to show, or ''.
+  // writes it, with the other copies' rows, after a byte-order mark; resolves
+  // to the text that says what happened.
   function download(index) {
     return refresh().then(() => {
       const log = store.logs[index];
       const text = log ? log.text() : null;
       if (text === null) return TEXTS.downloads[index].empty;
-      offer(text, TEXTS.downloads[index].name, 'text/csv;charset=utf-8');
-      return '';
+      return TEXTS.downloaded(offer(BOM + text, TEXTS.downloads[index].name, 'text/csv;charset=utf-8'));
     });
   }
 
@@ -706,8 +714,7 @@
   function downloadAll() {
     return refresh().then(() => {
       if (store.logs.every((log) => log.items.length === 0)) return TEXTS.backupEmpty;
-      offer(backupText(), TEXTS.backupName, 'application/json');
-      return '';
+      return TEXTS.downloaded(offer(backupText(), TEXTS.backupName, 'application/json'));
     });
   }
 

@@ -49,7 +49,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 71> TRANSLATIONS{{
+inline constexpr std::array<Translation, 73> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
@@ -115,19 +115,24 @@ inline constexpr std::array<Translation, 71> TRANSLATIONS{{
     // The progress screen and its dialog on the page.
     {"progress_title", "지난 기록"},
     {"progress_empty",
-     "아직 게임 기록이 없습니다. 게임을 한 판 하고 나면 여기에 점수와 정답률, 답한 시간, 게임한 날이 "
-     "나옵니다."},
-    {"progress_scores", "최근 점수 (100점 만점)"},
-    {"progress_date", "날짜"},
-    {"progress_stopped", "중단"},
-    {"progress_kinds", "문제 종류별 정답률"},
+     "아직 게임 기록이 없습니다. 게임을 한 판 하고 나면 여기에 맞힌 비율과 몇 단계까지 했는지, 걸린 시간, "
+     "게임한 날이 나옵니다."},
+    {"progress_scores", "최근 게임의 맞힌 비율"},
+    // Under a game's bar: how far it went, and the mark of a game left before its end.
+    {"progress_reached", "{}단계까지"},
+    {"progress_stopped", "그만둠"},
+    {"progress_kinds", "문제 종류별 맞힌 비율"},
     {"progress_kind", "문제 종류"},
     {"progress_recent", "최근 5판"},
     {"progress_earlier", "그전 20판"},
-    {"progress_time", "답한 시간 (보통)"},
+    {"progress_time", "한 문제에 걸린 시간 (보통)"},
     {"progress_no_data", "없음"},
-    {"progress_days", "최근 4주 동안 게임한 날"},
+    // The calendar's heading, with the number of days played.
+    {"progress_days", "최근 4주 동안 {}일 게임하셨습니다"},
+    {"progress_days_none", "최근 4주 동안 게임한 날이 없습니다"},
     {"progress_today", "오늘"},
+    // Under the past games where they go on below what the screen shows.
+    {"progress_more", "아래로 더 있습니다"},
     // Followed by " <count>개".
     {"progress_damaged", "읽지 못한 줄"},
     // Units written right after a number: 12월 16일, 4.2초, 2판, 3개.

@@ -26,7 +26,7 @@ struct TrialKindText {
 inline constexpr std::array<TrialKindText, 4> TRIAL_KINDS{{
     {TrialKind::kCheaper, "cheaper", "싼 쪽 고르기", "Which of two goods is cheaper"},
     {TrialKind::kGap, "gap", "값 차이", "How large the difference between two prices is"},
-    {TrialKind::kUnit, "unit", "개당 값", "Which of two packs of one good is cheaper per piece"},
+    {TrialKind::kUnit, "unit", "한 개 값", "Which of two packs of one good is cheaper per piece"},
     {TrialKind::kBundle, "bundle", "묶음", "Whether single pieces or a bundle is cheaper"},
 }};
 

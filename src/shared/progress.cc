@@ -102,6 +102,13 @@ std::optional<year_month_day> log_date(std::string_view text) {
   return date;
 }
 
+year_month_day calendar_first_day(year_month_day today) {
+  const sys_days day(today);
+  const std::chrono::weekday weekday(day);
+  return year_month_day(day - std::chrono::days(weekday.c_encoding()) -
+                        std::chrono::weeks(PROGRESS_CALENDAR_WEEKS - 1));
+}
+
 year_month_day local_date(std::chrono::system_clock::time_point time) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
   std::tm local{};
@@ -114,7 +121,7 @@ year_month_day local_date(std::chrono::system_clock::time_point time) {
 ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
                                       const std::filesystem::path& answers_csv, year_month_day today) {
   ProgressHistory history;
-  const sys_days first_day = sys_days(today) - std::chrono::days(PROGRESS_CALENDAR_DAYS - 1);
+  const sys_days first_day = sys_days(calendar_first_day(today));
 
   // Games read but older than those the figures per game cover: an answer of
   // one of them means the answers of the covered games lie behind.
@@ -237,13 +244,14 @@ Progress build_progress(const ProgressHistory& history, year_month_day today,
     progress.games[i].median_response_ms = median(std::move(times[i]));
   }
 
-  const sys_days first_day = sys_days(today) - std::chrono::days(PROGRESS_CALENDAR_DAYS - 1);
-  for (int i = 0; i < PROGRESS_CALENDAR_DAYS; ++i) {
-    progress.days.push_back({year_month_day(first_day + std::chrono::days(i)), 0});
+  const sys_days first_day = sys_days(calendar_first_day(today));
+  for (sys_days day = first_day; day <= sys_days(today); day += std::chrono::days(1)) {
+    progress.days.push_back({year_month_day(day), 0});
   }
   for (const SessionEntry* session : played) {
     const auto day = (sys_days(session->date) - first_day).count();
-    if (day >= 0 && day < PROGRESS_CALENDAR_DAYS) ++progress.days[static_cast<size_t>(day)].games;
+    if (day >= 0 && static_cast<size_t>(day) < progress.days.size())
+      ++progress.days[static_cast<size_t>(day)].games;
   }
   return progress;
 }

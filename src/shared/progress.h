@@ -17,10 +17,14 @@ namespace boralmi {
 inline constexpr int PROGRESS_SCORE_GAMES = 20;    // games shown as score bars
 inline constexpr int PROGRESS_RECENT_GAMES = 5;    // the recent group ...
 inline constexpr int PROGRESS_EARLIER_GAMES = 20;  // ... against the games just before it
-inline constexpr int PROGRESS_CALENDAR_DAYS = 28;  // calendar days, ending today
+inline constexpr int PROGRESS_CALENDAR_WEEKS = 4;  // calendar weeks, Sunday to Saturday, the last this week
 
 // A local date and time as the logs write it, YYYY-MM-DDTHH:MM:SS; nothing for any other text.
 std::optional<std::chrono::year_month_day> log_date(std::string_view log_time);
+
+// The calendar's first day: the Sunday PROGRESS_CALENDAR_WEEKS - 1 weeks before
+// the Sunday that begins the week of `today`.
+std::chrono::year_month_day calendar_first_day(std::chrono::year_month_day today);
 
 // The local calendar date at `time`.
 std::chrono::year_month_day local_date(std::chrono::system_clock::time_point time);
@@ -104,7 +108,8 @@ struct Progress {
   // The last PROGRESS_RECENT_GAMES + PROGRESS_EARLIER_GAMES finished games, oldest first.
   std::vector<GameFigures> games;
   std::vector<KindAccuracy> kinds;  // in the order asked for
-  std::vector<CalendarDay> days;    // PROGRESS_CALENDAR_DAYS days, oldest first; the last is today
+  // The calendar's days, from calendar_first_day (a Sunday) to today.
+  std::vector<CalendarDay> days;
   int damaged_rows = 0;
 
   // The games shown as score bars: the last PROGRESS_SCORE_GAMES, oldest first.

@@ -1,9 +1,11 @@
-// The progress screen: the title, then three panels. Across the top, the score
-// bars of the last games, each with its score over it and its day (and, where
-// the month changes, its month) under it; a stopped game's bar is an outline
-// with the word for "stopped" under it. Below, on the left, the table of the
-// recent games against the earlier ones (accuracy per question kind and the
-// typical answer time); on the right, the calendar of the last four weeks,
+// The progress screen: the title, then three panels. Across the top, the bars
+// of the last games, each as tall as the share of its answers that were right,
+// with that share over it and under it its day (and, where the month changes,
+// its month) and how far the game went; a stopped game's bar is an outline
+// with the word for "stopped" under it. As many games show as their labels
+// leave room for. Below, on the left, the table of the recent games against
+// the earlier ones (accuracy per question kind and the typical time for one
+// question); on the right, the calendar of the last four weeks from Sunday,
 // played days filled. Every figure is written as a number; nothing is told by
 // colour alone. Sizes follow the configured screen and the small font's line
 // size, so the screen fits from 1100 x 740 to 1440 x 900.
@@ -27,6 +29,9 @@ constexpr int kTitleTop = 12;
 constexpr int kHintFromBottom = 26;  // centre of the bottom hint, as on the guide
 constexpr int kCellPadding = 10;     // around a calendar day's number
 constexpr int kLineWidth = 2;        // axis and table rules
+constexpr int kLabelGap = 12;        // at least, between the labels of neighbouring bars
+constexpr int kFewestBars = 10;      // bars the labels shrink for, when there are as many games
+constexpr int kMinLabelSize = 20;
 
 enum class Align { kLeft, kCenter, kRight };
 
@@ -60,20 +65,22 @@ class ProgressPainter {
         row_(small.line_size() + kRowGap),
         cell_height_(small.line_size() + kCellPadding) {}
 
-  // The score bars' labels: the largest size up to the small font's at which a
-  // full score and the word for "stopped" fit their slot.
-  int label_size(const std::function<const Font&(int)>& sized) const {
-    const int slot = chart_width() / PROGRESS_SCORE_GAMES;
-    const std::string widest = std::to_string(view_.max_score);
-    int size = small_.pixel_size();
-    for (const int floor = std::max(16, size * 2 / 3); size > floor; --size) {
-      const Font& font = sized(size);
-      if (std::max(font.measure(widest), font.measure(view_.stopped_label)) <= slot - 4) break;
+  // How the bars are labelled: the largest size, from the small font's down to
+  // kMinLabelSize, at which the labels of kFewestBars games (or of all there
+  // are) stand apart; at that size, as many of the last games as fit.
+  struct Bars {
+    int label_size = 0;
+    int count = 0;
+  };
+  Bars bars(const std::function<const Font&(int)>& sized) const {
+    const int wanted = std::min(kFewestBars, static_cast<int>(view_.games.size()));
+    for (int size = small_.pixel_size();; --size) {
+      const int count = bars_fitting(sized(size));
+      if (count >= wanted || size <= kMinLabelSize) return {size, count};
     }
-    return size;
   }
 
-  void draw(const Font& label) {
+  void draw(const Font& label, int bar_count) {
     const int title_height = large_.line_size();
     put(screen_, large_, view_.title, colors::BLACK, width_ / 2, kTitleTop, Align::kCenter);
     if (!view_.damaged.empty()) {
@@ -95,7 +102,7 @@ class ProgressPainter {
     const int calendar_w = calendar_width();
     const Rect table{area.x, scores.bottom() + kPanelGap, area.width - calendar_w - kPanelGap, lower_height};
     const Rect calendar{table.right() + kPanelGap, table.y, calendar_w, lower_height};
-    draw_scores(scores, label);
+    draw_scores(scores, label, bar_count);
     draw_table(table);
     draw_calendar(calendar);
   }
@@ -113,28 +120,41 @@ class ProgressPainter {
     return 2 * kPadding + std::max(cells, small_.measure(view_.days_heading));
   }
 
-  void draw_scores(const Rect& panel, const Font& label) {
+  // Bars whose labels, the widest of them and a gap, share the chart's width.
+  int bars_fitting(const Font& label) const {
+    int widest = 1;
+    for (const ProgressView::Game& game : view_.games) {
+      widest = std::max({widest, label.measure(game.share), label.measure(game.reached),
+                         label.measure(game.day), game.stopped ? label.measure(view_.stopped_label) : 0});
+    }
+    return std::clamp(chart_width() / (widest + kLabelGap), 1, PROGRESS_SCORE_GAMES);
+  }
+
+  void draw_scores(const Rect& panel, const Font& label, int bar_count) {
     draw_panel(screen_, panel, colors::WHITE, colors::PANEL_BORDER, 18);
     put(screen_, small_, view_.scores_heading, colors::BLACK, panel.x + kPadding, panel.y + kPadding);
     const int left = panel.x + kChartPadding;
     const int line = label.line_size();
-    const int slot = chart_width() / PROGRESS_SCORE_GAMES;
-    const int bar_width = std::max(8, slot * 3 / 5);
-    // From the bottom: the months, the days, the word for "stopped", the axis.
+    const int slot = chart_width() / bar_count;
+    const int bar_width = std::clamp(slot * 3 / 5, 8, 3 * line);
+    // From the bottom: the months, the word for "stopped", how far each game
+    // went, the days, the axis.
     const int months_top = panel.bottom() - kPadding - line;
-    const int days_top = months_top - line;
-    const int stopped_top = days_top - line;
-    const int axis = stopped_top - 4;
+    const int stopped_top = months_top - line;
+    const int reached_top = stopped_top - line;
+    const int days_top = reached_top - line;
+    const int axis = days_top - 4;
     const int tallest = axis - (panel.y + kPadding + row_ + line);
-    rule(screen_, left, left + slot * PROGRESS_SCORE_GAMES, axis);
+    rule(screen_, left, left + slot * bar_count, axis);
+    const size_t shown = std::min(view_.games.size(), static_cast<size_t>(bar_count));
+    const size_t first = view_.games.size() - shown;
     int month_free_from = left;  // where the next month label may start
-    for (size_t i = 0; i < view_.games.size(); ++i) {
+    for (size_t i = first; i < view_.games.size(); ++i) {
       const ProgressView::Game& game = view_.games[i];
-      const int slot_left = left + static_cast<int>(i) * slot;
+      const int slot_left = left + static_cast<int>(i - first) * slot;
       const int cx = slot_left + slot / 2;
-      const int score = std::clamp(game.score, 0, view_.max_score);
       const int min_height = game.stopped ? 6 : 3;
-      const int height = std::max(min_height, tallest * score / std::max(1, view_.max_score));
+      const int height = std::max(min_height, tallest * std::clamp(game.percent, 0, 100) / 100);
       const Rect bar{cx - bar_width / 2, axis - height, bar_width, height};
       if (game.stopped) {
         screen_.fill_rounded_rect(bar, colors::WHITE, 3);
@@ -143,9 +163,10 @@ class ProgressPainter {
       } else {
         screen_.fill_rounded_rect(bar, colors::SUCCESS, 3);
       }
-      put(screen_, label, std::to_string(game.score), colors::BLACK, cx, bar.y - line - 2, Align::kCenter);
+      put(screen_, label, game.share, colors::BLACK, cx, bar.y - line - 2, Align::kCenter);
       put(screen_, label, game.day, colors::BLACK, cx, days_top, Align::kCenter);
-      if ((i == 0 || game.month != view_.games[i - 1].month) && slot_left >= month_free_from) {
+      put(screen_, label, game.reached, colors::BLACK, cx, reached_top, Align::kCenter);
+      if ((i == first || game.month != view_.games[i - 1].month) && slot_left >= month_free_from) {
         month_free_from =
             slot_left + put(screen_, label, game.month, colors::DARK_GRAY, slot_left, months_top) + 8;
       }
@@ -226,8 +247,8 @@ class ProgressPainter {
 void UIRenderer::draw_progress(const ProgressView& view) {
   if (hooks_) return hooks_->draw_progress(view);
   ProgressPainter painter(screen, view, width_, height_, *font_large, *font_medium, *font_small);
-  const int label_size = painter.label_size([this](int size) -> const Font& { return sized_font(size); });
-  painter.draw(sized_font(label_size));
+  const auto bars = painter.bars([this](int size) -> const Font& { return sized_font(size); });
+  painter.draw(sized_font(bars.label_size), bars.count);
 }
 
 }  // namespace boralmi

@@ -55,13 +55,17 @@ ProgressView make_progress_view(const Progress& progress, const LanguageManager&
   view.title = words.text("progress_title");
   view.empty_note = words.text("progress_empty");
   view.scores_heading = words.text("progress_scores");
-  view.date_heading = words.text("progress_date");
-  view.score_heading = words.text("score");
   view.stopped_label = words.text("progress_stopped");
-  view.max_score = TOTAL_LEVELS * TRIALS_PER_LEVEL;
   for (const GameFigures& game : progress.score_games()) {
+    // A game left early is no low score: its share counts only the answers given.
+    const int percent = Tally{game.score, game.answered}.percent().value_or(0);
+    // The levels' questions come in order, so the answers given tell the last level answered in.
+    const int reached =
+        std::clamp((game.answered + TRIALS_PER_LEVEL - 1) / TRIALS_PER_LEVEL, 1, TOTAL_LEVELS);
     view.games.push_back({words.date(game.date), words.month(game.date), std::to_string(day_of(game.date)),
-                          game.score, !game.completed, words.seconds(game.median_response_ms)});
+                          percent, words.percent(percent),
+                          lang.format_text("progress_reached", std::to_string(reached)), !game.completed,
+                          words.seconds(game.median_response_ms)});
   }
 
   view.kinds_heading = words.text("progress_kinds");
@@ -77,7 +81,8 @@ ProgressView make_progress_view(const Progress& progress, const LanguageManager&
 
   const auto played = std::count_if(progress.days.begin(), progress.days.end(),
                                     [](const CalendarDay& day) { return day.played(); });
-  view.days_heading = words.text("progress_days") + ": " + std::to_string(played) + words.text("unit_day");
+  view.days_heading = played > 0 ? lang.format_text("progress_days", std::to_string(played))
+                                 : words.text("progress_days_none");
   view.today_label = words.text("progress_today");
   view.games_unit = words.text("unit_games");
   for (size_t i = 0; i < progress.days.size(); ++i) {
@@ -92,6 +97,7 @@ ProgressView make_progress_view(const Progress& progress, const LanguageManager&
                    words.text("unit_count");
   }
   view.back_hint = words.text("press_esc");
+  view.more_hint = words.text("progress_more");
   return view;
 }
 

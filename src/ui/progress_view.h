@@ -13,14 +13,17 @@
 namespace boralmi {
 
 struct ProgressView {
-  // One finished game: a bar of its score out of `max_score`, dated.
+  // One game: a bar of the share of its answers that were right, dated, with
+  // how far it went.
   struct Game {
-    std::string date{};   // the day it started, "12월 16일"
-    std::string month{};  // "12월"
-    std::string day{};    // "16"
-    int score = 0;
-    bool stopped = false;  // ended before its last question
-    std::string time{};    // its typical answer time, "4.2초", or the no-data text
+    std::string date{};     // the day it started, "12월 16일"
+    std::string month{};    // "12월"
+    std::string day{};      // "16"
+    int percent = 0;        // right answers of the answers given, 0 to 100
+    std::string share{};    // the same as text, "85%"
+    std::string reached{};  // the last level it answered in, "7단계까지"
+    bool stopped = false;   // ended before its last question
+    std::string time{};     // its typical answer time, "4.2초", or the no-data text
     friend bool operator==(const Game&, const Game&) = default;
   };
   // One line of the table of the recent games against the earlier ones.
@@ -43,22 +46,20 @@ struct ProgressView {
   std::string title{};
   std::string empty_note{};  // what will appear here; shown while no game has finished
   std::string scores_heading{};
-  std::string date_heading{};
-  std::string score_heading{};
   std::string stopped_label{};  // marks a stopped game's bar
-  int max_score = 0;
-  std::vector<Game> games{};  // the score bars, oldest first
+  std::vector<Game> games{};    // the bars, oldest first
   std::string kinds_heading{};
   std::string kind_heading{};  // the table's first column
   std::string recent_heading{};
   std::string earlier_heading{};
-  std::vector<Row> kinds{};    // accuracy per question kind, in the kinds' order
-  Row answer_time{};           // the typical answer time per game
-  std::string days_heading{};  // with the number of days played, "최근 4주 동안 게임한 날: 12일"
+  std::vector<Row> kinds{};  // accuracy per question kind, in the kinds' order
+  Row answer_time{};         // the typical answer time per game
+  std::string days_heading{};  // with the number of days played, "최근 4주 동안 12일 게임하셨습니다"
   std::string today_label{};
   std::string games_unit{};  // after a number of games, "판"
-  std::vector<Day> days{};   // oldest first; the last is today
+  std::vector<Day> days{};   // oldest first, the first a Sunday; the last is today
   std::string damaged{};     // "읽지 못한 줄 3개"; empty when every row was read
+  std::string more_hint{};   // under figures that go on below what the page shows
   std::string back_hint{};
 
   bool empty() const { return games.empty(); }

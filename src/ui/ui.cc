@@ -459,14 +459,21 @@ void UIRenderer::draw_result(const ResultLayout& layout, std::string_view title,
   const int cx = width_ / 2;
   const int cy = height_ / 2;
   screen.white_layer(layout.alpha);
-  draw_centered(screen, *font_large, title, colors::SUCCESS, cx, cy + layout.title_dy);
-  int y = cy + layout.first_line_dy;
-  for (const std::string& line : summary_lines) {
-    draw_centered(screen, *font_medium, line, colors::BLACK, cx, y);
-    y += kResultLineStep;
+  const int title_y = cy + layout.title_dy;
+  draw_centered(screen, *font_large, title, colors::SUCCESS, cx, title_y);
+  // The title, the lines and the hint stand apart by their line sizes, and the
+  // title and the hint by half a line more: at the layout's places where the
+  // fonts leave that room, lower where they do not.
+  const int line = font_medium->line_size();
+  const int hint_line = font_small->line_size();
+  int y = std::max(cy + layout.first_line_dy, title_y + (font_large->line_size() + line) / 2 + line / 2);
+  int hint_y = cy + layout.hint_dy;
+  for (const std::string& line_text : summary_lines) {
+    draw_centered(screen, *font_medium, line_text, colors::BLACK, cx, y);
+    hint_y = std::max(hint_y, y + (line + hint_line) / 2 + hint_line / 2);
+    y += std::max(kResultLineStep, line);
   }
-  draw_centered(screen, *font_small, lang.get_text(layout.hint_key), colors::DARK_GRAY, cx,
-                cy + layout.hint_dy);
+  draw_centered(screen, *font_small, lang.get_text(layout.hint_key), colors::DARK_GRAY, cx, hint_y);
 }
 
 // --- the guide --------------------------------------------------------------------

@@ -126,15 +126,13 @@ void write_progress(JsonWriter& json, const ProgressView& view) {
   json.begin_object();
   json.key("emptyNote").string(view.empty() ? view.empty_note : "");
   json.key("scoresHeading").string(view.scores_heading);
-  json.key("dateHeading").string(view.date_heading);
-  json.key("scoreHeading").string(view.score_heading);
   json.key("stoppedLabel").string(view.stopped_label);
-  json.key("maxScore").integer(view.max_score);
   json.key("games").begin_array();
   for (const ProgressView::Game& game : view.games) {
     json.begin_object();
     json.key("date").string(game.date);
-    json.key("score").integer(game.score);
+    json.key("percent").integer(game.percent).key("share").string(game.share);
+    json.key("reached").string(game.reached);
     json.key("stopped").boolean(game.stopped);
     json.key("time").string(game.time);
     json.end_object();
@@ -161,6 +159,7 @@ void write_progress(JsonWriter& json, const ProgressView& view) {
   }
   json.end_array();
   json.key("damaged").string(view.damaged);
+  json.key("moreHint").string(view.more_hint);
   json.end_object();
 }
 

@@ -45,7 +45,7 @@ test('"menu" on a level result writes one stopped row that survives a reload and
   await test.step('the page offers it for download', async () => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#download').click()]);
     expect(download.suggestedFilename()).toMatch(/^보랄미-기록-\d{4}-\d{2}-\d{2}\.csv$/);
-    expect(fs.readFileSync(await download.path(), 'utf8')).toBe(text);
+    expect(fs.readFileSync(await download.path(), 'utf8')).toBe(`\ufeff${text}`);  // the mark for spreadsheets
   });
 });
 

@@ -81,9 +81,9 @@ test('three answers, then the tab crashes: the three answer rows are there after
     await again.locator('#progress').click();
     const games = again.locator('#modal-progress .score-bars li');
     await expect(games).toHaveCount(1);
-    await expect(games.first().locator('.mark')).toHaveText('중단');
+    await expect(games.first().locator('.mark')).toHaveText('그만둠');
     const right = given.filter((row) => row.split(',').at(-4) === '1').length;
-    await expect(games.first().locator('.score')).toHaveText(String(right));
+    await expect(games.first().locator('.share')).toHaveText(`${Math.floor((right * 200 + 3) / 6)}%`);
   } finally {
     await browser.close();
   }

@@ -170,13 +170,14 @@ TEST_F(RecordsTest, TwoPlayedGamesShowOnTheProgressScreen) {
   ASSERT_EQ(game_->current_state(), State::kProgress);
   const ProgressView& view = peer().progress_view();
   ASSERT_EQ(view.games.size(), 2u);
-  EXPECT_EQ(view.games[0].score, 2);
-  EXPECT_EQ(view.games[1].score, 2);
+  EXPECT_EQ(view.games[0].share, "67%");  // 2 of 3 answers
+  EXPECT_EQ(view.games[1].share, "100%");
+  EXPECT_EQ(view.games[0].reached, "1단계까지");
   EXPECT_TRUE(view.games[0].stopped && view.games[1].stopped);
   EXPECT_EQ(view.games[0].time, "3.0초");
   EXPECT_EQ(view.kinds[0].recent, "80%");  // 4 of the 5 "cheaper" answers
   EXPECT_EQ(view.days.back().games, 2);
-  EXPECT_EQ(view.days_heading, "최근 4주 동안 게임한 날: 1일");
+  EXPECT_EQ(view.days_heading, "최근 4주 동안 1일 게임하셨습니다");
   EXPECT_EQ(view.damaged, "");
 
   // Read when the screen opens, not per frame.

@@ -48,7 +48,7 @@ TEST(ProgressTest, NoGameYet) {
     EXPECT_FALSE(kind.recent.percent().has_value());
     EXPECT_FALSE(kind.earlier.percent().has_value());
   }
-  ASSERT_EQ(progress.days.size(), 28u);
+  ASSERT_EQ(progress.days.size(), 27u);  // a Friday: the fourth week up to today
   for (const CalendarDay& day : progress.days) EXPECT_FALSE(day.played());
   EXPECT_EQ(progress.damaged_rows, 3);
 }
@@ -154,34 +154,45 @@ TEST(ProgressTest, MedianAnswerTimePerGame) {
   }
 }
 
-// 28 calendar days ending today, across the end of a month.
-TEST(ProgressTest, CalendarOfFourWeeks) {
-  const year_month_day today = date(2025, 3, 2);
+// Four weeks from Sunday to Saturday, the last one this week up to today,
+// across the end of a month.
+TEST(ProgressTest, CalendarOfFourWeeksFromSunday) {
+  const year_month_day today = date(2025, 3, 5);  // a Wednesday
   ProgressHistory history;
   for (const auto& [day, hour] :
-       std::vector<std::pair<year_month_day, int>>{{date(2025, 2, 2), 10},  // a day too early
-                                                   {date(2025, 2, 3), 23},
+       std::vector<std::pair<year_month_day, int>>{{date(2025, 2, 8), 10},  // a day too early
+                                                   {date(2025, 2, 9), 23},
                                                    {date(2025, 2, 28), 8},
                                                    {date(2025, 2, 28), 20},
-                                                   {date(2025, 3, 2), 0},
-                                                   {date(2025, 3, 2), 9},
-                                                   {date(2025, 3, 2), 23},
-                                                   {date(2025, 3, 3), 10}}) {  // after today
+                                                   {date(2025, 3, 5), 0},
+                                                   {date(2025, 3, 5), 9},
+                                                   {date(2025, 3, 5), 23},
+                                                   {date(2025, 3, 6), 10}}) {  // after today
     history.sessions.push_back(game(day_text(day, hour)));
   }
   const Progress progress = build_progress(history, today, kKinds);
-  ASSERT_EQ(progress.days.size(), 28u);
-  EXPECT_EQ(progress.days.front().date, date(2025, 2, 3));
-  EXPECT_EQ(progress.days[25].date, date(2025, 2, 28));
-  EXPECT_EQ(progress.days[26].date, date(2025, 3, 1));
+  ASSERT_EQ(progress.days.size(), 25u);
+  EXPECT_EQ(progress.days.front().date, date(2025, 2, 9));
+  EXPECT_EQ(progress.days[19].date, date(2025, 2, 28));
+  EXPECT_EQ(progress.days[20].date, date(2025, 3, 1));
   EXPECT_EQ(progress.days.back().date, today);
   std::vector<int> games;
   for (const CalendarDay& day : progress.days) games.push_back(day.games);
-  std::vector<int> expected(28, 0);
+  std::vector<int> expected(25, 0);
   expected[0] = 1;
-  expected[25] = 2;
-  expected[27] = 3;
+  expected[19] = 2;
+  expected[24] = 3;
   EXPECT_EQ(games, expected);
+
+  // Whatever the weekday of today, the first day is a Sunday and today ends the fourth week's days.
+  const std::pair<year_month_day, size_t> cases[] = {
+      {date(2025, 3, 2), 22}, {date(2025, 3, 8), 28}, {date(2024, 12, 31), 24}};
+  for (const auto& [day, count] : cases) {
+    const Progress other = build_progress({}, day, kKinds);
+    ASSERT_EQ(other.days.size(), count) << static_cast<unsigned>(day.day());
+    EXPECT_EQ(std::chrono::weekday(std::chrono::sys_days(other.days.front().date)), std::chrono::Sunday);
+    EXPECT_EQ(other.days.back().date, day);
+  }
 }
 
 TEST(ProgressTest, LogTimes) {

@@ -47,24 +47,28 @@ TEST(ProgressViewTest, FiguresInWords) {
   const ProgressView view = view_of(history);
 
   ASSERT_EQ(view.games.size(), 2u);
-  EXPECT_EQ(view.games[0], (ProgressView::Game{"11월 30일", "11월", "30", 87, false, "4.2초"}));
-  EXPECT_EQ(view.games[1], (ProgressView::Game{"12월 16일", "12월", "16", 12, true, "12.3초"}));
-  EXPECT_EQ(view.max_score, 100);
+  EXPECT_EQ(view.games[0],
+            (ProgressView::Game{"11월 30일", "11월", "30", 87, "87%", "20단계까지", false, "4.2초"}));
+  // Left after 20 answers: 12 of them right, and as far as level 4.
+  EXPECT_EQ(view.games[1],
+            (ProgressView::Game{"12월 16일", "12월", "16", 60, "60%", "4단계까지", true, "12.3초"}));
 
   // Both games are recent: nothing earlier to compare with.
   ASSERT_EQ(view.kinds.size(), 4u);
   EXPECT_EQ(view.kinds[0], (ProgressView::Row{"싼 쪽 고르기", "50%", "없음"}));
   EXPECT_EQ(view.kinds[1], (ProgressView::Row{"값 차이", "100%", "없음"}));
-  EXPECT_EQ(view.kinds[2], (ProgressView::Row{"개당 값", "100%", "없음"}));
+  EXPECT_EQ(view.kinds[2], (ProgressView::Row{"한 개 값", "100%", "없음"}));
   EXPECT_EQ(view.kinds[3], (ProgressView::Row{"묶음", "없음", "없음"}));
   // The median of the two games' medians (4249 and 12345).
-  EXPECT_EQ(view.answer_time, (ProgressView::Row{"답한 시간 (보통)", "8.3초", "없음"}));
+  EXPECT_EQ(view.answer_time, (ProgressView::Row{"한 문제에 걸린 시간 (보통)", "8.3초", "없음"}));
 
-  ASSERT_EQ(view.days.size(), 28u);
-  EXPECT_EQ(view.days.front(), (ProgressView::Day{"11월 19일 (목)", "목", "19", 0, false}));
-  EXPECT_EQ(view.days[11], (ProgressView::Day{"11월 30일 (월)", "월", "30", 1, false}));
+  // Four weeks from Sunday up to today, a Wednesday.
+  ASSERT_EQ(view.days.size(), 25u);
+  EXPECT_EQ(view.days.front(), (ProgressView::Day{"11월 22일 (일)", "일", "22", 0, false}));
+  EXPECT_EQ(view.days[6].weekday, "토");
+  EXPECT_EQ(view.days[8], (ProgressView::Day{"11월 30일 (월)", "월", "30", 1, false}));
   EXPECT_EQ(view.days.back(), (ProgressView::Day{"12월 16일 (수)", "수", "16", 1, true}));
-  EXPECT_EQ(view.days_heading, "최근 4주 동안 게임한 날: 2일");
+  EXPECT_EQ(view.days_heading, "최근 4주 동안 2일 게임하셨습니다");
   EXPECT_EQ(view.damaged, "읽지 못한 줄 3개");
   EXPECT_FALSE(view.empty());
 
@@ -72,7 +76,33 @@ TEST(ProgressViewTest, FiguresInWords) {
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(none.empty_note.rfind("아직 게임 기록이 없습니다.", 0), 0u);
   EXPECT_EQ(none.damaged, "");
-  EXPECT_EQ(none.days_heading, "최근 4주 동안 게임한 날: 0일");
+  EXPECT_EQ(none.days_heading, "최근 4주 동안 게임한 날이 없습니다");
+}
+
+// A game's bar: the share of right answers among those given, whole percent
+// rounded half up, and the last level it answered in (five questions a level).
+TEST(ProgressViewTest, ShareOfTheAnswersGivenAndHowFarTheGameWent) {
+  struct Case {
+    int score, answered;
+    bool completed;
+    const char* share;
+    const char* reached;
+  };
+  const Case cases[] = {
+      {1, 1, false, "100%", "1단계까지"},   {0, 5, false, "0%", "1단계까지"},
+      {5, 6, false, "83%", "2단계까지"},    {2, 3, false, "67%", "1단계까지"},
+      {1, 8, false, "13%", "2단계까지"},    {33, 35, false, "94%", "7단계까지"},
+      {36, 36, false, "100%", "8단계까지"}, {87, 100, true, "87%", "20단계까지"},
+  };
+  for (const Case& c : cases) {
+    ProgressHistory history;
+    history.sessions = {{"2026-12-16T09:00:00", kToday, c.completed, c.score, c.answered}};
+    const ProgressView::Game game = view_of(history).games.at(0);
+    EXPECT_EQ(game.share, c.share) << c.score << "/" << c.answered;
+    EXPECT_EQ(std::to_string(game.percent) + "%", c.share);
+    EXPECT_EQ(game.reached, c.reached) << c.answered;
+    EXPECT_EQ(game.stopped, !c.completed);
+  }
 }
 
 TEST(ProgressViewTest, SecondsInTenthsRoundedHalfUp) {
@@ -110,7 +140,8 @@ class ProgressScreenTest : public ::testing::TestWithParam<std::pair<int, int>> 
   std::unique_ptr<RecordingScreen> screen;
 };
 
-// 27 games: the last 20 are bars, the calendar shows the last four weeks.
+// 27 games: the last of them are bars, as many as their labels leave room for;
+// the calendar shows the last four weeks.
 TEST_P(ProgressScreenTest, EveryFigureOfAGeneratedHistory) {
   const ProgressHistory history = generated_history(27, kToday, 3);
   const Progress progress = build_progress(history, kToday, TRIAL_KIND_NAMES);
@@ -125,7 +156,7 @@ TEST_P(ProgressScreenTest, EveryFigureOfAGeneratedHistory) {
   const auto overlap = screen->first_overlap();
   EXPECT_FALSE(overlap.has_value()) << overlap->first << " and " << overlap->second;
   for (const char* text :
-       {"지난 기록", "최근 점수 (100점 만점)", "문제 종류별 정답률", "최근 5판", "그전 20판",
+       {"지난 기록", "최근 게임의 맞힌 비율", "문제 종류별 맞힌 비율", "최근 5판", "그전 20판",
         "읽지 못한 줄 3개", "화면을 누르거나 Esc 키를 누르면 처음 화면으로 돌아갑니다."}) {
     EXPECT_TRUE(screen->find_text(text).has_value()) << text;
   }
@@ -149,20 +180,23 @@ TEST_P(ProgressScreenTest, EveryFigureOfAGeneratedHistory) {
   const int axis = bars.front().bottom();
   bars.erase(std::remove_if(bars.begin(), bars.end(), [&](const Rect& r) { return r.bottom() != axis; }),
              bars.end());
-  ASSERT_EQ(bars.size(), 20u);
+  ASSERT_GE(bars.size(), 10u);
+  ASSERT_LE(bars.size(), 20u);
+  const size_t first = view.games.size() - bars.size();  // the newest games
   const std::vector<ImageOp> labels = texts_in(colors::BLACK);
   int stopped_words = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
-    const ProgressView::Game& game = view.games[i];
+    const ProgressView::Game& game = view.games[first + i];
     SCOPED_TRACE(game.date);
     if (i > 0) {
       EXPECT_GT(bars[i].x, bars[i - 1].x) << "oldest first, left to right";
     }
     EXPECT_EQ(stopped_outline(RoundedRectOp{bars[i], colors::WHITE, 3}), game.stopped);
     for (size_t j = 0; j < i; ++j) {
-      if (view.games[j].score < game.score) {
+      const ProgressView::Game& other = view.games[first + j];
+      if (other.percent < game.percent) {
         EXPECT_GT(bars[i].height, bars[j].height);
-      } else if (view.games[j].score == game.score && view.games[j].stopped == game.stopped) {
+      } else if (other.percent == game.percent && other.stopped == game.stopped) {
         EXPECT_EQ(bars[i].height, bars[j].height);
       }
     }
@@ -172,14 +206,15 @@ TEST_P(ProgressScreenTest, EveryFigureOfAGeneratedHistory) {
                (above ? t.y + t.height <= bars[i].y : t.y >= axis);
       });
     };
-    EXPECT_TRUE(at(std::to_string(game.score), true));
+    EXPECT_TRUE(at(game.share, true));
     EXPECT_TRUE(at(game.day, false));
-    EXPECT_EQ(at("중단", false), game.stopped);
+    EXPECT_TRUE(at(game.reached, false));
+    EXPECT_EQ(at("그만둠", false), game.stopped);
     stopped_words += game.stopped ? 1 : 0;
   }
   EXPECT_GT(stopped_words, 0);
   EXPECT_EQ(static_cast<int>(std::count_if(labels.begin(), labels.end(),
-                                           [](const ImageOp& t) { return t.text == "중단"; })),
+                                           [](const ImageOp& t) { return t.text == "그만둠"; })),
             stopped_words);
 
   // Each kind's row: its label and both figures on one line.
@@ -196,7 +231,21 @@ TEST_P(ProgressScreenTest, EveryFigureOfAGeneratedHistory) {
   }
   EXPECT_EQ(view.kinds[0].recent, std::to_string(*progress.kinds[0].recent.percent()) + "%");
 
-  // The calendar: 28 days, the played ones filled with their number in white,
+  // The calendar's weeks run from Sunday to Saturday, left to right.
+  std::vector<ImageOp> weekdays;
+  for (const ImageOp& t : texts_in(colors::DARK_GRAY)) {
+    if (std::find(WEEKDAY_NAMES.begin(), WEEKDAY_NAMES.end(), t.text) != WEEKDAY_NAMES.end())
+      weekdays.push_back(t);
+  }
+  ASSERT_EQ(weekdays.size(), 7u);
+  for (size_t c = 0; c < 7; ++c) {
+    EXPECT_EQ(weekdays[c].text, WEEKDAY_NAMES[c]);
+    if (c > 0) {
+      EXPECT_GT(weekdays[c].x, weekdays[c - 1].x);
+    }
+  }
+
+  // The calendar: its days, the played ones filled with their number in white,
   // today's outlined in the accent colour.
   std::vector<std::string> played, white_numbers;
   for (const ProgressView::Day& day : view.days) {

@@ -286,6 +286,9 @@ TEST_F(UIRendererTest, FeedbackTakesTheTopBarBesideTheScore) {
   }
 }
 
+// The title, the lines and the hint stand at least their line sizes apart, the
+// title and the hint half a line more (these fonts' line size is their pixel
+// size): lower than the fixed places where those are too close.
 TEST_F(UIRendererTest, ResultScreens) {
   struct Case {
     const char* name;
@@ -304,7 +307,11 @@ TEST_F(UIRendererTest, ResultScreens) {
        {"5문제 가운데 4문제를 맞혔습니다."},
        215,
        {{"3단계를 마쳤습니다.", colors::SUCCESS, 67, Anchor::kCenter, {720, 370}},
-        {"5문제 가운데 4문제를 맞혔습니다.", colors::BLACK, 49, Anchor::kCenter, {720, 430}},
+        {"5문제 가운데 4문제를 맞혔습니다.",
+         colors::BLACK,
+         49,
+         Anchor::kCenter,
+         {720, 370 + (67 + 49) / 2 + 49 / 2}},
         {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 624}}}},
       {"game complete, 1440 x 900, two lines",
        1440,
@@ -313,9 +320,13 @@ TEST_F(UIRendererTest, ResultScreens) {
        {"a", "b"},
        225,
        {{"모든 단계를 마쳤습니다.", colors::SUCCESS, 67, Anchor::kCenter, {720, 380}},
-        {"a", colors::BLACK, 49, Anchor::kCenter, {720, 440}},
-        {"b", colors::BLACK, 49, Anchor::kCenter, {720, 482}},
-        {"화면을 누르면 처음 화면으로 돌아갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 565}}}},
+        {"a", colors::BLACK, 49, Anchor::kCenter, {720, 462}},
+        {"b", colors::BLACK, 49, Anchor::kCenter, {720, 462 + 49}},
+        {"화면을 누르면 처음 화면으로 돌아갑니다.",
+         colors::DARK_GRAY,
+         34,
+         Anchor::kCenter,
+         {720, 511 + (49 + 34) / 2 + 34 / 2}}}},
       {"level complete, 1100 x 740, no lines",
        1100,
        740,
@@ -331,7 +342,11 @@ TEST_F(UIRendererTest, ResultScreens) {
        {"100문제 가운데 87문제를 맞혔습니다."},
        225,
        {{"모든 단계를 마쳤습니다.", colors::SUCCESS, 55, Anchor::kCenter, {550, 300}},
-        {"100문제 가운데 87문제를 맞혔습니다.", colors::BLACK, 40, Anchor::kCenter, {550, 360}},
+        {"100문제 가운데 87문제를 맞혔습니다.",
+         colors::BLACK,
+         40,
+         Anchor::kCenter,
+         {550, 300 + (55 + 40) / 2 + 40 / 2}},
         {"화면을 누르면 처음 화면으로 돌아갑니다.", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 485}}}},
   };
   for (const Case& c : cases) {

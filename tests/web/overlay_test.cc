@@ -478,8 +478,9 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
   EXPECT_EQ(p.secondaryAction, "");
   ASSERT_TRUE(p.progress.has_value());
   ASSERT_EQ(p.progress->games.size(), 2u);
-  EXPECT_EQ(p.progress->games[0].score, 4);
-  EXPECT_EQ(p.progress->games[1].score, 1);
+  EXPECT_EQ(p.progress->games[0].share, "80%");  // 4 of its 5 answers
+  EXPECT_EQ(p.progress->games[0].reached, "1단계까지");
+  EXPECT_EQ(p.progress->games[1].share, "100%");  // its 1 answer
   EXPECT_TRUE(p.progress->games[0].stopped && p.progress->games[1].stopped);
   EXPECT_EQ(run.page.states.back(), encode_payload(p));
   EXPECT_NE(run.page.states.back().find(R"("progress": {"emptyNote": "", )"), std::string::npos);

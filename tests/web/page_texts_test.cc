@@ -60,15 +60,15 @@ TEST(PageTexts, ThePageAsksOnlyForTheTextsItIsSentAndTheTableHasThemAll) {
   EXPECT_EQ(asked, sent) << "the page asks for a text it is not sent, or is sent one it never shows";
 }
 
-// What shows before the program loads stays in the page: its title, the
-// loading and load-failure messages and the reload button; and the log
-// storage's status, which the page's storage part words and keeps.
+// What shows before the program loads stays in the page: its title and
+// description, the loading and load-failure messages and the reload button;
+// and the log storage's status, which the page's storage part words and keeps.
 TEST(PageTexts, ThePageWordsOnlyWhatShowsBeforeTheProgramLoads) {
   const std::string html = read_page_file("index.html");
   std::vector<std::string> lines;
   for (const auto& [word, line] : korean_lines(html)) lines.push_back(line);
-  const std::vector<std::string> allowed = {"<title>", "id=\"load-status\"", "data-failed=", "id=\"reload\"",
-                                            "id=\"log-status\""};
+  const std::vector<std::string> allowed = {"<title>",      "name=\"description\"", "id=\"load-status\"",
+                                            "data-failed=", "id=\"reload\"",        "id=\"log-status\""};
   for (const std::string& line : lines) {
     EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(),
                             [&](const std::string& mark) { return line.find(mark) != std::string::npos; }))

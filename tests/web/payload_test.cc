@@ -159,34 +159,34 @@ TEST(EncodePayload, GuideLinesComeLastAndOnlyWhenThereAreAny) {
 TEST(EncodePayload, ProgressComesLastWithEveryFigure) {
   Payload dialog;
   dialog.modalVisible = true;
-  dialog.progress = ProgressView{.title = "T",
-                                 .empty_note = "E",
-                                 .scores_heading = "S",
-                                 .date_heading = "D",
-                                 .score_heading = "P",
-                                 .stopped_label = "X",
-                                 .max_score = 100,
-                                 .games = {{"12월 16일", "12월", "16", 87, true, "4.2초"}},
-                                 .kinds_heading = "K",
-                                 .kind_heading = "KH",
-                                 .recent_heading = "R",
-                                 .earlier_heading = "A",
-                                 .kinds = {{"k", "90%", "없음"}},
-                                 .answer_time = {"t", "1.0초", "2.0초"},
-                                 .days_heading = "DH",
-                                 .today_label = "TL",
-                                 .games_unit = "G",
-                                 .days = {{"d", "w", "1", 2, true}},
-                                 .damaged = "M",
-                                 .back_hint = "B"};
+  dialog.progress =
+      ProgressView{.title = "T",
+                   .empty_note = "E",
+                   .scores_heading = "S",
+                   .stopped_label = "X",
+                   .games = {{"12월 16일", "12월", "16", 87, "87%", "3단계까지", true, "4.2초"}},
+                   .kinds_heading = "K",
+                   .kind_heading = "KH",
+                   .recent_heading = "R",
+                   .earlier_heading = "A",
+                   .kinds = {{"k", "90%", "없음"}},
+                   .answer_time = {"t", "1.0초", "2.0초"},
+                   .days_heading = "DH",
+                   .today_label = "TL",
+                   .games_unit = "G",
+                   .days = {{"d", "w", "1", 2, true}},
+                   .damaged = "M",
+                   .more_hint = "H",
+                   .back_hint = "B"};
   EXPECT_TRUE(encode_payload(dialog).ends_with(
-      R"("modalKickerText": "", "progress": {"emptyNote": "", "scoresHeading": "S", "dateHeading": "D", )"
-      R"("scoreHeading": "P", "stoppedLabel": "X", "maxScore": 100, "games": [{"date": "12\uc6d4 16\uc77c", )"
-      R"("score": 87, "stopped": true, "time": "4.2\ucd08"}], "kindsHeading": "K", "kindHeading": "KH", )"
+      R"("secondaryLabelText": "", "progress": {"emptyNote": "", "scoresHeading": "S", "stoppedLabel": "X", )"
+      R"("games": [{"date": "12\uc6d4 16\uc77c", "percent": 87, "share": "87%", )"
+      R"("reached": "3\ub2e8\uacc4\uae4c\uc9c0", "stopped": true, "time": "4.2\ucd08"}], )"
+      R"("kindsHeading": "K", "kindHeading": "KH", )"
       R"("recentHeading": "R", "earlierHeading": "A", "kinds": [{"label": "k", "recent": "90%", )"
       R"("earlier": "\uc5c6\uc74c"}], "answerTime": {"label": "t", "recent": "1.0\ucd08", "earlier": )"
       R"("2.0\ucd08"}, "daysHeading": "DH", "todayLabel": "TL", "gamesUnit": "G", "days": [{"date": "d", )"
-      R"("weekday": "w", "day": "1", "games": 2, "today": true}], "damaged": "M"}})"))
+      R"("weekday": "w", "day": "1", "games": 2, "today": true}], "damaged": "M", "moreHint": "H"}})"))
       << encode_payload(dialog);
   // With no game yet, the note says what will appear.
   dialog.progress->games.clear();
