@@ -125,11 +125,11 @@ inline constexpr std::array<Translation, 73> TRANSLATIONS{{
     {"progress_kind", "문제 종류"},
     {"progress_recent", "최근 5판"},
     {"progress_earlier", "그전 20판"},
-    {"progress_time", "한 문제에 걸린 시간 (보통)"},
+    {"progress_time", "한 문제 시간 (보통)"},
     {"progress_no_data", "없음"},
     // The calendar's heading, with the number of days played.
-    {"progress_days", "최근 4주 동안 {}일 게임하셨습니다"},
-    {"progress_days_none", "최근 4주 동안 게임한 날이 없습니다"},
+    {"progress_days", "4주 동안 {}일 게임하셨습니다"},
+    {"progress_days_none", "4주 동안 게임한 날이 없습니다"},
     {"progress_today", "오늘"},
     // Under the past games where they go on below what the screen shows.
     {"progress_more", "아래로 더 있습니다"},

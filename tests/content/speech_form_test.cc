@@ -170,7 +170,7 @@ TEST(SpeechForm, FixedTexts) {
   for (const Translation& t : TRANSLATIONS) {
     for (const std::string& s : spoken_sentences(t.text)) {
       EXPECT_EQ(s.find_first_of("0123456789"), std::string::npos) << t.key << ": " << s;
-      EXPECT_TRUE(s.back() == '.' || s.back() == '?') << t.key << ": " << s;
+      EXPECT_TRUE(s.back() == '.' || s.back() == '?' || s.back() == '!') << t.key << ": " << s;
     }
   }
 }

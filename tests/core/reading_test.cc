@@ -67,17 +67,28 @@ TEST_F(ReadingTest, SwitchIsOffByDefaultAndRememberedOnTheDevice) {
   EXPECT_FALSE(game_->apply(PageAction{.kind = PageAction::Kind::kReading, .on = true}));
 }
 
-TEST_F(ReadingTest, ClickOnTheDesktopSwitchTurnsItWithoutStarting) {
-  press(InputEvent::mouse_down({720, 450}));  // the switch's middle, in the middle of the screen
+TEST_F(ReadingTest, TheMenuSwitchIsAButtonOfItsOwn) {
+  const std::vector<PlacedButton> buttons = ChoiceGamePeer(*game_).buttons_on_show();
+  ASSERT_EQ(buttons.size(), 4u);
+  ASSERT_EQ(buttons.back().button, ScreenButton::kReading);
+  const Rect reading = buttons.back().rect;
+  press(InputEvent::mouse_down({reading.centerx(), reading.centery()}));
   EXPECT_TRUE(game_->reading_on());
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
-  press(InputEvent::mouse_down({100, 100}));  // elsewhere: the game starts
+  // By keys: down to the switch, Space turns it off again.
+  for (int i = 0; i < 3; ++i) key(Key::kDown);
+  key(Key::kSpace);
+  EXPECT_FALSE(game_->reading_on());
+  EXPECT_EQ(game_->current_state(), GameState::kMenu);
+  const Rect start = buttons.front().rect;
+  press(InputEvent::mouse_down({start.centerx(), start.centery()}));
   EXPECT_EQ(game_->current_state(), GameState::kPlaying);
 }
 
 TEST_F(ReadingTest, NoVoiceNoSwitchAndNothingRead) {
   media_.recorded_speech.voice = false;
   EXPECT_FALSE(game_->reading_offered());
+  EXPECT_EQ(ChoiceGamePeer(*game_).buttons_on_show().size(), 3u);
   key(Key::kS);
   EXPECT_FALSE(game_->apply(PageAction{.kind = PageAction::Kind::kReading, .on = true}));
   EXPECT_FALSE(game_->reading_on());
@@ -141,7 +152,9 @@ TEST_F(ReadingTest, LevelResultAndLeavingForTheMenu) {
 
   key(Key::kSpace);
   const int cancels = media_.recorded_speech.cancels;
-  key(Key::kEscape);
+  key(Key::kEscape);  // asks first; "그만하기" is right of "계속하기"
+  key(Key::kRight);
+  key(Key::kSpace);
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
   EXPECT_GT(media_.recorded_speech.cancels, cancels);
 }

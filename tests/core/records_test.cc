@@ -177,7 +177,7 @@ TEST_F(RecordsTest, TwoPlayedGamesShowOnTheProgressScreen) {
   EXPECT_EQ(view.games[0].time, "3.0초");
   EXPECT_EQ(view.kinds[0].recent, "80%");  // 4 of the 5 "cheaper" answers
   EXPECT_EQ(view.days.back().games, 2);
-  EXPECT_EQ(view.days_heading, "최근 4주 동안 1일 게임하셨습니다");
+  EXPECT_EQ(view.days_heading, "4주 동안 1일 게임하셨습니다");
   EXPECT_EQ(view.damaged, "");
 
   // Read when the screen opens, not per frame.

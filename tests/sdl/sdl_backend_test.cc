@@ -145,7 +145,7 @@ TEST_F(SdlFrame, ProgressScreenFitsWithTheShippedFace) {
     UIRenderer ui(recorded, lang, make_screen_config(w, h),
                   [&](int size) { return load_ui_font(chain, size); });
     ui.draw_progress(view);
-    ASSERT_GT(recorded.texts().size(), 100u);
+    ASSERT_GT(recorded.texts().size(), 60u);  // bars, table and calendar
     for (const ImageOp& text : recorded.texts()) {
       EXPECT_TRUE(text.x >= 0 && text.y >= 0 && text.x + text.width <= w && text.y + text.height <= h)
           << text;

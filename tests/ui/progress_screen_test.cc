@@ -60,7 +60,7 @@ TEST(ProgressViewTest, FiguresInWords) {
   EXPECT_EQ(view.kinds[2], (ProgressView::Row{"한 개 값", "100%", "없음"}));
   EXPECT_EQ(view.kinds[3], (ProgressView::Row{"묶음", "없음", "없음"}));
   // The median of the two games' medians (4249 and 12345).
-  EXPECT_EQ(view.answer_time, (ProgressView::Row{"한 문제에 걸린 시간 (보통)", "8.3초", "없음"}));
+  EXPECT_EQ(view.answer_time, (ProgressView::Row{"한 문제 시간 (보통)", "8.3초", "없음"}));
 
   // Four weeks from Sunday up to today, a Wednesday.
   ASSERT_EQ(view.days.size(), 25u);
@@ -68,7 +68,7 @@ TEST(ProgressViewTest, FiguresInWords) {
   EXPECT_EQ(view.days[6].weekday, "토");
   EXPECT_EQ(view.days[8], (ProgressView::Day{"11월 30일 (월)", "월", "30", 1, false}));
   EXPECT_EQ(view.days.back(), (ProgressView::Day{"12월 16일 (수)", "수", "16", 1, true}));
-  EXPECT_EQ(view.days_heading, "최근 4주 동안 2일 게임하셨습니다");
+  EXPECT_EQ(view.days_heading, "4주 동안 2일 게임하셨습니다");
   EXPECT_EQ(view.damaged, "읽지 못한 줄 3개");
   EXPECT_FALSE(view.empty());
 
@@ -76,7 +76,7 @@ TEST(ProgressViewTest, FiguresInWords) {
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(none.empty_note.rfind("아직 게임 기록이 없습니다.", 0), 0u);
   EXPECT_EQ(none.damaged, "");
-  EXPECT_EQ(none.days_heading, "최근 4주 동안 게임한 날이 없습니다");
+  EXPECT_EQ(none.days_heading, "4주 동안 게임한 날이 없습니다");
 }
 
 // A game's bar: the share of right answers among those given, whole percent

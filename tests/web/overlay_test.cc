@@ -259,9 +259,10 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
           R"("paddingY": 8, "lineHeight": 1.15, "role": "option", "option": 0}, )"),
       std::string::npos)
       << text;
-  EXPECT_NE(text.find(R"(}, "optionCount": 4, "focusIndex": 0, "stopButton": {"x": 1296, "y": 24, "w": 116, )"
-                      R"("h": 80, "text": "\uadf8\ub9cc\ud558\uae30", "fontSize": 34, )"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(R"("secondaryLabelText": "", "optionCount": 4, "focusIndex": 0, "stopButton": {"x": 1296, )"
+                R"("y": 24, "w": 116, "h": 80, "text": "\uadf8\ub9cc\ud558\uae30", "fontSize": 34, )"),
+      std::string::npos)
       << text;
   EXPECT_TRUE(text.ends_with(R"("lineHeight": 1.24, "role": "stop"}})")) << text;
 }
@@ -741,7 +742,7 @@ TEST(OverlayActions, TheStopButtonAsksAndOnlyItsAnswersAreTaken) {
   run.act("end");
   EXPECT_EQ(run.game->current_state(), State::kMenu);
   EXPECT_EQ(run.row_statuses(), std::vector<std::string>{"stopped"});
-  EXPECT_EQ(run.page.states.back(), kStartMenuText);
+  EXPECT_EQ(run.page.states.back(), kMenuText);
   EXPECT_EQ(run.page.focus_calls, 7) << "start, stop, Enter, stop, resume, stop, end: the refused ask none";
 
   // On the level result Escape asks over its dialog; "resume" brings the dialog back.
