@@ -31,7 +31,7 @@ constexpr int kCellPadding = 10;     // around a calendar day's number
 constexpr int kLineWidth = 2;        // axis and table rules
 constexpr int kLabelGap = 12;        // at least, between the labels of neighbouring bars
 constexpr int kFewestBars = 10;      // bars the labels shrink for, when there are as many games
-constexpr int kMinLabelSize = 24;  // the smallest type the screens use
+constexpr int kMinLabelSize = 24;    // the smallest type the screens use
 
 enum class Align { kLeft, kCenter, kRight };
 

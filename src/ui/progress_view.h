@@ -52,8 +52,8 @@ struct ProgressView {
   std::string kind_heading{};  // the table's first column
   std::string recent_heading{};
   std::string earlier_heading{};
-  std::vector<Row> kinds{};  // accuracy per question kind, in the kinds' order
-  Row answer_time{};         // the typical answer time per game
+  std::vector<Row> kinds{};    // accuracy per question kind, in the kinds' order
+  Row answer_time{};           // the typical answer time per game
   std::string days_heading{};  // with the number of days played, "4주 동안 12일 게임하셨습니다"
   std::string today_label{};
   std::string games_unit{};  // after a number of games, "판"
