@@ -379,12 +379,22 @@ std::vector<PlacedText> UIRenderer::place_feedback(const Feedback& feedback, con
   return placed;
 }
 
-void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines) {
-  const int right_end =
-      right_lines_end() -
-      (right_lines.empty() ? 0 : widest(right_lines, side_font(right_lines.size())) + kBarGap);
-  const Rect area{kSideMargin, kBarTop + kBarPadding, right_end - kSideMargin, bar_height_ - 2 * kBarPadding};
-  const std::vector<PlacedText> placed = place_feedback(feedback, area);
+void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::string>& score_lines) {
+  const auto place = [&](const std::vector<std::string>& beside) {
+    const int right_end =
+        right_lines_end() - (beside.empty() ? 0 : widest(beside, side_font(beside.size())) + kBarGap);
+    const Rect area{kSideMargin, kBarTop + kBarPadding, right_end - kSideMargin,
+                    bar_height_ - 2 * kBarPadding};
+    return place_feedback(feedback, area);
+  };
+  // On a narrow bar the message takes the score's room too, rather than go
+  // below the small size; the score comes back with the next question.
+  std::vector<std::string> right_lines = score_lines;
+  std::vector<PlacedText> placed = place(right_lines);
+  if (!right_lines.empty() && placed.front().font_size < font_size_small_) {
+    right_lines.clear();
+    placed = place(right_lines);
+  }
   if (hooks_) {
     draw_stop_button();
     return hooks_->draw_feedback(feedback, right_lines, placed);

@@ -131,10 +131,11 @@ class UIRenderer {
   void draw_top_bar(const std::vector<std::string>& left_lines,
                     const std::optional<std::string>& center_line = std::nullopt,
                     const std::optional<std::vector<std::string>>& right_lines = std::nullopt);
-  // The top bar during the feedback: the right lines stay, and the message
+  // The top bar during the feedback: the score lines stay, and the message
   // (with the hint under it) takes the place of the left and centre lines, in
-  // the largest size up to the medium one that fits.
-  void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines);
+  // the largest size up to the medium one that fits; where that is below the
+  // small size, the message takes the score's place too.
+  void draw_feedback(const Feedback& feedback, const std::vector<std::string>& score_lines);
   // The top bar's "그만하기" button at the bar's right end, as high as a touch needs.
   Rect stop_button();
 

@@ -236,7 +236,7 @@ test('the stop button by touch on a phone asks first, and only 그만하기 stop
   const { context, page } = await openAt(browser, phone);
   await settle(page);
   await page.locator('#start').tap();
-  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
   await settle(page);
   const question = (await lastState(page)).contentBlocks.find((b) => b.role === 'question').text;
 
@@ -249,7 +249,7 @@ test('the stop button by touch on a phone asks first, and only 그만하기 stop
   await settle(page);
   await page.locator('#modal-primary').tap();
   await expect(page.locator('#modal')).toBeHidden();
-  await expect(page.locator('#hud-left')).toContainText('문항 1 / 5');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
   expect((await lastState(page)).contentBlocks.find((b) => b.role === 'question').text).toBe(question);
   expect((await page.evaluate(() => window.__tavunSessionLog.read())) || '').not.toContain('stopped');
 

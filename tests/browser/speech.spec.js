@@ -115,7 +115,7 @@ test('an answer in the middle of a sentence stops the voice and reads the feedba
   const firstAt = log.findIndex((e) => !e.cancel);
   const secondAt = log.findIndex((e, i) => i > firstAt && !e.cancel);
   expect(log.slice(firstAt + 1, secondAt).some((e) => e.cancel)).toBe(true);  // the voice was stopped in between
-  expect(texts[1]).toMatch(/^(맞았습니다|값을 다시 견주어 보세요)\./);
+  expect(texts[1]).toMatch(/^(맞았습니다|아쉽습니다)\./);
   expect(texts.some((t) => t.startsWith('첫째, '))).toBe(false);  // the options were never reached
   const state = await lastState(page);
   expect(state.readingOn).toBe(true);

@@ -42,6 +42,7 @@ OPTION_HEIGHT = 101
 BOARD_MARGIN = ((175, 216), (1265, 216))  # inside the board, outside the question text
 PROMPT_AREA = (188, 150, 1064, 187)
 MESSAGE_AREA = (24, 20, 1060, 88)  # the top bar left of the score, where the message after an answer shows
+RIGHT_FEEDBACK_SECONDS = 1.2  # how long the message after a right answer stays
 STOP_BUTTON = (1380, 64)  # inside the top bar's stop button, at its right end, whatever its label's width
 GUIDE_FIRST_LINE = (42, 110, 600, 24)
 GUIDE_BAND = (42, 100, 1356, 740)  # between the title and the bottom hint
@@ -690,6 +691,10 @@ class Harness:
         self.key("Escape")
         self.require("Escape again keeps playing",
                      self.wait_for(SCREEN_CHANGE_WAIT, lambda s: not self.overlaid(s) and self.board_shown(s)))
+        # After a right answer the feedback's time runs on once the question is gone, and the next
+        # question rests from presses: the click waits until both are over (a wrong answer's
+        # feedback waits for a press meanwhile).
+        time.sleep(RIGHT_FEEDBACK_SECONDS)
         self.settle()
         self.click(*STOP_BUTTON)
         self.require("the top bar's stop button asks the same question",

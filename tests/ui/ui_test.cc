@@ -286,6 +286,24 @@ TEST_F(UIRendererTest, FeedbackTakesTheTopBarBesideTheScore) {
   }
 }
 
+// On the narrow bar of a phone held upright, the message would go below the
+// small size beside the score: it takes the score's place instead.
+TEST_F(UIRendererTest, NarrowBarGivesTheScoresPlaceToTheMessage) {
+  const std::string wrong = "아쉽습니다. 정답은 ‘낱개로 4켤레 사기 (1,500원씩)’입니다.";
+  const auto ui = make(make_screen_config(720, 1558), 145);
+  ui->draw_feedback({wrong + " " + wrong, colors::ERROR, "화면을 누르면 다음으로 넘어갑니다."},
+                    {"이번 단계", "맞힌 문제 1"});
+  int message_size = 0, hint_size = 0;
+  for (const ImageOp& text : screen.texts()) {
+    EXPECT_NE(text.text, "맞힌 문제 1");
+    const int size = 2 * text.width / std::max(1, static_cast<int>(utf8_length(text.text)));
+    if (text.color == colors::ERROR) message_size = size;
+    if (text.color == colors::DARK_GRAY) hint_size = size;
+  }
+  EXPECT_GT(hint_size, 0);
+  EXPECT_GE(message_size, hint_size) << "the message no smaller than the hint's small size";
+}
+
 // The title, the lines and the hint stand at least their line sizes apart, the
 // title and the hint half a line more (these fonts' line size is their pixel
 // size): lower than the fixed places where those are too close.
