@@ -32,7 +32,6 @@ constexpr int kStopMaxHeight = 96;
 
 // The level result's buttons stand this far below the middle of the screen,
 // its hint under them.
-constexpr int kResultButtonsDy = 40;
 // The stop question's panel: its widest, its padding and the room above its buttons.
 constexpr int kQuestionMaxWidth = 960;
 constexpr int kQuestionPadding = 48;
@@ -419,14 +418,16 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
 void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus) {
   if (hooks_) return hooks_->draw_level_complete(level, summary_lines);
   const std::vector<PlacedButton> buttons = level_result_buttons();
-  const int hint_dy = kResultButtonsDy + kButtonHeight + font_small->line_size();
-  draw_result({215, -80, -20, "next_level", hint_dy}, lang.format_text("complete", std::to_string(level)),
-              summary_lines);
+  const int hint_dy = buttons.front().rect.bottom() + font_small->line_size() - height_ / 2;
+  draw_result({kLevelResult.alpha, kLevelResult.title_dy, kLevelResult.first_line_dy, "next_level", hint_dy},
+              lang.format_text("complete", std::to_string(level)), summary_lines);
   draw_buttons(buttons, focus);
 }
 
 std::vector<PlacedButton> UIRenderer::level_result_buttons() {
-  return button_row({ScreenButton::kNext, ScreenButton::kMenu}, width_ / 2, height_ / 2 + kResultButtonsDy);
+  // Half a line under the result's one line.
+  const int top = first_result_line_y(kLevelResult) + font_medium->line_size();
+  return button_row({ScreenButton::kNext, ScreenButton::kMenu}, width_ / 2, top);
 }
 
 void UIRenderer::draw_game_complete(const std::vector<std::string>& summary_lines) {
@@ -464,6 +465,13 @@ void UIRenderer::draw_stop_question(int focus) {
   draw_buttons(stop_question_buttons(), focus);
 }
 
+int UIRenderer::first_result_line_y(const ResultLayout& layout) {
+  const int cy = height_ / 2;
+  const int line = font_medium->line_size();
+  return std::max(cy + layout.first_line_dy,
+                  cy + layout.title_dy + (font_large->line_size() + line) / 2 + line / 2);
+}
+
 void UIRenderer::draw_result(const ResultLayout& layout, std::string_view title,
                              const std::vector<std::string>& summary_lines) {
   const int cx = width_ / 2;
@@ -476,7 +484,7 @@ void UIRenderer::draw_result(const ResultLayout& layout, std::string_view title,
   // fonts leave that room, lower where they do not.
   const int line = font_medium->line_size();
   const int hint_line = font_small->line_size();
-  int y = std::max(cy + layout.first_line_dy, title_y + (font_large->line_size() + line) / 2 + line / 2);
+  int y = first_result_line_y(layout);
   int hint_y = cy + layout.hint_dy;
   for (const std::string& line_text : summary_lines) {
     draw_centered(screen, *font_medium, line_text, colors::BLACK, cx, y);

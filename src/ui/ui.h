@@ -174,6 +174,11 @@ class UIRenderer {
     std::string_view hint_key;
     int hint_dy;
   };
+  // The level result's places; its hint goes under its buttons.
+  static constexpr ResultLayout kLevelResult{215, -80, -20, "next_level", 0};
+  // Where the first of the result's lines stands: at the layout's place where
+  // the fonts leave room under the title, lower where they do not.
+  int first_result_line_y(const ResultLayout& layout);
   void draw_result(const ResultLayout& layout, std::string_view title,
                    const std::vector<std::string>& summary_lines);
   // `buttons` with their texts, the one at `focus` ringed; the first is the main one.

@@ -31,6 +31,13 @@ function measure() {
     const r = el.getBoundingClientRect();
     return { x: r.left, y: r.top, w: r.width, h: r.height, right: r.right, bottom: r.bottom };
   };
+  // Where an element's text is drawn, which may run past its box.
+  const textBox = (el) => {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const r = range.getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height, right: r.right, bottom: r.bottom };
+  };
   const visible = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
   const size = (el) => parseFloat(getComputedStyle(el).fontSize);
   const controls = [...document.querySelectorAll('.layer:not([hidden]) button')].filter(visible).map((b) => {
@@ -45,7 +52,7 @@ function measure() {
   const hud = document.getElementById('hud');
   const hudTexts = visible(hud)
     ? [...hud.querySelectorAll('.hud-side > div, #hud-center')].filter((el) => el.textContent !== '')
-      .map((el) => ({ text: el.textContent, size: size(el), ...box(el) }))
+      .map((el) => ({ text: el.textContent, size: size(el), side: (el.closest('.hud-side') || el).id, ...textBox(el) }))
     : [];
   const blocks = [...document.querySelectorAll('#blocks .block')].map((el) => ({
     role: el.dataset.role, option: el.dataset.option, text: el.textContent, size: size(el), ...box(el),
@@ -83,11 +90,15 @@ async function checkScreen(page, size, what) {
     expect(p.scrolls, `${where}: the panel itself does not scroll`).toBe(false);
     expect(p.y >= 0 && p.bottom <= m.viewport.h, `${where}: the panel in view`).toBe(true);
   }
-  for (const t of m.hudTexts) {
+  for (const [i, t] of m.hudTexts.entries()) {
     const name = `${where}: top bar "${t.text}"`;
     expect(t.size, `${name} large enough`).toBeGreaterThanOrEqual(16);
     expect(t.x >= m.hud.x && t.right <= m.hud.right && t.y >= m.hud.y && t.bottom <= m.hud.bottom,
       `${name} inside its bar`).toBe(true);
+    for (const u of m.hudTexts.slice(i + 1).filter((v) => v.side !== t.side)) {
+      const apart = t.right <= u.x || u.right <= t.x || t.bottom <= u.y || u.bottom <= t.y;
+      expect(apart, `${name} clear of "${u.text}"`).toBe(true);
+    }
   }
   // The stop button: a touch's size, in view, its label large, clear of the
   // bar's texts and of the message after an answer.

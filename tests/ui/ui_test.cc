@@ -330,7 +330,7 @@ TEST_F(UIRendererTest, ResultScreens) {
          49,
          Anchor::kCenter,
          {720, 370 + (67 + 49) / 2 + 49 / 2}},
-        {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 624}}}},
+        {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 34, Anchor::kCenter, {720, 635}}}},
       {"game complete, 1440 x 900, two lines",
        1440,
        900,
@@ -352,7 +352,7 @@ TEST_F(UIRendererTest, ResultScreens) {
        {},
        215,
        {{"3단계를 마쳤습니다.", colors::SUCCESS, 55, Anchor::kCenter, {550, 290}},
-        {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 538}}}},
+        {"화면을 누르면 다음 단계로 갑니다.", colors::DARK_GRAY, 28, Anchor::kCenter, {550, 525}}}},
       {"game complete, 1100 x 740",
        1100,
        740,
@@ -384,7 +384,7 @@ TEST_F(UIRendererTest, ResultScreens) {
         const Rect& r = buttons[i].rect;
         EXPECT_EQ(drawn[c.expected.size() + i].text, lang.get_text(i == 0 ? "dialog_next" : "dialog_menu"));
         EXPECT_EQ(drawn[c.expected.size() + i].at, (Point{r.centerx(), r.centery()}));
-        EXPECT_GT(r.y, c.expected[c.expected.size() - 2].at.y + 20) << "below the score";
+        EXPECT_GT(r.y, c.expected[c.expected.size() - 2].at.y + 40) << "below the score, its ring clear of it";
         EXPECT_LT(r.bottom(), c.expected.back().at.y - 10) << "above the hint";
       }
       EXPECT_EQ(buttons[0].button, ScreenButton::kNext);
