@@ -18,7 +18,8 @@
   let voice = null;
   function chooseVoice() {
     if (!synth) return;
-    const korean = synth.getVoices().filter((v) => (v.lang || '').toLowerCase().startsWith('ko'));
+    // Korean is "ko", "ko-KR" or "ko_KR"; Konkani's "kok" is not.
+    const korean = synth.getVoices().filter((v) => /^ko($|[-_])/i.test(v.lang || ''));
     const chosen = korean.find((v) => v.localService) || korean[0] || null;
     const changed = chosen !== voice;
     voice = chosen;

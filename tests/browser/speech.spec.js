@@ -136,7 +136,7 @@ test('다시 듣기 reads the question again from its start', async ({ page }) =
 });
 
 test('no switch and nothing read without a Korean voice; a Korean voice that comes late brings it', async ({ page }) => {
-  await standInSpeech(page, { lang: 'en-US' });
+  await standInSpeech(page, { lang: 'kok' });  // Konkani: its code begins with "ko" too
   await openGame(page);
   await settle(page);
   await expect(page.locator('#reading')).toBeHidden();
