@@ -24,6 +24,8 @@ std::vector<ColumnInfo> to_columns(const std::vector<Described>& described) {
   return columns;
 }
 
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
@@ -55,8 +57,6 @@ void append_json_string(std::string& out, std::string_view text) {
   }
   out += '"';
 }
-
-}  // namespace
 
 std::vector<ColumnInfo> session_log_columns(std::string_view game_key) {
   const std::string time_form(kTimeForm);

@@ -124,38 +124,6 @@ std::string replace_file(const fs::path& file, std::string_view bytes) {
 
 // ---- The list's JSON: one object, "players", an array of objects of strings.
 
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
 std::string player_json(const Player& player, bool with_removed, bool removed) {
   std::string out = "{\"id\": ";
   append_json_string(out, player.id);
