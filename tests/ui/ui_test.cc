@@ -384,7 +384,8 @@ TEST_F(UIRendererTest, ResultScreens) {
         const Rect& r = buttons[i].rect;
         EXPECT_EQ(drawn[c.expected.size() + i].text, lang.get_text(i == 0 ? "dialog_next" : "dialog_menu"));
         EXPECT_EQ(drawn[c.expected.size() + i].at, (Point{r.centerx(), r.centery()}));
-        EXPECT_GT(r.y, c.expected[c.expected.size() - 2].at.y + 40) << "below the score, its ring clear of it";
+        EXPECT_GT(r.y, c.expected[c.expected.size() - 2].at.y + 40)
+            << "below the score, its ring clear of it";
         EXPECT_LT(r.bottom(), c.expected.back().at.y - 10) << "above the hint";
       }
       EXPECT_EQ(buttons[0].button, ScreenButton::kNext);
