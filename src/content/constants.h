@@ -30,6 +30,18 @@ inline constexpr Color SOFT_BLUE{246, 246, 234};  // a pale cream despite its na
 
 // The screens the controller moves between: kLicense is the guide, kProgress
 // the past games read from the logs.
-enum class GameState { kMenu, kPlaying, kFeedback, kLevelComplete, kGameComplete, kLicense, kProgress };
+// kPlayers: the device's players to choose from; kNewPlayer: a new player's
+// form (both on the desktop only: the page has its own).
+enum class GameState {
+  kMenu,
+  kPlaying,
+  kFeedback,
+  kLevelComplete,
+  kGameComplete,
+  kLicense,
+  kProgress,
+  kPlayers,
+  kNewPlayer,
+};
 
 }  // namespace boralmi

@@ -49,7 +49,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 73> TRANSLATIONS{{
+inline constexpr std::array<Translation, 90> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
@@ -135,6 +135,25 @@ inline constexpr std::array<Translation, 73> TRANSLATIONS{{
     {"progress_more", "아래로 더 있습니다"},
     // Followed by " <count>개".
     {"progress_damaged", "읽지 못한 줄"},
+    // The players of the device: the menu's line and button, the list, and adding one.
+    {"player_line", "{} 님"},
+    {"other_player", "다른 사람"},
+    {"players_title", "누가 하시나요?"},
+    {"no_name_player", "이름 없이 하기"},
+    {"add_player", "새 사람 추가"},
+    {"new_player_save", "추가하기"},
+    {"player_name", "이름"},
+    {"study_code", "연구 번호 (없으면 비워 두세요)"},
+    {"player_keys", "Tab 키로 칸을 옮기고, 엔터 키로 추가합니다."},
+    {"progress_title_player", "{} 님의 지난 기록"},
+    // Why a new player's name or study code is refused; nothing is saved.
+    {"entry_empty", "이름을 적어 주세요."},
+    {"entry_too_long", "이름은 20자까지 적을 수 있습니다."},
+    {"entry_control", "이름에 쓸 수 없는 글자가 있습니다."},
+    {"entry_separator", "이름에는 / 나 \\ 를 쓸 수 없습니다."},
+    {"entry_taken", "같은 이름이 이미 있습니다. 다른 이름을 적어 주세요."},
+    {"entry_code_form", "연구 번호는 영문, 숫자, - 로 20자까지 적어 주세요."},
+    {"entry_not_saved", "저장하지 못했습니다. 잠시 뒤에 다시 해 보세요."},
     // Units written right after a number: 12월 16일, 4.2초, 2판, 3개.
     {"unit_month", "월"},
     {"unit_day", "일"},

@@ -62,6 +62,21 @@ bool is_confirm(Key key) { return key == Key::kSpace || key == Key::kReturn; }
 
 // The remembered switch of reading aloud: "on" or "off".
 constexpr std::string_view kReadingSetting = "reading";
+// The id of the player chosen last; "" the unnamed player.
+constexpr std::string_view kPlayerSetting = "player";
+
+// The longest text a field of the new player's form keeps: enough to show
+// why a name is too long, never a text without end.
+constexpr size_t kFieldMaxBytes = 200;
+
+// `text` without its last UTF-8 character.
+void erase_last_character(std::string& text) {
+  while (!text.empty()) {
+    const unsigned char c = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((c & 0xC0) != 0x80) return;  // the character's first byte
+  }
+}
 
 }  // namespace
 
@@ -79,10 +94,15 @@ ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSet
       ui_renderer(screen, language_manager, config,
                   [this](int size) { return load_ui_font(font_chain, size); }),
       log_options(with_defaults(services.log ? std::move(*services.log) : default_log_options(media_))),
-      session_logger(settings_.session_name, log_options),
-      answer_logger(settings_.session_name, log_options, trial_kind_levels()),
+      roster(log_options.log_dir),
       level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()),
-      reading(media_.load_setting(kReadingSetting) == "on") {}
+      reading(media_.load_setting(kReadingSetting) == "on") {
+  if (const std::string damaged = roster.load(); !damaged.empty()) log_options.on_error(damaged);
+  // The player chosen last, while still on the list; else the unnamed player.
+  const std::string remembered = media.load_setting(kPlayerSetting).value_or("");
+  player_id = roster.find(remembered) != nullptr ? remembered : "";
+  logs = std::make_unique<PlayerLogs>(settings.session_name, player_log_options(player_id));
+}
 
 void ChoiceGame::set_renderer_hooks(std::unique_ptr<RendererHooks> hooks) {
   ui_renderer.set_hooks(std::move(hooks));
@@ -152,6 +172,11 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
 
     case InputEvent::Type::kMouseWheel:
       if (state == GameState::kLicense) _scroll_license(-static_cast<long long>(event.wheel_y));
+      break;
+
+    case InputEvent::Type::kTextInput:
+    case InputEvent::Type::kTextEditing:
+      if (state == GameState::kNewPlayer) edit_player_form(event);
       break;
 
     case InputEvent::Type::kOther:
@@ -231,6 +256,25 @@ bool ChoiceGame::_key_pressed(Key key) {
       if (key != Key::kEscape && !is_confirm(key)) return false;
       _go_menu();
       return true;
+    case GameState::kPlayers:
+      if (key != Key::kEscape) return _key_on_buttons(key);
+      _go_menu();
+      return true;
+    case GameState::kNewPlayer:
+      // Letters are the field's (they come as text); these keys move and decide.
+      if (key == Key::kEscape) {
+        open_players();
+      } else if (key == Key::kReturn || key == Key::kKeypadEnter) {
+        save_player_form();
+      } else if (key == Key::kTab || key == Key::kUp || key == Key::kDown) {
+        type_into(1 - player_form.field);
+      } else if (key == Key::kBackspace) {
+        if (!player_form.composing.empty()) return false;  // the input method's own
+        erase_last_character(player_form.field == 0 ? player_form.name : player_form.code);
+      } else {
+        return false;
+      }
+      return true;
   }
   return false;
 }
@@ -243,6 +287,10 @@ std::vector<PlacedButton> ChoiceGame::buttons_on_show() {
       return ui_renderer.menu_buttons();
     case GameState::kLevelComplete:
       return ui_renderer.level_result_buttons();
+    case GameState::kPlayers:
+      return ui_renderer.player_buttons(player_labels());
+    case GameState::kNewPlayer:
+      return ui_renderer.player_form_buttons();
     default:
       return {};
   }
@@ -252,20 +300,29 @@ bool ChoiceGame::_key_on_buttons(Key key) {
   const std::vector<PlacedButton> buttons = buttons_on_show();
   if (buttons.empty()) return false;
   if (is_arrow(key)) {
+    // Left and right stay in the ringed button's row: under the menu's wide
+    // start button, its centre must not draw the ring up out of a row of two.
+    const int current = std::clamp(button_focus_index, 0, static_cast<int>(buttons.size()) - 1);
+    const bool across = key == Key::kLeft || key == Key::kRight;
     std::vector<Rect> rects;
-    for (const PlacedButton& b : buttons) rects.push_back(b.rect);
-    button_focus_index = move_rect_focus(rects, button_focus_index, key);
+    std::vector<int> indices;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (across && buttons[i].rect.y != buttons[static_cast<size_t>(current)].rect.y) continue;
+      rects.push_back(buttons[i].rect);
+      indices.push_back(static_cast<int>(i));
+    }
+    const int at = static_cast<int>(std::find(indices.begin(), indices.end(), current) - indices.begin());
+    button_focus_index = indices[static_cast<size_t>(move_rect_focus(rects, at, key))];
     return true;
   }
   if (!is_confirm(key)) return false;
   press_button(
-      buttons[static_cast<size_t>(std::clamp(button_focus_index, 0, static_cast<int>(buttons.size()) - 1))]
-          .button);
+      buttons[static_cast<size_t>(std::clamp(button_focus_index, 0, static_cast<int>(buttons.size()) - 1))]);
   return true;
 }
 
-void ChoiceGame::press_button(ScreenButton button) {
-  switch (button) {
+void ChoiceGame::press_button(const PlacedButton& placed) {
+  switch (placed.button) {
     case ScreenButton::kStart:
       _start_new_game();
       break;
@@ -288,6 +345,22 @@ void ChoiceGame::press_button(ScreenButton button) {
     case ScreenButton::kReading:
       set_reading(!reading);
       break;
+    case ScreenButton::kOtherPlayer:
+      open_players();
+      break;
+    case ScreenButton::kPlayer: {
+      const std::vector<std::string> listed = players_listed();
+      if (placed.index < 0 || placed.index >= static_cast<int>(listed.size())) break;
+      choose_player(listed[static_cast<size_t>(placed.index)]);
+      _go_menu();
+      break;
+    }
+    case ScreenButton::kAddPlayer:
+      open_player_form();
+      break;
+    case ScreenButton::kSavePlayer:
+      save_player_form();
+      break;
   }
 }
 
@@ -295,6 +368,9 @@ void ChoiceGame::show_reading_switch() {
   // The page has a switch of its own.
   const bool shown = reading_offered() && ui_renderer.hooks() == nullptr;
   ui_renderer.set_reading_switch(shown ? std::optional(reading) : std::nullopt);
+  const Player* player = current_player();
+  ui_renderer.set_menu_player(players_offered() ? std::optional(player != nullptr ? player->name : "")
+                                                : std::nullopt);
 }
 
 void ChoiceGame::ask_stop() {
@@ -312,7 +388,7 @@ void ChoiceGame::keep_playing() {
 void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
   // A press on a button presses it; the question's other presses do nothing.
   for (const PlacedButton& b : buttons_on_show()) {
-    if (b.rect.contains(position)) return press_button(b.button);
+    if (b.rect.contains(position)) return press_button(b);
   }
   if (stop_asked) return;
   switch (state) {
@@ -351,6 +427,13 @@ void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
     case GameState::kProgress:
       _go_menu();
       break;
+    case GameState::kPlayers:
+      break;
+    case GameState::kNewPlayer:
+      for (int field = 0; field < 2; ++field) {
+        if (ui_renderer.player_field(field).contains(position)) type_into(field);
+      }
+      break;
   }
 }
 
@@ -378,6 +461,7 @@ void ChoiceGame::_go_menu(Leftovers leftovers) {
 }
 
 void ChoiceGame::_show(GameState next) {
+  if (state == GameState::kNewPlayer && next != GameState::kNewPlayer) media.stop_text_input();
   state = next;
   stop_asked = false;
   button_focus_index = 0;
@@ -414,7 +498,7 @@ void ChoiceGame::open_progress() {
   Progress progress;
   try {
     const std::filesystem::path folder =
-        newest_log_folder(log_options, session_log_file_name(settings.session_name));
+        newest_log_folder(player_log_options(player_id), session_log_file_name(settings.session_name));
     progress =
         build_progress(read_progress_history(folder / session_log_file_name(settings.session_name),
                                              folder / answer_log_file_name(settings.session_name), today),
@@ -425,7 +509,114 @@ void ChoiceGame::open_progress() {
     progress = build_progress({}, today, TRIAL_KIND_NAMES);
   }
   progress_view = make_progress_view(progress, language_manager);
+  if (const Player* player = current_player()) {
+    progress_view.title = language_manager.format_text("progress_title_player", player->name);
+  }
   _show(GameState::kProgress);
+}
+
+// --- players ------------------------------------------------------------------
+
+LogOptions ChoiceGame::player_log_options(std::string_view id) const {
+  LogOptions options = log_options;
+  options.log_dir = roster.log_dir_of(id);
+  if (!id.empty() && log_options.fallback_dir) {
+    // A player's rows that the log folder refuses go to a folder of their own there too.
+    options.fallback_dir = [fallback = log_options.fallback_dir,
+                            folder = std::filesystem::path(PLAYERS_DIR_NAME) /
+                                     std::string(id)]() -> std::optional<std::filesystem::path> {
+      if (auto dir = fallback()) return *dir / folder;
+      return std::nullopt;
+    };
+  }
+  return options;
+}
+
+void ChoiceGame::choose_player(std::string_view id) {
+  if (session_active || id == player_id) return;
+  // The last attempt at the rows the old logs keep, before the new ones take over.
+  logs->session.close();
+  logs->answers.close();
+  player_id = std::string(id);
+  logs = std::make_unique<PlayerLogs>(settings.session_name, player_log_options(player_id));
+  media.save_setting(kPlayerSetting, player_id);
+}
+
+std::vector<std::string> ChoiceGame::players_listed() const {
+  std::vector<std::string> ids;
+  for (const Player& player : roster.players()) ids.push_back(player.id);
+  std::error_code error;
+  if (player_id.empty() ||
+      std::filesystem::exists(log_options.log_dir / session_log_file_name(settings.session_name), error)) {
+    ids.emplace_back();
+  }
+  return ids;
+}
+
+std::vector<std::string> ChoiceGame::player_labels() const {
+  std::vector<std::string> labels;
+  for (const std::string& id : players_listed()) {
+    const Player* player = roster.find(id);
+    labels.push_back(player != nullptr ? player->name : language_manager.get_text("no_name_player"));
+  }
+  return labels;
+}
+
+void ChoiceGame::open_players() {
+  if (const std::string damaged = roster.load(); !damaged.empty()) log_options.on_error(damaged);
+  _show(GameState::kPlayers);
+  // The ring starts on the player who plays now.
+  const std::vector<std::string> listed = players_listed();
+  const auto current = std::find(listed.begin(), listed.end(), player_id);
+  if (current != listed.end()) button_focus_index = static_cast<int>(current - listed.begin());
+}
+
+void ChoiceGame::open_player_form() {
+  player_form = PlayerForm{};
+  _show(GameState::kNewPlayer);
+  type_into(0);
+}
+
+void ChoiceGame::type_into(int field) {
+  player_form.field = field;
+  player_form.composing.clear();
+  media.start_text_input(ui_renderer.player_field(field));
+}
+
+bool ChoiceGame::edit_player_form(const InputEvent& event) {
+  if (event.type == InputEvent::Type::kTextEditing) {
+    player_form.composing = event.text;
+    return true;
+  }
+  if (event.type != InputEvent::Type::kTextInput) return false;
+  player_form.composing.clear();
+  std::string& text = player_form.field == 0 ? player_form.name : player_form.code;
+  if (text.size() + event.text.size() <= kFieldMaxBytes) text += event.text;
+  return true;
+}
+
+void ChoiceGame::save_player_form() {
+  static constexpr std::pair<EntryProblem, std::string_view> kMessages[] = {
+      {EntryProblem::empty, "entry_empty"},
+      {EntryProblem::too_long, "entry_too_long"},
+      {EntryProblem::control, "entry_control"},
+      {EntryProblem::separator, "entry_separator"},
+      {EntryProblem::taken, "entry_taken"},
+      {EntryProblem::code_form, "entry_code_form"},
+      {EntryProblem::unknown_player, "entry_not_saved"},
+  };
+  const RosterChange change =
+      roster.add(player_form.name, player_form.code, format_local_time(log_options.wall()));
+  if (change.ok()) {
+    choose_player(change.id);
+    _go_menu();
+    return;
+  }
+  player_form.message = language_manager.get_text("entry_not_saved");
+  for (const auto& [problem, key] : kMessages) {
+    if (problem == change.problem) player_form.message = language_manager.get_text(key);
+  }
+  if (!change.error.empty()) log_options.on_error("players: " + change.error);
 }
 
 bool ChoiceGame::apply(const PageAction& action) {
@@ -525,12 +716,12 @@ void ChoiceGame::_handle_choice(int option_index, AnswerInput input) {
   _record_answer(option_index, correct, input);
   if (correct) {
     total_score += 1;
-    session_logger.increment(SessionCounter::kCorrectActions);
+    logs->session.increment(SessionCounter::kCorrectActions);
   } else {
-    session_logger.increment(SessionCounter::kWrongActions);
+    logs->session.increment(SessionCounter::kWrongActions);
   }
   _set_feedback(correct);
-  session_logger.set_metric(SessionCounter::kScore, total_score);
+  logs->session.set_metric(SessionCounter::kScore, total_score);
   _show(GameState::kFeedback);
   read_aloud(spoken_sentences(feedback_text));
 }
@@ -539,7 +730,7 @@ void ChoiceGame::_record_answer(int option_index, bool correct, AnswerInput inpu
   const Trial* trial = level_manager.get_current_trial();
   if (trial == nullptr || option_index >= static_cast<int>(trial->options.size())) return;
   const LevelInfo info = level_manager.get_level_info();
-  answer_logger.record({.session_started_at = session_logger.started_at_text(),
+  logs->answers.record({.session_started_at = logs->session.started_at_text(),
                         .answer_number = total_trials,
                         .level = info.level,
                         .question = info.question,
@@ -550,7 +741,7 @@ void ChoiceGame::_record_answer(int option_index, bool correct, AnswerInput inpu
                         .chosen_option = trial->options[static_cast<size_t>(option_index)],
                         .correct = correct,
                         // An answer in the frame that showed the question, before it was drawn, took no time.
-                        .response_ms = question_drawn ? answer_logger.response_ms() : 0,
+                        .response_ms = question_drawn ? logs->answers.response_ms() : 0,
                         .input = input});
 }
 
@@ -633,20 +824,20 @@ void ChoiceGame::_layout(const Trial& trial) {
 
 void ChoiceGame::_ensure_session_started() {
   if (session_active) return;
-  session_logger.start(language_manager.get_current_language());
+  logs->session.start(language_manager.get_current_language());
   session_active = true;
 }
 
 void ChoiceGame::_finish_session(std::string_view status) {
   if (!session_active) return;
-  session_logger.finish(status);
+  logs->session.finish(status);
   session_active = false;
 }
 
 size_t ChoiceGame::shut_down_session() {
   _finish_session("stopped");
-  const size_t lost = session_logger.close();
-  return lost + answer_logger.close();
+  const size_t lost = logs->session.close();
+  return lost + logs->answers.close();
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -663,7 +854,7 @@ void ChoiceGame::draw() {
       _draw_gameplay();
       // The answer time runs from the frame that first shows the question.
       if (state == GameState::kPlaying && !question_drawn) {
-        answer_logger.question_shown();
+        logs->answers.question_shown();
         question_drawn = true;
       }
       break;
@@ -679,6 +870,12 @@ void ChoiceGame::draw() {
       break;
     case GameState::kProgress:
       ui_renderer.draw_progress(progress_view);
+      break;
+    case GameState::kPlayers:
+      ui_renderer.draw_players(player_labels(), button_focus_index);
+      break;
+    case GameState::kNewPlayer:
+      ui_renderer.draw_player_form(player_form);
       break;
   }
   if (stop_asked) ui_renderer.draw_stop_question(button_focus_index);
@@ -698,11 +895,17 @@ void ChoiceGame::_draw_gameplay() {
   } else {
     // While reading aloud, the button that reads the question again takes the middle of the bar.
     const bool read_again = reading_on() && ui_renderer.hooks() == nullptr;
+    std::vector<std::string> progress_lines{
+        language_manager.format_text("level", {std::to_string(TOTAL_LEVELS), std::to_string(info.level)}),
+        language_manager.format_text("question",
+                                     {std::to_string(info.total_questions), std::to_string(info.question)})};
+    // Whose record the game is, so that nobody plays on another's by mistake.
+    if (const Player* player = current_player()) {
+      progress_lines.push_back(language_manager.format_text("player_line", player->name));
+    }
     ui_renderer.draw_top_bar(
-        {language_manager.format_text("level", {std::to_string(TOTAL_LEVELS), std::to_string(info.level)}),
-         language_manager.format_text("question",
-                                      {std::to_string(info.total_questions), std::to_string(info.question)})},
-        read_again ? std::nullopt : std::optional(language_manager.get_text("pick_answer")), score);
+        progress_lines, read_again ? std::nullopt : std::optional(language_manager.get_text("pick_answer")),
+        score);
     if (read_again) ui_renderer.draw_read_again();
   }
   draw_panel(screen, board_rect, colors::WHITE, colors::PANEL_BORDER, 24);

@@ -16,6 +16,7 @@
 
 #include "content/constants.h"
 #include "content/language.h"
+#include "content/level_table.h"
 #include "content/levels.h"
 #include "content/screen_shape.h"
 #include "core/page_action.h"
@@ -23,6 +24,7 @@
 #include "platform/font_chain.h"
 #include "platform/media.h"
 #include "shared/answer_logger.h"
+#include "shared/player_roster.h"
 #include "shared/random_source.h"
 #include "shared/session_log.h"
 #include "ui/ui.h"
@@ -148,6 +150,12 @@ class ChoiceGame {
   bool reading_offered() const { return media.speech().available(); }
   // Whether the game reads aloud: the switch is on and a voice is there.
   bool reading_on() const { return reading && reading_offered(); }
+  // Who plays: a player of the device's list, or nothing for the unnamed
+  // player, whose logs are the log folder's own.
+  const Player* current_player() const { return roster.find(player_id); }
+  const std::vector<Player>& players() const { return roster.players(); }
+  // The folder of the current player's logs.
+  std::filesystem::path player_log_dir() const { return roster.log_dir_of(player_id); }
 
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
@@ -178,13 +186,36 @@ class ChoiceGame {
   // the ringed one; false for any other key.
   bool _key_on_buttons(Key key);
   // What a press of `button` does.
-  void press_button(ScreenButton button);
+  void press_button(const PlacedButton& button);
   // Tells the renderer whether the menu shows the switch of reading aloud, and how it stands.
   void show_reading_switch();
   // Asks "게임을 그만할까요?" over the game; the game holds still meanwhile.
   void ask_stop();
   // The stop question's "계속하기": the game goes on where it was.
   void keep_playing();
+
+  // Players (the desktop's screens; the page has none). Whether the screens
+  // offer players: only where the game draws its own texts.
+  bool players_offered() const { return ui_renderer.hooks() == nullptr; }
+  // The current player's logs from now on; remembered on this device. Only
+  // while no session runs.
+  void choose_player(std::string_view id);
+  // The log options of player `id` ("" the unnamed one): their folder, and a
+  // folder of their own under the fallback.
+  LogOptions player_log_options(std::string_view id) const;
+  // Whom the players screen lists, in order: the players by their ids, then ""
+  // (the unnamed player) where the log folder holds that player's games.
+  std::vector<std::string> players_listed() const;
+  std::vector<std::string> player_labels() const;
+  void open_players();
+  void open_player_form();
+  // The form's "추가하기": the player added and chosen, back to the menu; or
+  // the form stays with the reason it was refused.
+  void save_player_form();
+  // Typing into the form's field; false for an event the form does not take.
+  bool edit_player_form(const InputEvent& event);
+  // The form's field typed into; the input method's window goes beside it.
+  void type_into(int field);
 
   // Reading aloud. The switch, remembered on this device; false when it is
   // not offered.
@@ -244,9 +275,18 @@ class ChoiceGame {
   FontChain font_chain;
   LanguageManager language_manager;
   UIRenderer ui_renderer;
-  const LogOptions log_options;  // of both logs
-  SessionLogger session_logger;
-  AnswerLogger answer_logger;
+  const LogOptions log_options;  // of both logs of the unnamed player
+  PlayerRoster roster;           // the device's players, in the log folder
+  std::string player_id;         // the current player's; "" the unnamed one
+  // The current player's two logs, made anew when another player is chosen.
+  struct PlayerLogs {
+    PlayerLogs(const std::string& game_key, const LogOptions& options)
+        : session(game_key, options), answers(game_key, options, trial_kind_levels()) {}
+    SessionLogger session;
+    AnswerLogger answers;
+  };
+  std::unique_ptr<PlayerLogs> logs;
+  PlayerForm player_form;  // while the new player's form shows
 
   // --- the game in play: from a start in the menu to its end ---
   LevelManager level_manager;

@@ -85,11 +85,40 @@ class Speech {
   virtual void cancel() {}
 };
 
-enum class Key { kOther, kI, kR, kH, kS, kEscape, kLeft, kRight, kUp, kDown, kSpace, kReturn, kKeypadEnter };
+enum class Key {
+  kOther,
+  kI,
+  kR,
+  kH,
+  kS,
+  kEscape,
+  kLeft,
+  kRight,
+  kUp,
+  kDown,
+  kSpace,
+  kReturn,
+  kKeypadEnter,
+  kBackspace,
+  kTab,
+};
 
 // One input event, as far as the game reads it.
 struct InputEvent {
-  enum class Type { kOther, kQuit, kKeyDown, kMouseButtonDown, kFingerDown, kMouseWheel };
+  // kTextInput: text typed into the open text field, whole (a Hangul syllable
+  // once its composition ends); kTextEditing: the composition as it stands,
+  // replaced by the next one ("" when it ends). Both only between
+  // Media::start_text_input and stop_text_input.
+  enum class Type {
+    kOther,
+    kQuit,
+    kKeyDown,
+    kMouseButtonDown,
+    kFingerDown,
+    kMouseWheel,
+    kTextInput,
+    kTextEditing
+  };
   Type type = Type::kOther;
   Key key = Key::kOther;       // kKeyDown
   bool repeat = false;         // kKeyDown: an auto-repeat of a held key
@@ -97,6 +126,7 @@ struct InputEvent {
   std::optional<Point> pos;    // pointer events: position in logical pixels
   std::optional<double> x, y;  // kFingerDown: fractions of the window, nominally 0..1
   int wheel_y = 0;             // kMouseWheel: positive away from the user
+  std::string text;            // kTextInput, kTextEditing: UTF-8
 
   static InputEvent quit() { return of(Type::kQuit); }
   static InputEvent key_down(Key k, bool is_repeat = false) {
@@ -115,6 +145,11 @@ struct InputEvent {
     InputEvent e = of(Type::kFingerDown);
     e.x = fx;
     e.y = fy;
+    return e;
+  }
+  static InputEvent text_input(std::string_view typed, bool composing = false) {
+    InputEvent e = of(composing ? Type::kTextEditing : Type::kTextInput);
+    e.text = std::string(typed);
     return e;
   }
   static InputEvent wheel(int amount) {
@@ -182,6 +217,11 @@ class Media {
   virtual std::optional<std::string> load_setting(std::string_view key);
   // Remembers a setting; false when it cannot be saved.
   virtual bool save_setting(std::string_view key, std::string_view value);
+  // Typing goes to a text field in `area` (logical pixels; the system's input
+  // method places its window beside it): text and composition events arrive
+  // until stop_text_input. Where the backend has no text input, nothing.
+  virtual void start_text_input(const Rect& /*area*/) {}
+  virtual void stop_text_input() {}
   // Closes the window and the media layer; safe to call twice.
   virtual void shutdown() = 0;
 };

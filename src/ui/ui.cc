@@ -26,6 +26,8 @@ constexpr int kMainButtonHeight = 132;  // the menu's start button
 constexpr int kButtonPadding = 48;      // either side of a label
 constexpr int kButtonGap = 28;
 constexpr int kMinButtonWidth = 280;
+constexpr int kMenuTop = 250;        // the menu's buttons (or the player's name) under the subtitle
+constexpr int kMenuPlayerLine = 80;  // the player's name above the menu's buttons
 constexpr int kStopInset = 8;
 constexpr int kStopPadding = 24;
 constexpr int kStopMaxHeight = 96;
@@ -84,6 +86,14 @@ std::string_view button_text_key(ScreenButton button) {
       return "stop_game";
     case ScreenButton::kReading:
       return "reading";
+    case ScreenButton::kOtherPlayer:
+      return "other_player";
+    case ScreenButton::kPlayer:
+      return "";  // the player's name
+    case ScreenButton::kAddPlayer:
+      return "add_player";
+    case ScreenButton::kSavePlayer:
+      return "new_player_save";
   }
   return "";
 }
@@ -192,7 +202,7 @@ void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focu
   for (size_t i = 0; i < buttons.size(); ++i) {
     const PlacedButton& b = buttons[i];
     const Font& font = b.button == ScreenButton::kStart ? *font_large : *font_medium;
-    const std::string label = button_label(b.button);
+    const std::string label = button_label(b);
     if (i == 0) {
       draw_button(screen, b.rect, label, font, colors::SUCCESS, colors::SUCCESS, colors::WHITE);
     } else {
@@ -210,7 +220,7 @@ std::vector<PlacedButton> UIRenderer::button_row(std::initializer_list<ScreenBut
   int total = 0;
   for (const ScreenButton kind : kinds) {
     widths.push_back(
-        std::max(kMinButtonWidth, font_medium->measure(button_label(kind)) + 2 * kButtonPadding));
+        std::max(kMinButtonWidth, font_medium->measure(button_label({kind, {}})) + 2 * kButtonPadding));
     total += widths.back() + (total > 0 ? kButtonGap : 0);
   }
   std::vector<PlacedButton> row;
@@ -223,7 +233,13 @@ std::vector<PlacedButton> UIRenderer::button_row(std::initializer_list<ScreenBut
   return row;
 }
 
-std::string UIRenderer::button_label(ScreenButton button) const {
+std::string UIRenderer::button_label(const PlacedButton& placed) const {
+  const ScreenButton button = placed.button;
+  if (button == ScreenButton::kPlayer) {
+    return placed.index >= 0 && placed.index < static_cast<int>(player_labels_.size())
+               ? player_labels_[static_cast<size_t>(placed.index)]
+               : std::string();
+  }
   std::string label = lang.get_text(button_text_key(button));
   if (button == ScreenButton::kReading) {
     label += " " + lang.get_text(reading_switch_.value_or(false) ? "switch_on" : "switch_off");
@@ -234,22 +250,31 @@ std::string UIRenderer::button_label(ScreenButton button) const {
 // --- the fixed screens ------------------------------------------------------------
 
 std::vector<PlacedButton> UIRenderer::menu_buttons() {
-  // One above the other, the start button the largest, the column in the
-  // middle of the room under the subtitle.
-  constexpr int kTop = 250;
+  // The start button the largest, the others under it, the whole in the
+  // middle of the room under the subtitle (and the player's name).
+  const int top = menu_player_ && !menu_player_->empty() ? kMenuTop + kMenuPlayerLine : kMenuTop;
   constexpr int kBottomMargin = 40;
   const int main_width = std::min(640, width_ - 160);
-  const int width = std::min(520, main_width);
   std::vector<ScreenButton> below = {ScreenButton::kGuide, ScreenButton::kProgress};
+  if (menu_player_) below.push_back(ScreenButton::kOtherPlayer);
   if (reading_switch_) below.push_back(ScreenButton::kReading);
-  const int column = kMainButtonHeight + static_cast<int>(below.size()) * (kButtonHeight + kButtonGap);
-  int y = kTop + std::max(0, (height_ - kBottomMargin - kTop - column) / 2);
+  // Three or four below the start button go two by two (the odd one in the
+  // middle), so that the menu keeps its size.
+  const int columns = below.size() > 2 ? 2 : 1;
+  const int rows = (static_cast<int>(below.size()) + columns - 1) / columns;
+  const int width = columns == 1 ? std::min(520, main_width) : (main_width - kButtonGap) / 2;
+  const int column = kMainButtonHeight + rows * (kButtonHeight + kButtonGap);
+  int y = top + std::max(0, (height_ - kBottomMargin - top - column) / 2);
   std::vector<PlacedButton> buttons;
-  buttons.push_back({ScreenButton::kStart, {(width_ - main_width) / 2, y, main_width, kMainButtonHeight}});
+  const int left = (width_ - main_width) / 2;
+  buttons.push_back({ScreenButton::kStart, {left, y, main_width, kMainButtonHeight}});
   y += kMainButtonHeight + kButtonGap;
-  for (const ScreenButton kind : below) {
-    buttons.push_back({kind, {(width_ - width) / 2, y, width, kButtonHeight}});
-    y += kButtonHeight + kButtonGap;
+  for (size_t i = 0; i < below.size(); ++i) {
+    const int col = static_cast<int>(i) % columns;
+    const bool alone = col == 0 && i + 1 == below.size();
+    const int x = columns == 1 || alone ? (width_ - width) / 2 : left + col * (width + kButtonGap);
+    buttons.push_back({below[i], {x, y, width, kButtonHeight}});
+    if (col == columns - 1) y += kButtonHeight + kButtonGap;
   }
   return buttons;
 }
@@ -259,7 +284,102 @@ void UIRenderer::draw_menu(int focus) {
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, lang.get_title(), colors::BLACK, cx, 120);
   draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
+  if (menu_player_ && !menu_player_->empty()) {
+    draw_centered(screen, *font_large, lang.format_text("player_line", *menu_player_), colors::BLACK, cx,
+                  kMenuTop + kMenuPlayerLine / 2);
+  }
   draw_buttons(menu_buttons(), focus);
+}
+
+// --- the players ------------------------------------------------------------------
+
+std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::string>& names) {
+  player_labels_ = names;
+  constexpr int kTop = 180;
+  constexpr int kBottomMargin = 40;
+  constexpr int kMinHeight = 64;
+  const int foot = height_ - kBottomMargin - kButtonHeight;
+  const int room = foot - kButtonGap - kTop;
+  const int count = static_cast<int>(names.size());
+  // As few columns as hold every name at a touch's height, at most three.
+  int columns = 1;
+  auto rows_of = [&](int cols) { return std::max(1, (count + cols - 1) / cols); };
+  while (columns < 3 && rows_of(columns) * (kMinHeight + kButtonGap) - kButtonGap > room &&
+         columns * kMinButtonWidth + (columns + 1) * kButtonGap < width_) {
+    ++columns;
+  }
+  const int rows = rows_of(columns);
+  const int height = std::clamp((room + kButtonGap) / rows - kButtonGap, kMinHeight, kButtonHeight);
+  const int width = std::min(520, (width_ - 2 * kSideMargin - (columns - 1) * kButtonGap) / columns);
+  const int total = columns * width + (columns - 1) * kButtonGap;
+  const int used = rows * (height + kButtonGap) - kButtonGap;
+  const int top = kTop + std::max(0, (room - used) / 2);
+  std::vector<PlacedButton> buttons;
+  for (int i = 0; i < count; ++i) {
+    // Down each column, then on to the next.
+    const Rect rect{(width_ - total) / 2 + (i / rows) * (width + kButtonGap),
+                    top + (i % rows) * (height + kButtonGap), width, height};
+    if (rect.bottom() > foot - kButtonGap / 2) continue;  // more players than the screen holds
+    buttons.push_back({ScreenButton::kPlayer, rect, i});
+  }
+  for (PlacedButton& b : button_row({ScreenButton::kAddPlayer, ScreenButton::kMenu}, width_ / 2, foot)) {
+    buttons.push_back(b);
+  }
+  return buttons;
+}
+
+void UIRenderer::draw_players(const std::vector<std::string>& names, int focus) {
+  draw_centered(screen, *font_large, lang.get_text("players_title"), colors::BLACK, width_ / 2, 100);
+  draw_buttons(player_buttons(names), focus);
+}
+
+Rect UIRenderer::player_field(int field) const {
+  const int width = std::min(640, width_ - 2 * kSideMargin);
+  return {(width_ - width) / 2, field == 0 ? 210 : 370, width, 84};
+}
+
+std::vector<PlacedButton> UIRenderer::player_form_buttons() {
+  return button_row({ScreenButton::kSavePlayer, ScreenButton::kMenu}, width_ / 2,
+                    height_ - 40 - kButtonHeight);
+}
+
+void UIRenderer::draw_player_form(const PlayerForm& form) {
+  const int cx = width_ / 2;
+  draw_centered(screen, *font_large, lang.get_text("add_player"), colors::BLACK, cx, 90);
+  const std::string labels[] = {lang.get_text("player_name"), lang.get_text("study_code")};
+  const std::string* texts[] = {&form.name, &form.code};
+  for (int field = 0; field < 2; ++field) {
+    const Rect box = player_field(field);
+    draw_top_left(screen, *font_medium, labels[field], colors::BLACK, box.x,
+                  box.y - font_medium->line_size() - 4);
+    draw_panel(screen, box, colors::WHITE, colors::DARK_GRAY, 12, 2);
+    const bool typing = field == form.field;
+    const std::string& text = *texts[field];
+    const int text_x = box.x + 20;
+    const int text_y = box.centery() - font_medium->line_size() / 2;
+    int x = text_x;
+    if (!text.empty()) {
+      draw_top_left(screen, *font_medium, text, colors::BLACK, x, text_y);
+      x += font_medium->measure(text);
+    }
+    if (typing && !form.composing.empty()) {
+      // The composition as it is typed, underlined until the input method ends it.
+      draw_top_left(screen, *font_medium, form.composing, colors::ACCENT, x, text_y);
+      const int width = font_medium->measure(form.composing);
+      screen.fill_rounded_rect({x, text_y + font_medium->line_size() - 4, width, 3}, colors::ACCENT, 0);
+      x += width;
+    }
+    if (typing) {
+      screen.fill_rounded_rect({x + 2, text_y + 4, 3, font_medium->line_size() - 8}, colors::BLACK, 0);
+      draw_rect_focus(screen, box, colors::ACCENT);
+    }
+  }
+  if (!form.message.empty()) {
+    draw_centered(screen, *font_small, form.message, colors::ERROR, cx, player_field(1).bottom() + 50);
+  }
+  draw_centered(screen, *font_small, lang.get_text("player_keys"), colors::DARK_GRAY, cx,
+                player_field(1).bottom() + 100);
+  draw_buttons(player_form_buttons(), -1);
 }
 
 Rect UIRenderer::read_again_rect() const { return {width_ / 2 - 120, kBarTop + 6, 240, bar_height_ - 12}; }

@@ -47,13 +47,38 @@ struct PlacedText {
 
 // The buttons of the fixed screens: the start menu's, the level result's and
 // those of the question asked before a game stops.
-enum class ScreenButton { kStart, kGuide, kProgress, kNext, kMenu, kKeepPlaying, kStopGame, kReading };
+// The desktop's menu and players screens have the players' buttons too: "다른
+// 사람", one button a player, "새 사람 추가" and the new player's "추가하기".
+enum class ScreenButton {
+  kStart,
+  kGuide,
+  kProgress,
+  kNext,
+  kMenu,
+  kKeepPlaying,
+  kStopGame,
+  kReading,
+  kOtherPlayer,
+  kPlayer,
+  kAddPlayer,
+  kSavePlayer,
+};
 
 // A button where the renderer lays it out, in logical pixels.
 struct PlacedButton {
   ScreenButton button;
   Rect rect;
+  int index = -1;  // kPlayer: the player's place in the list shown
   friend bool operator==(const PlacedButton&, const PlacedButton&) = default;
+};
+
+// The form of a new player as it is being filled in.
+struct PlayerForm {
+  std::string name;
+  std::string code;
+  std::string composing;  // the input method's composition, shown after the field's text
+  int field = 0;          // the field typed into: 0 the name, 1 the study code
+  std::string message;    // why the last try was refused; "" before any
 };
 
 // The mark an option carries once its trial is answered: the right option
@@ -113,12 +138,27 @@ class UIRenderer {
 
   // The title, the subtitle and menu_buttons(), a ring around the one at `focus`.
   void draw_menu(int focus = 0);
-  // The start menu's buttons, one above the other: "시작하기" (the largest),
-  // "게임 안내", "지난 기록", and the switch of reading aloud where a voice is
-  // there ("읽어 주기 켜짐" / "꺼짐").
+  // The start menu's buttons: "시작하기" (the largest) and under it, one above
+  // the other or two by two where "다른 사람" is among them, "게임 안내",
+  // "지난 기록", "다른 사람" where the menu has players, and the switch of
+  // reading aloud where a voice is there ("읽어 주기 켜짐" / "꺼짐").
   std::vector<PlacedButton> menu_buttons();
   // The switch's state for the menu; nothing: the menu has no switch.
   void set_reading_switch(std::optional<bool> on) { reading_switch_ = on; }
+  // Who plays, for the menu: nothing where the menu has no players (the
+  // page's), "" for the unnamed player, else the name, shown large ("김영희 님")
+  // with the button "다른 사람" among the menu's.
+  void set_menu_player(std::optional<std::string> name) { menu_player_ = std::move(name); }
+
+  // The players screen: "누가 하시나요?", a button a player labelled `names`,
+  // in up to three columns, and "새 사람 추가" and "처음 화면으로" at the foot.
+  std::vector<PlacedButton> player_buttons(const std::vector<std::string>& names);
+  void draw_players(const std::vector<std::string>& names, int focus);
+  // The new player's form: the name's field and the study code's, the message,
+  // and player_form_buttons(); the field typed into is ringed.
+  Rect player_field(int field) const;
+  std::vector<PlacedButton> player_form_buttons();
+  void draw_player_form(const PlayerForm& form);
   // The button that reads the question again, in the middle of the top bar
   // (which then has no centre line); nothing once the hooks take the texts.
   Rect read_again_rect() const;
@@ -199,7 +239,7 @@ class UIRenderer {
   // A row of buttons centred on `cx` from `top`, each as wide as its label needs.
   std::vector<PlacedButton> button_row(std::initializer_list<ScreenButton> kinds, int cx, int top);
   // A button's label: its text, or for the switch its name and how it stands.
-  std::string button_label(ScreenButton button) const;
+  std::string button_label(const PlacedButton& button) const;
 
   // One row of the guide: its text, how far it stands in from the margin, and
   // whether it is a section's heading (in the medium font, the others small).
@@ -239,7 +279,9 @@ class UIRenderer {
   FontLoader load_font_;
   std::map<int, std::unique_ptr<Font>> other_fonts_;  // by pixel size; never emptied
   std::unique_ptr<RendererHooks> hooks_;
-  std::optional<bool> reading_switch_;  // the menu's switch of reading aloud, where shown
+  std::optional<bool> reading_switch_;      // the menu's switch of reading aloud, where shown
+  std::optional<std::string> menu_player_;  // see set_menu_player
+  std::vector<std::string> player_labels_;  // of the kPlayer buttons last placed
 };
 
 }  // namespace boralmi

@@ -488,31 +488,36 @@ TEST_F(SdlGameTest, ADoubleClickInTheMenuOnlyStarts) {
   push_click(start.centerx(), start.centery());
   frame();
   ASSERT_EQ(game_->current_state(), State::kPlaying);
-  bool under_an_option = false;
-  for (const Rect& option : peer().option_rects())
-    under_an_option |= option.contains({start.centerx(), start.centery()});
-  ASSERT_TRUE(under_an_option) << "the second press would answer";
+  // A place on the start button that an option covers once the game starts.
+  std::optional<Point> under_an_option;
+  for (const Rect& option : peer().option_rects()) {
+    const int top = std::max(start.y, option.y), bottom = std::min(start.bottom(), option.bottom());
+    const int left = std::max(start.x, option.x), right = std::min(start.right(), option.right());
+    if (top < bottom && left < right) under_an_option = Point{(left + right) / 2, (top + bottom) / 2};
+  }
+  ASSERT_TRUE(under_an_option) << "no option lies under the start button: the second press could not answer";
   open_game(1440, 900);
-  push_click(start.centerx(), start.centery());
-  push_click(start.centerx(), start.centery());
+  push_click(under_an_option->x, under_an_option->y);
+  push_click(under_an_option->x, under_an_option->y);
   frame();
   EXPECT_EQ(game_->current_state(), State::kPlaying);
   EXPECT_EQ(peer().total_trials(), 0);
 }
 
-// The start menu is three buttons: "시작하기" first and ringed, then the guide
-// and the past games. Arrows move the ring (no further than the ends), Space
-// and Return press the ringed one, a click or a touch presses the one under
-// it and nothing elsewhere; I and R stay shortcuts.
+// The start menu is four buttons: "시작하기" first and ringed, then the guide,
+// the past games and "다른 사람". Arrows move the ring (no further than the
+// ends), Space and Return press the ringed one, a click or a touch presses the
+// one under it and nothing elsewhere; I and R stay shortcuts.
 TEST_F(SdlGameTest, MenuButtonsTakeKeysClicksAndTouches) {
   const std::vector<PlacedButton> buttons = peer().buttons_on_show();
-  ASSERT_EQ(buttons.size(), 3u);
+  ASSERT_EQ(buttons.size(), 4u);
   EXPECT_EQ(buttons[0].button, ScreenButton::kStart);
   EXPECT_EQ(buttons[1].button, ScreenButton::kGuide);
   EXPECT_EQ(buttons[2].button, ScreenButton::kProgress);
+  EXPECT_EQ(buttons[3].button, ScreenButton::kOtherPlayer);
   EXPECT_EQ(peer().button_focus_index(), 0);
-  const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
-  const int ring[] = {0, 1, 1, 2, 2, 1};
+  const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
+  const int ring[] = {0, 1, 1, 2, 3, 3, 2};
   for (size_t i = 0; i < std::size(keys); ++i) {
     push_key(keys[i]);
     frame();
@@ -541,6 +546,12 @@ TEST_F(SdlGameTest, MenuButtonsTakeKeysClicksAndTouches) {
          push_key(SDLK_RETURN);
        },
        State::kProgress},
+      {"Down three times, Return: the players",
+       [] {
+         for (int i = 0; i < 3; ++i) push_key(SDLK_DOWN);
+         push_key(SDLK_RETURN);
+       },
+       State::kPlayers},
       {"a click on the start button", [&] { push_click(centre_of(0).x, centre_of(0).y); }, State::kPlaying},
       {"a click on the guide button", [&] { push_click(centre_of(1).x, centre_of(1).y); }, State::kLicense},
       {"a touch on the past games' button",

@@ -69,14 +69,16 @@ TEST_F(ReadingTest, SwitchIsOffByDefaultAndRememberedOnTheDevice) {
 
 TEST_F(ReadingTest, TheMenuSwitchIsAButtonOfItsOwn) {
   const std::vector<PlacedButton> buttons = ChoiceGamePeer(*game_).buttons_on_show();
-  ASSERT_EQ(buttons.size(), 4u);
+  ASSERT_EQ(buttons.size(), 5u);
   ASSERT_EQ(buttons.back().button, ScreenButton::kReading);
   const Rect reading = buttons.back().rect;
   press(InputEvent::mouse_down({reading.centerx(), reading.centery()}));
   EXPECT_TRUE(game_->reading_on());
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
-  // By keys: down to the switch, Space turns it off again.
-  for (int i = 0; i < 3; ++i) key(Key::kDown);
+  // By keys: down to "다른 사람", right to the switch, Space turns it off again.
+  key(Key::kDown);
+  key(Key::kDown);
+  key(Key::kRight);
   key(Key::kSpace);
   EXPECT_FALSE(game_->reading_on());
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
@@ -88,7 +90,7 @@ TEST_F(ReadingTest, TheMenuSwitchIsAButtonOfItsOwn) {
 TEST_F(ReadingTest, NoVoiceNoSwitchAndNothingRead) {
   media_.recorded_speech.voice = false;
   EXPECT_FALSE(game_->reading_offered());
-  EXPECT_EQ(ChoiceGamePeer(*game_).buttons_on_show().size(), 3u);
+  EXPECT_EQ(ChoiceGamePeer(*game_).buttons_on_show().size(), 4u);  // without the switch
   key(Key::kS);
   EXPECT_FALSE(game_->apply(PageAction{.kind = PageAction::Kind::kReading, .on = true}));
   EXPECT_FALSE(game_->reading_on());

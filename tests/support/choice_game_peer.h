@@ -21,7 +21,7 @@ class ChoiceGamePeer {
   const ScreenConfig& config() const { return game_.config; }
   int feedback_frames() const { return game_.host.feedback_frames; }
   const LevelManager& level_manager() const { return game_.level_manager; }
-  const SessionLogger& session_logger() const { return game_.session_logger; }
+  const SessionLogger& session_logger() const { return game_.logs->session; }
   int max_license_scroll() { return game_.ui_renderer.max_license_scroll(); }
 
   // The game in play. The benchmarks set a finished game's totals.
@@ -53,6 +53,8 @@ class ChoiceGamePeer {
   // The benchmarks measure drawing with no font kept from earlier frames.
   void clear_font_cache() { game_._font_cache.clear(); }
   const ProgressView& progress_view() const { return game_.progress_view; }
+  const PlayerForm& player_form() const { return game_.player_form; }
+  std::vector<std::string> player_labels() const { return game_.player_labels(); }
 
   // Steps of the controller, called on their own.
   void start_level(int level_index) { game_.start_level(level_index); }

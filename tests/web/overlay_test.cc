@@ -145,6 +145,9 @@ class BrowserGame {
       case State::kProgress:
         act("progress");
         break;
+      case State::kPlayers:
+      case State::kNewPlayer:
+        FAIL() << "the page has its own players";
     }
     ASSERT_EQ(game->current_state(), state);
     settle();

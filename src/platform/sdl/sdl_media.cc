@@ -473,6 +473,9 @@ void SdlMedia::init() {
     throw sdl_failure("cannot start SDL");
   }
   if (TTF_WasInit() == 0 && TTF_Init() != 0) throw sdl_failure("cannot start SDL_ttf");
+  // Typing is taken only while a text field is open: the input method must not
+  // catch the game's keys.
+  SDL_StopTextInput();
   initialised_ = true;
 }
 
@@ -549,6 +552,10 @@ Key key_from_sdl(SDL_Keycode code) {
       return Key::kReturn;
     case SDLK_KP_ENTER:
       return Key::kKeypadEnter;
+    case SDLK_BACKSPACE:
+      return Key::kBackspace;
+    case SDLK_TAB:
+      return Key::kTab;
     default:
       return Key::kOther;
   }
@@ -581,6 +588,12 @@ bool SdlMedia::poll_event(InputEvent& event) {
     case SDL_FINGERDOWN:
       event = InputEvent::finger_down(e.tfinger.x, e.tfinger.y);
       break;
+    case SDL_TEXTINPUT:
+      event = InputEvent::text_input(e.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      event = InputEvent::text_input(e.edit.text, true);
+      break;
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
       int amount = e.wheel.y;
@@ -603,6 +616,23 @@ void SdlMedia::wait_frame(int fps) {
   // Frames keep their rhythm; after a long stall they do not rush to catch up.
   last_frame_ = (now > target + period) ? now : target;
 }
+
+void SdlMedia::start_text_input(const Rect& area) {
+  // The input method's window goes beside the field, in window pixels.
+  SDL_Rect rect{area.x, area.y, area.width, area.height};
+  if (renderer_) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(area.x), static_cast<float>(area.y), &left,
+                              &top);
+    SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(area.right()),
+                              static_cast<float>(area.bottom()), &right, &bottom);
+    rect = {left, top, right - left, bottom - top};
+  }
+  SDL_SetTextInputRect(&rect);
+  SDL_StartTextInput();
+}
+
+void SdlMedia::stop_text_input() { SDL_StopTextInput(); }
 
 Speech& SdlMedia::speech() {
   if (!speech_) speech_ = std::make_unique<SpeechDispatcher>();

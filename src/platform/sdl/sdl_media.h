@@ -108,6 +108,8 @@ class SdlMedia final : public Media {
   std::optional<std::pair<int, int>> desktop_size() override;
   Screen& open_window(int width, int height, std::string_view caption, bool resizable) override;
   bool poll_event(InputEvent& event) override;
+  void start_text_input(const Rect& area) override;
+  void stop_text_input() override;
   void wait_frame(int fps) override;
   FontSource& fonts() override { return fonts_; }
   // Speech Dispatcher, connected at the first call.

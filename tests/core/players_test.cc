@@ -1,0 +1,177 @@
+// The players of one device on the desktop: the menu's "다른 사람", the list,
+// a new player typed in Hangul (the input method's composition shown as it is
+// typed), each player's games in a folder of their own, and the past games of
+// the current player only.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/game_fixture.h"
+
+namespace boralmi {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlayersTest : public SdlGameTest {
+ public:
+  void SetUp() override {
+    // The remembered player goes to this test's own per-user folder.
+    data_ = fresh_temp_dir("data");
+    ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
+    SdlGameTest::SetUp();
+  }
+  void TearDown() override {
+    SdlGameTest::TearDown();
+    ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(data_);
+  }
+
+  // Text as SDL hands it over: in events of whole characters, each of at most 31 bytes.
+  static void push_text(std::string_view text, bool composing = false) {
+    while (!text.empty()) {
+      size_t size = std::min<size_t>(text.size(), SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+      while (size < text.size() && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+      SDL_Event e{};
+      e.type = composing ? SDL_TEXTEDITING : SDL_TEXTINPUT;
+      std::memcpy(composing ? e.edit.text : e.text.text, text.data(), size);
+      SDL_PushEvent(&e);
+      text.remove_prefix(size);
+    }
+  }
+  // Presses the button of `kind` on show (the `index`th player's for kPlayer).
+  void press(ScreenButton kind, int index = -1) {
+    for (const PlacedButton& b : peer().buttons_on_show()) {
+      if (b.button == kind && (kind != ScreenButton::kPlayer || b.index == index)) {
+        push_click(b.rect.centerx(), b.rect.centery());
+        frame();
+        settle();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no such button on show";
+  }
+  void open_form() {
+    press(ScreenButton::kOtherPlayer);
+    ASSERT_EQ(game_->current_state(), GameState::kPlayers);
+    press(ScreenButton::kAddPlayer);
+    ASSERT_EQ(game_->current_state(), GameState::kNewPlayer);
+  }
+  // Types a new player in and presses Return.
+  void add(const char* name, const char* code = "") {
+    open_form();
+    push_text(name);
+    push_key(SDLK_TAB);
+    push_text(code);
+    push_key(SDLK_RETURN);
+    frame();
+    settle();
+  }
+  // Plays one answer and leaves the game.
+  void play_one() {
+    start_game();
+    answer_and_wait();
+    leave_game();
+  }
+  fs::path player_dir(const Player& player) const { return dir_ / "session_logs" / "players" / player.id; }
+
+  fs::path data_;
+};
+
+TEST_F(PlayersTest, ANewPlayerTypedInHangulPlaysOnTheirOwnRecord) {
+  play_one();  // the unnamed player's game, from before any name
+  const std::string unnamed_answers = read_file(answers_path());
+  ASSERT_EQ(rows().size(), 1u);
+
+  open_form();
+  // The composition shows as it is typed; only what the input method ends goes in.
+  push_text("ㄱ", true);
+  frame();
+  EXPECT_EQ(peer().player_form().composing, "ㄱ");
+  push_text("기", true);
+  push_text("김");
+  push_text("영희x");
+  push_key(SDLK_i);  // a letter key is the field's, never the guide's
+  push_key(SDLK_BACKSPACE);
+  frame();
+  EXPECT_EQ(game_->current_state(), GameState::kNewPlayer);
+  EXPECT_EQ(peer().player_form().name, "김영희");
+  EXPECT_EQ(peer().player_form().composing, "");
+  push_key(SDLK_TAB);
+  push_text("P017");
+  push_key(SDLK_RETURN);
+  frame();
+  settle();
+  ASSERT_EQ(game_->current_state(), GameState::kMenu);
+  ASSERT_NE(game_->current_player(), nullptr);
+  const Player player = *game_->current_player();
+  EXPECT_EQ(player.name, "김영희");
+  EXPECT_EQ(player.code, "P017");
+
+  play_one();
+  // The player's rows in their folder, in the same formats; the unnamed logs untouched.
+  const std::string own_answers = read_file(player_dir(player) / answers_path().filename());
+  EXPECT_EQ(parse_csv(own_answers)->size(), 2u);
+  EXPECT_EQ(parse_csv(read_file(player_dir(player) / log_path().filename()))->size(), 2u);
+  EXPECT_EQ(own_answers.substr(0, own_answers.find('\n')),
+            unnamed_answers.substr(0, unnamed_answers.find('\n')));
+  EXPECT_EQ(read_file(answers_path()), unnamed_answers);
+  EXPECT_EQ(rows().size(), 1u);
+
+  push_key(SDLK_r);
+  frame();
+  EXPECT_EQ(peer().progress_view().title, "김영희 님의 지난 기록");
+  EXPECT_EQ(peer().progress_view().games.size(), 1u);
+
+  // The next start plays as the same player; the list offers the unnamed one too.
+  open_game(1440, 900);
+  ASSERT_NE(game_->current_player(), nullptr);
+  EXPECT_EQ(game_->current_player()->id, player.id);
+  press(ScreenButton::kOtherPlayer);
+  EXPECT_EQ(peer().player_labels(), (std::vector<std::string>{"김영희", "이름 없이 하기"}));
+  press(ScreenButton::kPlayer, 1);
+  EXPECT_EQ(game_->current_state(), GameState::kMenu);
+  EXPECT_EQ(game_->current_player(), nullptr);
+  play_one();
+  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(read_file(player_dir(player) / answers_path().filename()), own_answers);
+}
+
+TEST_F(PlayersTest, ARefusedEntrySaysWhyAndWritesNothing) {
+  add("김영희");
+  ASSERT_EQ(game_->players().size(), 1u);
+  const fs::path list = dir_ / "session_logs" / "players" / "players.json";
+  const std::string before = read_file(list);
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "", "이름을 적어 주세요."},
+      {"   ", "", "이름을 적어 주세요."},
+      {"김영희", "", "같은 이름이 이미 있습니다. 다른 이름을 적어 주세요."},
+      {"김/영희", "", "이름에는 / 나 \\ 를 쓸 수 없습니다."},
+      {"가나다라마바사아자차카타파하가나다라마바사", "", "이름은 20자까지 적을 수 있습니다."},
+      {"이순자", "P 017", "연구 번호는 영문, 숫자, - 로 20자까지 적어 주세요."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    push_key(SDLK_ESCAPE);  // from the form back to the list, and to the menu
+    frame();
+    settle();
+    push_key(SDLK_ESCAPE);
+    frame();
+    settle();
+    ASSERT_EQ(game_->current_state(), GameState::kMenu);
+    add(c.name, c.code);
+    EXPECT_EQ(game_->current_state(), GameState::kNewPlayer);
+    EXPECT_EQ(peer().player_form().message, c.message);
+    EXPECT_EQ(game_->players().size(), 1u);
+    EXPECT_EQ(read_file(list), before);
+  }
+}
+
+}  // namespace
+}  // namespace boralmi
