@@ -13,6 +13,8 @@ level_complete.png, stop_question.png, guide.png and progress.png are written to
 xdotool; Python's standard library only.
 """
 import argparse
+import csv
+import json
 import os
 import shutil
 import signal
@@ -48,8 +50,14 @@ GUIDE_FIRST_LINE = (42, 110, 600, 24)
 GUIDE_BAND = (42, 100, 1356, 740)  # between the title and the bottom hint
 GUIDE_TEXT_LINES = 13  # the guide's 15 lines less its 2 empty ones
 MENU_TITLE_AREA = (520, 80, 400, 80)
-# The menu's buttons (x, y, width, height): 시작하기, 게임 안내, 지난 기록.
-MENU_BUTTONS = ((400, 361, 640, 132), (460, 521, 520, 100), (460, 649, 520, 100))
+# The new player's name field (x, y, width, height), and a place on the start
+# button's top edge once the menu names its player above it.
+NAME_FIELD = (400, 210, 640, 84)
+MENU_START_WITH_NAME = (420, 415)     # on the start button, which the name moved down
+MENU_ABOVE_START_WITH_NAME = (420, 385)  # the start button's place without a name
+# The menu's buttons (x, y, width, height): 시작하기, then two by two 게임 안내,
+# 지난 기록 and 다른 사람.
+MENU_BUTTONS = ((400, 361, 640, 132), (400, 521, 306, 100), (734, 521, 306, 100), (567, 649, 306, 100))
 
 LOG_NAME = "halvek_66_price_compare_sessions.csv"
 LOG_HEADER = ("game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
@@ -295,6 +303,8 @@ class Harness:
         self.passed = self.failed = 0
         self.started = time.monotonic()
         self.tmp = tempfile.mkdtemp(prefix="boralmi-e2e.")
+        # What the game remembers for its player (the player chosen last) stays in the run's folder.
+        os.environ["XDG_DATA_HOME"] = os.path.join(self.tmp, "data")
         self.xvfb = self.game = self.game_dir = self.log_dir = self.display = None
         self.x = self.window = self.shot = None
         self.kept = {}
@@ -608,12 +618,12 @@ class Harness:
         self.pixel_is("menu background beside the buttons", 200, 450, BACKGROUND)
         self.pixel_is("menu background in the bottom-right corner", 1435, 895, BACKGROUND)
         self.has_text("the menu shows its title", MENU_TITLE_AREA)
-        (sx, sy, sw, sh), (gx, gy, gw, gh), (px, py, pw, ph) = MENU_BUTTONS
+        sx, sy, sw, sh = MENU_BUTTONS[0]
         self.pixel_is("the start button is filled", sx + 20, sy + 14, SUCCESS)
         self.has_text("the start button has its label", (sx + 150, sy + 20, sw - 300, sh - 40))
-        for name, (x, y, w, h) in (("guide", MENU_BUTTONS[1]), ("past games", MENU_BUTTONS[2])):
+        for name, (x, y, w, h) in zip(("guide", "past games", "other player"), MENU_BUTTONS[1:]):
             self.pixel_is(f"the {name} button is framed", x, y + h // 2, DARK_GRAY)
-            self.has_text(f"the {name} button has its label", (x + 100, y + 15, w - 200, h - 30))
+            self.has_text(f"the {name} button has its label", (x + 60, y + 15, w - 120, h - 30))
         self.check("the focus ring is on the start button", self.menu_ring(self.shot) == 0)
         self.check("no hint lines under the buttons", self.shot.shades((320, 790, 800, 100)) == 1)
 
@@ -790,6 +800,59 @@ class Harness:
         time.sleep(1)
         self.check("a click beside the buttons does nothing", self.take() == self.kept["menu"])
 
+    def step_players(self):
+        self.step("fourth run: a new player typed in Hangul plays on a record of their own")
+        self.launch("players")
+        self.settle()
+        x, y, w, h = MENU_BUTTONS[3]
+        self.require("a click on 다른 사람 opens the list of players",
+                     self.press_until(lambda: self.click(x + w // 2, y + h // 2),
+                                      lambda s: s != self.kept["menu"] and self.in_menu(s)))
+        players = self.shot
+        self.settle()
+        # The ring starts on the one listed (the unnamed player); down to the foot row, left to 새 사람 추가.
+        self.key("Down")
+        self.key("Left")
+        self.key("Return")
+        self.require("Down, Left and Return open the new player's form",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s != players and s.count(ACCENT, NAME_FIELD) > 0))
+        self.settle()
+        empty_form = self.shot
+        self.xdotool("type", "--delay", "120", "김영희")
+        self.check("the name shows in its field as it is typed",
+                   self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s.shades(NAME_FIELD) > empty_form.shades(NAME_FIELD)))
+        self.key("Tab")
+        self.xdotool("type", "--delay", "120", "P017")
+        time.sleep(0.5)
+        self.key("Return")
+        self.require("Return adds the player and goes back to the menu, which names them",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: self.in_menu(s)
+                                   and s.pixel(*MENU_START_WITH_NAME) == SUCCESS
+                                   and s.pixel(*MENU_ABOVE_START_WITH_NAME) == BACKGROUND))
+        self.settle()
+        self.require("Return starts a game", self.press_until(lambda: self.key("Return"), self.board_shown))
+        self.settle()
+        self.key("Return")
+        folder = os.path.join(self.log_dir, "players", "p1")
+        answers = os.path.join(folder, ANSWERS_NAME)
+        self.require("the answer's row is in the player's own folder",
+                     wait_until(SCREEN_CHANGE_WAIT, lambda: os.path.exists(answers)), answers)
+        with open(answers, encoding="utf-8", newline="") as f:
+            rows = list(csv.reader(f))
+        self.check("the player's answers log holds its header and the one answer", len(rows) == 2, rows)
+        self.check("the unnamed player's log folder has no answers log",
+                   not os.path.exists(os.path.join(self.log_dir, ANSWERS_NAME)))
+        with open(os.path.join(self.log_dir, "players", "players.json"), encoding="utf-8") as f:
+            listed = json.load(f)
+        self.check("the player list names 김영희 with the study code P017",
+                   [(p["name"], p["code"]) for p in listed["players"]] == [("김영희", "P017")], listed)
+        self.x.close_window(self.window)
+        self.check("closing the window ends the game with status 0", self.wait_exit() == 0)
+        with open(os.path.join(folder, LOG_NAME), encoding="utf-8", newline="") as f:
+            sessions = list(csv.reader(f))
+        self.check("the player's session log holds the game, stopped", len(sessions) == 2 and "stopped" in sessions[1],
+                   sessions)
+
     def step_close_window(self):
         self.step("close the window")
         self.x.close_window(self.window)
@@ -849,7 +912,7 @@ class Harness:
         self.check("closing the window in the menu ends the game with status 0", self.wait_exit() == 0)
 
     def step_small_display(self):
-        self.step("fourth run: a 1280 x 720 display")
+        self.step("fifth run: a 1280 x 720 display")
         self.x.conn.close()
         self.x = None
         self._stop(self.xvfb)
@@ -869,7 +932,7 @@ class Harness:
                 self.step_focus_down, self.step_feedback, self.step_rest_of_level_by_clicks,
                 self.step_next_level_then_stop, self.step_log_after_escape, self.step_answers_log, self.step_guide,
                 self.step_menu_buttons, self.step_close_window, self.step_resized_run_ended_by_sigterm, self.step_progress,
-                self.step_small_display)
+                self.step_players, self.step_small_display)
 
     def run(self):
         try:
@@ -882,6 +945,16 @@ class Harness:
             self.cleanup()
         print(f"{self.passed} passed, {self.failed} failed")
         return 1 if self.failed else 0
+
+
+def wait_until(seconds, predicate):
+    """Polls `predicate` until it holds; false when time runs out."""
+    deadline = time.monotonic() + seconds
+    while not predicate():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
 
 
 def rest_seconds(program):
