@@ -30,8 +30,10 @@ inline constexpr Color SOFT_BLUE{246, 246, 234};  // a pale cream despite its na
 
 // The screens the controller moves between: kLicense is the guide, kProgress
 // the past games read from the logs.
-// kPlayers: the device's players to choose from; kNewPlayer: a new player's
-// form (both on the desktop only: the page has its own).
+// kPlayers: the device's players to choose from (or, from the past games,
+// whom their last game is to go to); kNewPlayer: a player's form, new or
+// changed; kMoveGame: the question before the last game moves (all three on
+// the desktop only).
 enum class GameState {
   kMenu,
   kPlaying,
@@ -42,6 +44,7 @@ enum class GameState {
   kProgress,
   kPlayers,
   kNewPlayer,
+  kMoveGame,
 };
 
 }  // namespace boralmi

@@ -49,7 +49,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 90> TRANSLATIONS{{
+inline constexpr std::array<Translation, 103> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
@@ -140,12 +140,26 @@ inline constexpr std::array<Translation, 90> TRANSLATIONS{{
     {"other_player", "다른 사람"},
     {"players_title", "누가 하시나요?"},
     {"no_name_player", "이름 없이 하기"},
+    {"no_name_record", "이름 없는 기록"},
     {"add_player", "새 사람 추가"},
     {"new_player_save", "추가하기"},
     {"player_name", "이름"},
     {"study_code", "연구 번호 (없으면 비워 두세요)"},
     {"player_keys", "Tab 키로 칸을 옮기고, 엔터 키로 추가합니다."},
     {"progress_title_player", "{} 님의 지난 기록"},
+    // Changing a player, taking them off the list, and moving the last game to another player.
+    {"edit_player", "이름 고치기"},
+    {"save_player", "저장하기"},
+    {"remove_player", "목록에서 빼기"},
+    {"player_removed", "{} 님을 목록에서 뺐습니다. 기록은 지우지 않고 그대로 두었습니다."},
+    {"move_game", "게임 옮기기"},
+    {"move_title", "누구의 게임이었나요?"},
+    {"move_question", "{}에 한 마지막 게임을 {} 님의 기록으로 옮길까요?"},
+    {"move_question_unnamed", "{}에 한 마지막 게임을 이름 없는 기록으로 옮길까요?"},
+    {"move_detail", "그 게임의 답도 함께 옮겨지고, 두 기록에 겹쳐 남지 않습니다."},
+    {"move_confirm", "옮기기"},
+    {"cancel", "취소"},
+    {"move_failed", "옮기지 못했습니다. 기록은 그대로입니다."},
     // Why a new player's name or study code is refused; nothing is saved.
     {"entry_empty", "이름을 적어 주세요."},
     {"entry_too_long", "이름은 20자까지 적을 수 있습니다."},

@@ -253,12 +253,24 @@ bool ChoiceGame::_key_pressed(Key key) {
       }
       return true;
     case GameState::kProgress:
+      if (key == Key::kM && move_offered()) {
+        open_players(true);
+        return true;
+      }
       if (key != Key::kEscape && !is_confirm(key)) return false;
       _go_menu();
       return true;
     case GameState::kPlayers:
       if (key != Key::kEscape) return _key_on_buttons(key);
-      _go_menu();
+      if (moving_game) {
+        open_progress();
+      } else {
+        _go_menu();
+      }
+      return true;
+    case GameState::kMoveGame:
+      if (key != Key::kEscape) return _key_on_buttons(key);
+      open_progress();
       return true;
     case GameState::kNewPlayer:
       // Letters are the field's (they come as text); these keys move and decide.
@@ -288,9 +300,17 @@ std::vector<PlacedButton> ChoiceGame::buttons_on_show() {
     case GameState::kLevelComplete:
       return ui_renderer.level_result_buttons();
     case GameState::kPlayers:
-      return ui_renderer.player_buttons(player_labels());
+      return ui_renderer.player_buttons(player_labels(), players_foot());
     case GameState::kNewPlayer:
-      return ui_renderer.player_form_buttons();
+      return ui_renderer.player_form_buttons(player_form);
+    case GameState::kMoveGame:
+      return ui_renderer.move_question_buttons(move_question());
+    case GameState::kProgress:
+      ui_renderer.set_move_offered(move_offered());
+      if (const std::optional<Rect> move = ui_renderer.move_game_button()) {
+        return {{ScreenButton::kMoveGame, *move}};
+      }
+      return {};
     default:
       return {};
   }
@@ -351,6 +371,12 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
     case ScreenButton::kPlayer: {
       const std::vector<std::string> listed = players_listed();
       if (placed.index < 0 || placed.index >= static_cast<int>(listed.size())) break;
+      if (moving_game) {
+        move_to = listed[static_cast<size_t>(placed.index)];
+        move_message.clear();
+        _show(GameState::kMoveGame);
+        break;
+      }
       choose_player(listed[static_cast<size_t>(placed.index)]);
       _go_menu();
       break;
@@ -359,7 +385,23 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
       open_player_form();
       break;
     case ScreenButton::kSavePlayer:
+    case ScreenButton::kSaveChanges:
       save_player_form();
+      break;
+    case ScreenButton::kEditPlayer:
+      open_player_form(player_id);
+      break;
+    case ScreenButton::kRemovePlayer:
+      remove_player_in_form();
+      break;
+    case ScreenButton::kMoveGame:
+      open_players(true);
+      break;
+    case ScreenButton::kConfirmMove:
+      move_game();
+      break;
+    case ScreenButton::kCancel:
+      open_progress();
       break;
   }
 }
@@ -428,6 +470,7 @@ void ChoiceGame::_pointer_pressed(Point position, AnswerInput input) {
       _go_menu();
       break;
     case GameState::kPlayers:
+    case GameState::kMoveGame:
       break;
     case GameState::kNewPlayer:
       for (int field = 0; field < 2; ++field) {
@@ -544,6 +587,14 @@ void ChoiceGame::choose_player(std::string_view id) {
 
 std::vector<std::string> ChoiceGame::players_listed() const {
   std::vector<std::string> ids;
+  if (moving_game) {
+    // Everyone but the player whose game it is; the unnamed player too.
+    for (const Player& player : roster.players()) {
+      if (player.id != player_id) ids.push_back(player.id);
+    }
+    if (!player_id.empty()) ids.emplace_back();
+    return ids;
+  }
   for (const Player& player : roster.players()) ids.push_back(player.id);
   std::error_code error;
   if (player_id.empty() ||
@@ -557,13 +608,17 @@ std::vector<std::string> ChoiceGame::player_labels() const {
   std::vector<std::string> labels;
   for (const std::string& id : players_listed()) {
     const Player* player = roster.find(id);
-    labels.push_back(player != nullptr ? player->name : language_manager.get_text("no_name_player"));
+    labels.push_back(player != nullptr
+                         ? player->name
+                         : language_manager.get_text(moving_game ? "no_name_record" : "no_name_player"));
   }
   return labels;
 }
 
-void ChoiceGame::open_players() {
+void ChoiceGame::open_players(bool moving) {
   if (const std::string damaged = roster.load(); !damaged.empty()) log_options.on_error(damaged);
+  moving_game = moving;
+  players_notice.clear();
   _show(GameState::kPlayers);
   // The ring starts on the player who plays now.
   const std::vector<std::string> listed = players_listed();
@@ -571,8 +626,19 @@ void ChoiceGame::open_players() {
   if (current != listed.end()) button_focus_index = static_cast<int>(current - listed.begin());
 }
 
-void ChoiceGame::open_player_form() {
+std::vector<ScreenButton> ChoiceGame::players_foot() const {
+  if (moving_game) return {ScreenButton::kCancel};
+  if (current_player() == nullptr) return {ScreenButton::kAddPlayer, ScreenButton::kMenu};
+  return {ScreenButton::kAddPlayer, ScreenButton::kEditPlayer, ScreenButton::kMenu};
+}
+
+void ChoiceGame::open_player_form(const std::string& id) {
   player_form = PlayerForm{};
+  if (const Player* player = roster.find(id)) {
+    player_form.id = player->id;
+    player_form.name = player->name;
+    player_form.code = player->code;
+  }
   _show(GameState::kNewPlayer);
   type_into(0);
 }
@@ -595,7 +661,10 @@ bool ChoiceGame::edit_player_form(const InputEvent& event) {
   return true;
 }
 
-void ChoiceGame::save_player_form() {
+namespace {
+
+// The text that says why a name or a study code was refused.
+std::string_view entry_message_key(EntryProblem problem) {
   static constexpr std::pair<EntryProblem, std::string_view> kMessages[] = {
       {EntryProblem::empty, "entry_empty"},
       {EntryProblem::too_long, "entry_too_long"},
@@ -605,18 +674,73 @@ void ChoiceGame::save_player_form() {
       {EntryProblem::code_form, "entry_code_form"},
       {EntryProblem::unknown_player, "entry_not_saved"},
   };
-  const RosterChange change =
-      roster.add(player_form.name, player_form.code, format_local_time(log_options.wall()));
+  for (const auto& [known, key] : kMessages) {
+    if (known == problem) return key;
+  }
+  return "entry_not_saved";
+}
+
+}  // namespace
+
+void ChoiceGame::save_player_form() {
+  RosterChange change;
+  if (player_form.id.empty()) {
+    change = roster.add(player_form.name, player_form.code, format_local_time(log_options.wall()));
+  } else if (const EntryProblem code = check_study_code(player_form.code); code != EntryProblem::none) {
+    change.problem = code;  // refused before anything is written
+  } else {
+    change = roster.rename(player_form.id, player_form.name);
+    if (change.ok()) change = roster.set_code(player_form.id, player_form.code);
+  }
   if (change.ok()) {
-    choose_player(change.id);
+    if (player_form.id.empty()) choose_player(change.id);
     _go_menu();
     return;
   }
-  player_form.message = language_manager.get_text("entry_not_saved");
-  for (const auto& [problem, key] : kMessages) {
-    if (problem == change.problem) player_form.message = language_manager.get_text(key);
-  }
+  player_form.message = language_manager.get_text(entry_message_key(change.problem));
   if (!change.error.empty()) log_options.on_error("players: " + change.error);
+}
+
+void ChoiceGame::remove_player_in_form() {
+  const Player* player = roster.find(player_form.id);
+  if (player == nullptr) return;
+  const std::string name = player->name;
+  const RosterChange change = roster.remove(player_form.id);
+  if (!change.ok()) {
+    player_form.message = language_manager.get_text("entry_not_saved");
+    if (!change.error.empty()) log_options.on_error("players: " + change.error);
+    return;
+  }
+  if (change.id == player_id) choose_player("");
+  open_players();
+  players_notice = language_manager.format_text("player_removed", name);
+}
+
+bool ChoiceGame::move_offered() const {
+  return players_offered() && !roster.players().empty() && !progress_view.games.empty();
+}
+
+std::vector<std::string> ChoiceGame::move_question() const {
+  const std::string day = progress_view.games.empty() ? std::string() : progress_view.games.back().date;
+  const Player* to = roster.find(move_to);
+  std::vector<std::string> lines{to != nullptr
+                                     ? language_manager.format_text("move_question", {day, to->name})
+                                     : language_manager.format_text("move_question_unnamed", day),
+                                 language_manager.get_text("move_detail")};
+  if (!move_message.empty()) lines.push_back(move_message);
+  return lines;
+}
+
+void ChoiceGame::move_game() {
+  const std::string& key = settings.session_name;
+  if (const auto error = move_last_game(player_log_dir(), roster.log_dir_of(move_to),
+                                        session_log_file_name(key), answer_log_file_name(key))) {
+    log_options.on_error("players: the last game was not moved: " + *error);
+    move_message = language_manager.get_text("move_failed");
+    return;
+  }
+  moving_game = false;
+  open_progress();
 }
 
 bool ChoiceGame::apply(const PageAction& action) {
@@ -869,13 +993,20 @@ void ChoiceGame::draw() {
       ui_renderer.draw_license(license_scroll_offset);
       break;
     case GameState::kProgress:
+      ui_renderer.set_move_offered(move_offered());
       ui_renderer.draw_progress(progress_view);
       break;
     case GameState::kPlayers:
-      ui_renderer.draw_players(player_labels(), button_focus_index);
+      ui_renderer.draw_players(language_manager.get_text(moving_game ? "move_title" : "players_title"),
+                               players_notice, player_labels(), players_foot(), button_focus_index);
       break;
     case GameState::kNewPlayer:
       ui_renderer.draw_player_form(player_form);
+      break;
+    case GameState::kMoveGame:
+      ui_renderer.draw_progress(progress_view);
+      screen.white_layer(215);
+      ui_renderer.draw_move_question(move_question(), button_focus_index);
       break;
   }
   if (stop_asked) ui_renderer.draw_stop_question(button_focus_index);

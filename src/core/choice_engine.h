@@ -207,11 +207,26 @@ class ChoiceGame {
   // (the unnamed player) where the log folder holds that player's games.
   std::vector<std::string> players_listed() const;
   std::vector<std::string> player_labels() const;
-  void open_players();
-  void open_player_form();
-  // The form's "추가하기": the player added and chosen, back to the menu; or
-  // the form stays with the reason it was refused.
+  // The list of players to choose from; with `moving`, of those the last game
+  // on show in the past games may go to.
+  void open_players(bool moving = false);
+  // The buttons at the list's foot.
+  std::vector<ScreenButton> players_foot() const;
+  // The form of a new player, or with `id` of that player, to change them.
+  void open_player_form(const std::string& id = "");
+  // The form's "추가하기" or "저장하기": the player added (and chosen) or
+  // changed, back to the menu; or the form stays with the reason it was refused.
   void save_player_form();
+  // The form's "목록에서 빼기": the player off the list, their logs kept; the
+  // unnamed player plays from now on.
+  void remove_player_in_form();
+  // Whether the past games offer "게임 옮기기": they show a game, and the
+  // device has another player to give it to.
+  bool move_offered() const;
+  // The question asked before the last game moves to `move_to`.
+  std::vector<std::string> move_question() const;
+  // Moves the current player's last game to `move_to`, whole; the past games again.
+  void move_game();
   // Typing into the form's field; false for an event the form does not take.
   bool edit_player_form(const InputEvent& event);
   // The form's field typed into; the input method's window goes beside it.
@@ -286,7 +301,11 @@ class ChoiceGame {
     AnswerLogger answers;
   };
   std::unique_ptr<PlayerLogs> logs;
-  PlayerForm player_form;  // while the new player's form shows
+  PlayerForm player_form;      // while a player's form shows
+  std::string players_notice;  // under the list's title; "" for none
+  bool moving_game = false;    // the list chooses whom the last game goes to
+  std::string move_to;         // the player chosen for it
+  std::string move_message;    // why the last move failed; "" before any
 
   // --- the game in play: from a start in the menu to its end ---
   LevelManager level_manager;

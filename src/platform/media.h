@@ -101,6 +101,7 @@ enum class Key {
   kKeypadEnter,
   kBackspace,
   kTab,
+  kM,
 };
 
 // One input event, as far as the game reads it.

@@ -94,6 +94,18 @@ std::string_view button_text_key(ScreenButton button) {
       return "add_player";
     case ScreenButton::kSavePlayer:
       return "new_player_save";
+    case ScreenButton::kSaveChanges:
+      return "save_player";
+    case ScreenButton::kEditPlayer:
+      return "edit_player";
+    case ScreenButton::kRemovePlayer:
+      return "remove_player";
+    case ScreenButton::kMoveGame:
+      return "move_game";
+    case ScreenButton::kConfirmMove:
+      return "move_confirm";
+    case ScreenButton::kCancel:
+      return "cancel";
   }
   return "";
 }
@@ -215,7 +227,7 @@ void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focu
 }
 
 // A row of `kinds` centred on `cx` from `top`, each as wide as its label needs.
-std::vector<PlacedButton> UIRenderer::button_row(std::initializer_list<ScreenButton> kinds, int cx, int top) {
+std::vector<PlacedButton> UIRenderer::button_row(const std::vector<ScreenButton>& kinds, int cx, int top) {
   std::vector<int> widths;
   int total = 0;
   for (const ScreenButton kind : kinds) {
@@ -293,13 +305,15 @@ void UIRenderer::draw_menu(int focus) {
 
 // --- the players ------------------------------------------------------------------
 
-std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::string>& names) {
+std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::string>& names,
+                                                     const std::vector<ScreenButton>& foot) {
   player_labels_ = names;
   constexpr int kTop = 180;
   constexpr int kBottomMargin = 40;
   constexpr int kMinHeight = 64;
-  const int foot = height_ - kBottomMargin - kButtonHeight;
-  const int room = foot - kButtonGap - kTop;
+  const std::vector<ScreenButton>& foot_buttons = foot;
+  const int foot_top = height_ - kBottomMargin - kButtonHeight;
+  const int room = foot_top - kButtonGap - kTop;
   const int count = static_cast<int>(names.size());
   // As few columns as hold every name at a touch's height, at most three.
   int columns = 1;
@@ -319,18 +333,19 @@ std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::stri
     // Down each column, then on to the next.
     const Rect rect{(width_ - total) / 2 + (i / rows) * (width + kButtonGap),
                     top + (i % rows) * (height + kButtonGap), width, height};
-    if (rect.bottom() > foot - kButtonGap / 2) continue;  // more players than the screen holds
+    if (rect.bottom() > foot_top - kButtonGap / 2) continue;  // more players than the screen holds
     buttons.push_back({ScreenButton::kPlayer, rect, i});
   }
-  for (PlacedButton& b : button_row({ScreenButton::kAddPlayer, ScreenButton::kMenu}, width_ / 2, foot)) {
-    buttons.push_back(b);
-  }
+  for (PlacedButton& b : button_row(foot_buttons, width_ / 2, foot_top)) buttons.push_back(b);
   return buttons;
 }
 
-void UIRenderer::draw_players(const std::vector<std::string>& names, int focus) {
-  draw_centered(screen, *font_large, lang.get_text("players_title"), colors::BLACK, width_ / 2, 100);
-  draw_buttons(player_buttons(names), focus);
+void UIRenderer::draw_players(std::string_view title, std::string_view notice,
+                              const std::vector<std::string>& names, const std::vector<ScreenButton>& foot,
+                              int focus) {
+  draw_centered(screen, *font_large, title, colors::BLACK, width_ / 2, 90);
+  if (!notice.empty()) draw_centered(screen, *font_small, notice, colors::DARK_GRAY, width_ / 2, 150);
+  draw_buttons(player_buttons(names, foot), focus);
 }
 
 Rect UIRenderer::player_field(int field) const {
@@ -338,14 +353,58 @@ Rect UIRenderer::player_field(int field) const {
   return {(width_ - width) / 2, field == 0 ? 210 : 370, width, 84};
 }
 
-std::vector<PlacedButton> UIRenderer::player_form_buttons() {
-  return button_row({ScreenButton::kSavePlayer, ScreenButton::kMenu}, width_ / 2,
-                    height_ - 40 - kButtonHeight);
+std::vector<PlacedButton> UIRenderer::player_form_buttons(const PlayerForm& form) {
+  const std::vector<ScreenButton> kinds =
+      form.id.empty()
+          ? std::vector{ScreenButton::kSavePlayer, ScreenButton::kMenu}
+          : std::vector{ScreenButton::kSaveChanges, ScreenButton::kRemovePlayer, ScreenButton::kMenu};
+  std::vector<PlacedButton> buttons = button_row(kinds, width_ / 2, height_ - 40 - kButtonHeight);
+  return buttons;
+}
+
+std::optional<Rect> UIRenderer::move_game_button() {
+  if (!move_offered_) return std::nullopt;
+  const int height = std::min(kStopMaxHeight, font_large->line_size());
+  const int width = font_small->measure(lang.get_text("move_game")) + 2 * kStopPadding;
+  return Rect{kSideMargin / 2, 8, width, height};
+}
+
+UIRenderer::QuestionPanel UIRenderer::question_panel(const std::vector<std::string>& texts) {
+  const int width = std::min(kQuestionMaxWidth, width_ - 120);
+  std::vector<std::string> lines;
+  for (const std::string& text : texts) {
+    for (std::string& line : wrap_text(text, *font_medium, width - 2 * kQuestionPadding)) {
+      lines.push_back(std::move(line));
+    }
+  }
+  const int text_height = static_cast<int>(lines.size()) * font_medium->line_size();
+  const int height = 2 * kQuestionPadding + text_height + kQuestionGap + kButtonHeight;
+  const Rect panel = Rect::centered_at(width_ / 2, height_ / 2, width, height);
+  return {panel, std::move(lines), panel.y + kQuestionPadding};
+}
+
+std::vector<PlacedButton> UIRenderer::move_question_buttons(const std::vector<std::string>& lines) {
+  const Rect panel = question_panel(lines).panel;
+  return button_row({ScreenButton::kConfirmMove, ScreenButton::kCancel}, panel.centerx(),
+                    panel.bottom() - kQuestionPadding - kButtonHeight);
+}
+
+void UIRenderer::draw_move_question(const std::vector<std::string>& lines, int focus) {
+  const QuestionPanel question = question_panel(lines);
+  draw_panel(screen, question.panel, colors::WHITE, colors::DARK_GRAY, 28, 3);
+  int y = question.text_top;
+  for (const std::string& line : question.lines) {
+    draw_centered(screen, *font_medium, line, colors::BLACK, question.panel.centerx(),
+                  y + font_medium->line_size() / 2);
+    y += font_medium->line_size();
+  }
+  draw_buttons(move_question_buttons(lines), focus);
 }
 
 void UIRenderer::draw_player_form(const PlayerForm& form) {
   const int cx = width_ / 2;
-  draw_centered(screen, *font_large, lang.get_text("add_player"), colors::BLACK, cx, 90);
+  draw_centered(screen, *font_large, lang.get_text(form.id.empty() ? "add_player" : "edit_player"),
+                colors::BLACK, cx, 90);
   const std::string labels[] = {lang.get_text("player_name"), lang.get_text("study_code")};
   const std::string* texts[] = {&form.name, &form.code};
   for (int field = 0; field < 2; ++field) {
@@ -379,7 +438,7 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
   }
   draw_centered(screen, *font_small, lang.get_text("player_keys"), colors::DARK_GRAY, cx,
                 player_field(1).bottom() + 100);
-  draw_buttons(player_form_buttons(), -1);
+  draw_buttons(player_form_buttons(form), -1);
 }
 
 Rect UIRenderer::read_again_rect() const { return {width_ / 2 - 120, kBarTop + 6, 240, bar_height_ - 12}; }

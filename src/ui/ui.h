@@ -62,6 +62,12 @@ enum class ScreenButton {
   kPlayer,
   kAddPlayer,
   kSavePlayer,
+  kSaveChanges,
+  kEditPlayer,
+  kRemovePlayer,
+  kMoveGame,
+  kConfirmMove,
+  kCancel,
 };
 
 // A button where the renderer lays it out, in logical pixels.
@@ -74,6 +80,7 @@ struct PlacedButton {
 
 // The form of a new player as it is being filled in.
 struct PlayerForm {
+  std::string id;  // the player changed; "" for a new one
   std::string name;
   std::string code;
   std::string composing;  // the input method's composition, shown after the field's text
@@ -150,15 +157,24 @@ class UIRenderer {
   // with the button "다른 사람" among the menu's.
   void set_menu_player(std::optional<std::string> name) { menu_player_ = std::move(name); }
 
-  // The players screen: "누가 하시나요?", a button a player labelled `names`,
-  // in up to three columns, and "새 사람 추가" and "처음 화면으로" at the foot.
-  std::vector<PlacedButton> player_buttons(const std::vector<std::string>& names);
-  void draw_players(const std::vector<std::string>& names, int focus);
-  // The new player's form: the name's field and the study code's, the message,
-  // and player_form_buttons(); the field typed into is ringed.
+  // The players screen: `title`, `notice` under it (where not empty), a button
+  // a player labelled `names`, in up to three columns, and `foot` at the foot.
+  std::vector<PlacedButton> player_buttons(const std::vector<std::string>& names,
+                                           const std::vector<ScreenButton>& foot);
+  void draw_players(std::string_view title, std::string_view notice, const std::vector<std::string>& names,
+                    const std::vector<ScreenButton>& foot, int focus);
+  // A player's form, new ("새 사람 추가") or changed ("이름 고치기"): the name's
+  // field and the study code's, the message, and player_form_buttons(); the
+  // field typed into is ringed.
   Rect player_field(int field) const;
-  std::vector<PlacedButton> player_form_buttons();
+  std::vector<PlacedButton> player_form_buttons(const PlayerForm& form);
   void draw_player_form(const PlayerForm& form);
+  // The past games' button "게임 옮기기" at the title's left, where offered.
+  void set_move_offered(bool offered) { move_offered_ = offered; }
+  std::optional<Rect> move_game_button();
+  // A question on a panel over a pale layer: its lines, then "옮기기" and "취소".
+  std::vector<PlacedButton> move_question_buttons(const std::vector<std::string>& lines);
+  void draw_move_question(const std::vector<std::string>& lines, int focus);
   // The button that reads the question again, in the middle of the top bar
   // (which then has no centre line); nothing once the hooks take the texts.
   Rect read_again_rect() const;
@@ -230,6 +246,7 @@ class UIRenderer {
     int text_top;
   };
   QuestionPanel stop_question_panel();
+  QuestionPanel question_panel(const std::vector<std::string>& texts);
   // The stop button's label, placed.
   PlacedText stop_label();
   // The stop button, drawn or handed to the hooks.
@@ -237,7 +254,7 @@ class UIRenderer {
   // Where the top bar's right lines end: left of the stop button.
   int right_lines_end();
   // A row of buttons centred on `cx` from `top`, each as wide as its label needs.
-  std::vector<PlacedButton> button_row(std::initializer_list<ScreenButton> kinds, int cx, int top);
+  std::vector<PlacedButton> button_row(const std::vector<ScreenButton>& kinds, int cx, int top);
   // A button's label: its text, or for the switch its name and how it stands.
   std::string button_label(const PlacedButton& button) const;
 
@@ -282,6 +299,7 @@ class UIRenderer {
   std::optional<bool> reading_switch_;      // the menu's switch of reading aloud, where shown
   std::optional<std::string> menu_player_;  // see set_menu_player
   std::vector<std::string> player_labels_;  // of the kPlayer buttons last placed
+  bool move_offered_ = false;               // see set_move_offered
 };
 
 }  // namespace boralmi

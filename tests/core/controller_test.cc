@@ -516,8 +516,10 @@ TEST_F(SdlGameTest, MenuButtonsTakeKeysClicksAndTouches) {
   EXPECT_EQ(buttons[2].button, ScreenButton::kProgress);
   EXPECT_EQ(buttons[3].button, ScreenButton::kOtherPlayer);
   EXPECT_EQ(peer().button_focus_index(), 0);
-  const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
-  const int ring[] = {0, 1, 1, 2, 3, 3, 2};
+  // The three under the start button stand two by two; left and right stay in a row.
+  const SDL_Keycode keys[] = {SDLK_UP,    SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT,
+                              SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_UP};
+  const int ring[] = {0, 1, 1, 2, 2, 3, 3, 1};
   for (size_t i = 0; i < std::size(keys); ++i) {
     push_key(keys[i]);
     frame();
@@ -539,16 +541,17 @@ TEST_F(SdlGameTest, MenuButtonsTakeKeysClicksAndTouches) {
          push_key(SDLK_SPACE);
        },
        State::kLicense},
-      {"Down twice, Return: the past games",
+      {"Down, Right, Return: the past games",
        [] {
          push_key(SDLK_DOWN);
-         push_key(SDLK_DOWN);
+         push_key(SDLK_RIGHT);
          push_key(SDLK_RETURN);
        },
        State::kProgress},
-      {"Down three times, Return: the players",
+      {"Down twice, Return: the players",
        [] {
-         for (int i = 0; i < 3; ++i) push_key(SDLK_DOWN);
+         push_key(SDLK_DOWN);
+         push_key(SDLK_DOWN);
          push_key(SDLK_RETURN);
        },
        State::kPlayers},

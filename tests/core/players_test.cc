@@ -173,5 +173,87 @@ TEST_F(PlayersTest, ARefusedEntrySaysWhyAndWritesNothing) {
   }
 }
 
+TEST_F(PlayersTest, AChangedNameAndARemovedPlayerKeepTheirRecords) {
+  add("김영희", "P017");
+  const std::string id = game_->current_player()->id;
+  play_one();
+  const fs::path answers = dir_ / "session_logs" / "players" / id / answers_path().filename();
+  const std::string played = read_file(answers);
+
+  press(ScreenButton::kOtherPlayer);
+  press(ScreenButton::kEditPlayer);
+  ASSERT_EQ(game_->current_state(), GameState::kNewPlayer);
+  EXPECT_EQ(peer().player_form().name, "김영희");
+  EXPECT_EQ(peer().player_form().code, "P017");
+  push_key(SDLK_BACKSPACE);
+  push_text("자");
+  push_key(SDLK_RETURN);
+  frame();
+  settle();
+  ASSERT_EQ(game_->current_state(), GameState::kMenu);
+  EXPECT_EQ(game_->current_player()->name, "김영자");
+  EXPECT_EQ(game_->current_player()->id, id);
+  EXPECT_EQ(game_->current_player()->code, "P017");
+
+  press(ScreenButton::kOtherPlayer);
+  press(ScreenButton::kEditPlayer);
+  press(ScreenButton::kRemovePlayer);
+  EXPECT_EQ(game_->current_state(), GameState::kPlayers);
+  EXPECT_EQ(game_->current_player(), nullptr);
+  EXPECT_TRUE(game_->players().empty());
+  EXPECT_EQ(read_file(answers), played) << "the removed player's records stay";
+}
+
+TEST_F(PlayersTest, TheLastGameMovesWholeToAnotherPlayer) {
+  // Games join their answers by the second they started: a clock as a person's, never two in one second.
+  auto now = std::make_shared<std::chrono::system_clock::time_point>(std::chrono::system_clock::now());
+  wall_clock = [now] { return *now += std::chrono::seconds(10); };
+  open_game(1440, 900);
+  add("김영희");
+  const Player first = *game_->current_player();
+  add("이순자");
+  const Player second = *game_->current_player();
+  press(ScreenButton::kOtherPlayer);
+  press(ScreenButton::kPlayer, 0);
+  ASSERT_EQ(game_->current_player()->id, first.id);
+  play_one();
+  const std::string first_game = read_file(player_dir(first) / answers_path().filename());
+  play_one();  // 이순자 played on 김영희's record
+  const std::string both_games = read_file(player_dir(first) / answers_path().filename());
+
+  push_key(SDLK_r);
+  frame();
+  settle();
+  ASSERT_EQ(peer().progress_view().games.size(), 2u);
+  push_key(SDLK_m);
+  frame();
+  settle();
+  ASSERT_EQ(game_->current_state(), GameState::kPlayers);
+  EXPECT_EQ(peer().player_labels(), (std::vector<std::string>{"이순자", "이름 없는 기록"}));
+  // Escape from the question changes nothing.
+  press(ScreenButton::kPlayer, 0);
+  ASSERT_EQ(game_->current_state(), GameState::kMoveGame);
+  push_key(SDLK_ESCAPE);
+  frame();
+  settle();
+  EXPECT_EQ(game_->current_state(), GameState::kProgress);
+  EXPECT_EQ(read_file(player_dir(first) / answers_path().filename()), both_games);
+
+  push_key(SDLK_m);
+  frame();
+  settle();
+  press(ScreenButton::kPlayer, 0);
+  press(ScreenButton::kConfirmMove);
+  ASSERT_EQ(game_->current_state(), GameState::kProgress);
+  EXPECT_EQ(peer().progress_view().games.size(), 1u);
+  // The second game's rows, whole, are 이순자's now; none stays behind, none is doubled.
+  EXPECT_EQ(read_file(player_dir(first) / answers_path().filename()), first_game);
+  const std::string moved = read_file(player_dir(second) / answers_path().filename());
+  const std::string header = first_game.substr(0, first_game.find("\r\n") + 2);
+  EXPECT_EQ(moved, header + both_games.substr(first_game.size()));
+  EXPECT_EQ(parse_csv(read_file(player_dir(second) / log_path().filename()))->size(), 2u);
+  EXPECT_EQ(parse_csv(read_file(player_dir(first) / log_path().filename()))->size(), 2u);
+}
+
 }  // namespace
 }  // namespace boralmi

@@ -147,6 +147,7 @@ class BrowserGame {
         break;
       case State::kPlayers:
       case State::kNewPlayer:
+      case State::kMoveGame:
         FAIL() << "the page has its own players";
     }
     ASSERT_EQ(game->current_state(), state);

@@ -556,6 +556,8 @@ Key key_from_sdl(SDL_Keycode code) {
       return Key::kBackspace;
     case SDLK_TAB:
       return Key::kTab;
+    case SDLK_m:
+      return Key::kM;
     default:
       return Key::kOther;
   }
