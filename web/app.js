@@ -605,9 +605,11 @@
     if (file) logStore.importFile(file).then((text) => sayAboutLogs(text));
   });
 
-  // Ask for the Korean pieces of the face early; the game waits for them.
+  // Ask for the Korean pieces of the face early; the game waits for them. The
+  // first screens use two weights; the third (the past games' dates and table
+  // heads) comes when the past games first show.
   if (document.fonts && document.fonts.load) {
-    ['400', '700', '800'].forEach((w) => document.fonts.load(`${w} 32px "Boralmi Gothic"`, '가A1').catch(() => {}));
+    ['400', '800'].forEach((w) => document.fonts.load(`${w} 32px "Boralmi Gothic"`, '가A1').catch(() => {}));
   }
 
   // A game still in progress when the page goes away is logged as "stopped".
