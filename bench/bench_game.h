@@ -114,6 +114,10 @@ class DesktopGame {
         peer().total_score() = 87;
         peer().total_trials() = 100;
         break;
+      case GameState::kPlayers:
+      case GameState::kNewPlayer:
+      case GameState::kMoveGame:
+        return false;  // the players' screens are not among those measured
     }
     frame();
     return game_->current_state() == target;
