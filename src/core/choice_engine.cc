@@ -306,7 +306,6 @@ std::vector<PlacedButton> ChoiceGame::buttons_on_show() {
     case GameState::kMoveGame:
       return ui_renderer.move_question_buttons(move_question());
     case GameState::kProgress:
-      ui_renderer.set_move_offered(move_offered());
       if (const std::optional<Rect> move = ui_renderer.move_game_button()) {
         return {{ScreenButton::kMoveGame, *move}};
       }
@@ -369,15 +368,15 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
       open_players();
       break;
     case ScreenButton::kPlayer: {
-      const std::vector<std::string> listed = players_listed();
-      if (placed.index < 0 || placed.index >= static_cast<int>(listed.size())) break;
+      if (placed.index < 0 || placed.index >= static_cast<int>(players_shown.size())) break;
+      const std::string& id = players_shown[static_cast<size_t>(placed.index)];
       if (moving_game) {
-        move_to = listed[static_cast<size_t>(placed.index)];
+        move_to = id;
         move_message.clear();
         _show(GameState::kMoveGame);
         break;
       }
-      choose_player(listed[static_cast<size_t>(placed.index)]);
+      choose_player(id);
       _go_menu();
       break;
     }
@@ -555,6 +554,7 @@ void ChoiceGame::open_progress() {
   if (const Player* player = current_player()) {
     progress_view.title = language_manager.format_text("progress_title_player", player->name);
   }
+  ui_renderer.set_move_offered(move_offered());
   _show(GameState::kProgress);
 }
 
@@ -606,7 +606,7 @@ std::vector<std::string> ChoiceGame::players_listed() const {
 
 std::vector<std::string> ChoiceGame::player_labels() const {
   std::vector<std::string> labels;
-  for (const std::string& id : players_listed()) {
+  for (const std::string& id : players_shown) {
     const Player* player = roster.find(id);
     labels.push_back(player != nullptr
                          ? player->name
@@ -618,12 +618,12 @@ std::vector<std::string> ChoiceGame::player_labels() const {
 void ChoiceGame::open_players(bool moving) {
   if (const std::string damaged = roster.load(); !damaged.empty()) log_options.on_error(damaged);
   moving_game = moving;
+  players_shown = players_listed();
   players_notice.clear();
   _show(GameState::kPlayers);
   // The ring starts on the player who plays now.
-  const std::vector<std::string> listed = players_listed();
-  const auto current = std::find(listed.begin(), listed.end(), player_id);
-  if (current != listed.end()) button_focus_index = static_cast<int>(current - listed.begin());
+  const auto current = std::find(players_shown.begin(), players_shown.end(), player_id);
+  if (current != players_shown.end()) button_focus_index = static_cast<int>(current - players_shown.begin());
 }
 
 std::vector<ScreenButton> ChoiceGame::players_foot() const {
@@ -649,16 +649,14 @@ void ChoiceGame::type_into(int field) {
   media.start_text_input(ui_renderer.player_field(field));
 }
 
-bool ChoiceGame::edit_player_form(const InputEvent& event) {
+void ChoiceGame::edit_player_form(const InputEvent& event) {
   if (event.type == InputEvent::Type::kTextEditing) {
     player_form.composing = event.text;
-    return true;
+    return;
   }
-  if (event.type != InputEvent::Type::kTextInput) return false;
   player_form.composing.clear();
   std::string& text = player_form.field == 0 ? player_form.name : player_form.code;
   if (text.size() + event.text.size() <= kFieldMaxBytes) text += event.text;
-  return true;
 }
 
 namespace {
@@ -993,7 +991,6 @@ void ChoiceGame::draw() {
       ui_renderer.draw_license(license_scroll_offset);
       break;
     case GameState::kProgress:
-      ui_renderer.set_move_offered(move_offered());
       ui_renderer.draw_progress(progress_view);
       break;
     case GameState::kPlayers:
@@ -1005,7 +1002,6 @@ void ChoiceGame::draw() {
       break;
     case GameState::kMoveGame:
       ui_renderer.draw_progress(progress_view);
-      screen.white_layer(215);
       ui_renderer.draw_move_question(move_question(), button_focus_index);
       break;
   }

@@ -204,8 +204,10 @@ class ChoiceGame {
   // folder of their own under the fallback.
   LogOptions player_log_options(std::string_view id) const;
   // Whom the players screen lists, in order: the players by their ids, then ""
-  // (the unnamed player) where the log folder holds that player's games.
+  // (the unnamed player) where the log folder holds that player's games; read
+  // once as the screen opens (players_shown).
   std::vector<std::string> players_listed() const;
+  // The labels of players_shown.
   std::vector<std::string> player_labels() const;
   // The list of players to choose from; with `moving`, of those the last game
   // on show in the past games may go to.
@@ -227,8 +229,8 @@ class ChoiceGame {
   std::vector<std::string> move_question() const;
   // Moves the current player's last game to `move_to`, whole; the past games again.
   void move_game();
-  // Typing into the form's field; false for an event the form does not take.
-  bool edit_player_form(const InputEvent& event);
+  // Text typed into the form's field, or the input method's composition.
+  void edit_player_form(const InputEvent& event);
   // The form's field typed into; the input method's window goes beside it.
   void type_into(int field);
 
@@ -301,11 +303,12 @@ class ChoiceGame {
     AnswerLogger answers;
   };
   std::unique_ptr<PlayerLogs> logs;
-  PlayerForm player_form;      // while a player's form shows
-  std::string players_notice;  // under the list's title; "" for none
-  bool moving_game = false;    // the list chooses whom the last game goes to
-  std::string move_to;         // the player chosen for it
-  std::string move_message;    // why the last move failed; "" before any
+  PlayerForm player_form;                  // while a player's form shows
+  std::vector<std::string> players_shown;  // the ids the list shows, in order ("" the unnamed player)
+  std::string players_notice;              // under the list's title; "" for none
+  bool moving_game = false;                // the list chooses whom the last game goes to
+  std::string move_to;                     // the player chosen for it
+  std::string move_message;                // why the last move failed; "" before any
 
   // --- the game in play: from a start in the menu to its end ---
   LevelManager level_manager;

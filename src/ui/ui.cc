@@ -311,7 +311,6 @@ std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::stri
   constexpr int kTop = 180;
   constexpr int kBottomMargin = 40;
   constexpr int kMinHeight = 64;
-  const std::vector<ScreenButton>& foot_buttons = foot;
   const int foot_top = height_ - kBottomMargin - kButtonHeight;
   const int room = foot_top - kButtonGap - kTop;
   const int count = static_cast<int>(names.size());
@@ -336,7 +335,7 @@ std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::stri
     if (rect.bottom() > foot_top - kButtonGap / 2) continue;  // more players than the screen holds
     buttons.push_back({ScreenButton::kPlayer, rect, i});
   }
-  for (PlacedButton& b : button_row(foot_buttons, width_ / 2, foot_top)) buttons.push_back(b);
+  for (PlacedButton& b : button_row(foot, width_ / 2, foot_top)) buttons.push_back(b);
   return buttons;
 }
 
@@ -358,8 +357,7 @@ std::vector<PlacedButton> UIRenderer::player_form_buttons(const PlayerForm& form
       form.id.empty()
           ? std::vector{ScreenButton::kSavePlayer, ScreenButton::kMenu}
           : std::vector{ScreenButton::kSaveChanges, ScreenButton::kRemovePlayer, ScreenButton::kMenu};
-  std::vector<PlacedButton> buttons = button_row(kinds, width_ / 2, height_ - 40 - kButtonHeight);
-  return buttons;
+  return button_row(kinds, width_ / 2, height_ - 40 - kButtonHeight);
 }
 
 std::optional<Rect> UIRenderer::move_game_button() {
@@ -369,36 +367,12 @@ std::optional<Rect> UIRenderer::move_game_button() {
   return Rect{kSideMargin / 2, 8, width, height};
 }
 
-UIRenderer::QuestionPanel UIRenderer::question_panel(const std::vector<std::string>& texts) {
-  const int width = std::min(kQuestionMaxWidth, width_ - 120);
-  std::vector<std::string> lines;
-  for (const std::string& text : texts) {
-    for (std::string& line : wrap_text(text, *font_medium, width - 2 * kQuestionPadding)) {
-      lines.push_back(std::move(line));
-    }
-  }
-  const int text_height = static_cast<int>(lines.size()) * font_medium->line_size();
-  const int height = 2 * kQuestionPadding + text_height + kQuestionGap + kButtonHeight;
-  const Rect panel = Rect::centered_at(width_ / 2, height_ / 2, width, height);
-  return {panel, std::move(lines), panel.y + kQuestionPadding};
-}
-
 std::vector<PlacedButton> UIRenderer::move_question_buttons(const std::vector<std::string>& lines) {
-  const Rect panel = question_panel(lines).panel;
-  return button_row({ScreenButton::kConfirmMove, ScreenButton::kCancel}, panel.centerx(),
-                    panel.bottom() - kQuestionPadding - kButtonHeight);
+  return question_panel(lines, ScreenButton::kConfirmMove, ScreenButton::kCancel).buttons;
 }
 
 void UIRenderer::draw_move_question(const std::vector<std::string>& lines, int focus) {
-  const QuestionPanel question = question_panel(lines);
-  draw_panel(screen, question.panel, colors::WHITE, colors::DARK_GRAY, 28, 3);
-  int y = question.text_top;
-  for (const std::string& line : question.lines) {
-    draw_centered(screen, *font_medium, line, colors::BLACK, question.panel.centerx(),
-                  y + font_medium->line_size() / 2);
-    y += font_medium->line_size();
-  }
-  draw_buttons(move_question_buttons(lines), focus);
+  draw_question_panel(question_panel(lines, ScreenButton::kConfirmMove, ScreenButton::kCancel), focus);
 }
 
 void UIRenderer::draw_player_form(const PlayerForm& form) {
@@ -414,9 +388,8 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
     draw_panel(screen, box, colors::WHITE, colors::DARK_GRAY, 12, 2);
     const bool typing = field == form.field;
     const std::string& text = *texts[field];
-    const int text_x = box.x + 20;
     const int text_y = box.centery() - font_medium->line_size() / 2;
-    int x = text_x;
+    int x = box.x + 20;
     if (!text.empty()) {
       draw_top_left(screen, *font_medium, text, colors::BLACK, x, text_y);
       x += font_medium->measure(text);
@@ -614,25 +587,23 @@ void UIRenderer::draw_game_complete(const std::vector<std::string>& summary_line
   draw_result({225, -70, -10, "menu", 115}, lang.get_text("all_complete"), summary_lines);
 }
 
-UIRenderer::QuestionPanel UIRenderer::stop_question_panel() {
+UIRenderer::QuestionPanel UIRenderer::question_panel(const std::vector<std::string>& texts,
+                                                     ScreenButton first, ScreenButton second) {
   const int width = std::min(kQuestionMaxWidth, width_ - 120);
-  std::vector<std::string> lines =
-      wrap_text(lang.get_text("stop_question"), *font_medium, width - 2 * kQuestionPadding);
+  std::vector<std::string> lines;
+  for (const std::string& text : texts) {
+    for (std::string& line : wrap_text(text, *font_medium, width - 2 * kQuestionPadding)) {
+      lines.push_back(std::move(line));
+    }
+  }
   const int text_height = static_cast<int>(lines.size()) * font_medium->line_size();
   const int height = 2 * kQuestionPadding + text_height + kQuestionGap + kButtonHeight;
   const Rect panel = Rect::centered_at(width_ / 2, height_ / 2, width, height);
-  return {panel, std::move(lines), panel.y + kQuestionPadding};
+  return {panel, std::move(lines), panel.y + kQuestionPadding,
+          button_row({first, second}, panel.centerx(), panel.bottom() - kQuestionPadding - kButtonHeight)};
 }
 
-std::vector<PlacedButton> UIRenderer::stop_question_buttons() {
-  const Rect panel = stop_question_panel().panel;
-  return button_row({ScreenButton::kKeepPlaying, ScreenButton::kStopGame}, panel.centerx(),
-                    panel.bottom() - kQuestionPadding - kButtonHeight);
-}
-
-void UIRenderer::draw_stop_question(int focus) {
-  if (hooks_) return hooks_->draw_stop_question();
-  const QuestionPanel question = stop_question_panel();
+void UIRenderer::draw_question_panel(const QuestionPanel& question, int focus) {
   screen.white_layer(215);
   draw_panel(screen, question.panel, colors::WHITE, colors::DARK_GRAY, 28, 3);
   int y = question.text_top;
@@ -641,7 +612,19 @@ void UIRenderer::draw_stop_question(int focus) {
                   y + font_medium->line_size() / 2);
     y += font_medium->line_size();
   }
-  draw_buttons(stop_question_buttons(), focus);
+  draw_buttons(question.buttons, focus);
+}
+
+std::vector<PlacedButton> UIRenderer::stop_question_buttons() {
+  return question_panel({lang.get_text("stop_question")}, ScreenButton::kKeepPlaying, ScreenButton::kStopGame)
+      .buttons;
+}
+
+void UIRenderer::draw_stop_question(int focus) {
+  if (hooks_) return hooks_->draw_stop_question();
+  draw_question_panel(
+      question_panel({lang.get_text("stop_question")}, ScreenButton::kKeepPlaying, ScreenButton::kStopGame),
+      focus);
 }
 
 int UIRenderer::first_result_line_y(const ResultLayout& layout) {

@@ -172,7 +172,8 @@ class UIRenderer {
   // The past games' button "게임 옮기기" at the title's left, where offered.
   void set_move_offered(bool offered) { move_offered_ = offered; }
   std::optional<Rect> move_game_button();
-  // A question on a panel over a pale layer: its lines, then "옮기기" and "취소".
+  // A question on a panel over a pale layer (as the stop question): its
+  // lines, then "옮기기" and "취소".
   std::vector<PlacedButton> move_question_buttons(const std::vector<std::string>& lines);
   void draw_move_question(const std::vector<std::string>& lines, int focus);
   // The button that reads the question again, in the middle of the top bar
@@ -239,14 +240,18 @@ class UIRenderer {
                    const std::vector<std::string>& summary_lines);
   // `buttons` with their texts, the one at `focus` ringed; the first is the main one.
   void draw_buttons(const std::vector<PlacedButton>& buttons, int focus);
-  // The panel of the stop question and the question's lines in it.
+  // A question asked on a panel: the panel, the texts' lines in it, and its
+  // two answers' buttons under them (the stop question's, the move's).
   struct QuestionPanel {
     Rect panel;
     std::vector<std::string> lines;
     int text_top;
+    std::vector<PlacedButton> buttons;
   };
-  QuestionPanel stop_question_panel();
-  QuestionPanel question_panel(const std::vector<std::string>& texts);
+  QuestionPanel question_panel(const std::vector<std::string>& texts, ScreenButton first,
+                               ScreenButton second);
+  // The panel over a pale layer, its lines and its buttons, the one at `focus` ringed.
+  void draw_question_panel(const QuestionPanel& question, int focus);
   // The stop button's label, placed.
   PlacedText stop_label();
   // The stop button, drawn or handed to the hooks.
