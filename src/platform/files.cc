@@ -212,4 +212,9 @@ FileStatus append_record(const fs::path& file, std::string_view header, std::str
   return failure(file, ENOENT);
 }
 
+// On disk the files last as they are written.
+FileStatus keep_files(const fs::path&) { return {}; }
+
+std::optional<FileStatus> move_stored_rows(const std::vector<RowMove>&) { return std::nullopt; }
+
 }  // namespace boralmi

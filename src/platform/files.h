@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace boralmi {
 
@@ -31,5 +33,23 @@ enum class HeaderWrite { linked, in_place };
 // is a failure and is rolled back, so this call never leaves part of a record.
 FileStatus append_record(const std::filesystem::path& file, std::string_view header, std::string_view record,
                          HeaderWrite header_write = HeaderWrite::linked);
+
+// Where files live only as long as the program (the browser's memory file
+// system), keeps the small files under `dir` (the players' list and cards, not
+// the logs, whose rows the log store keeps) in lasting storage, in place of
+// what it kept of `dir` before, so that the next start finds them there; on
+// disk there is nothing to do.
+FileStatus keep_files(const std::filesystem::path& dir);
+
+// Whole rows of one log that go to the end of the same log in another folder.
+struct RowMove {
+  std::filesystem::path from;  // the log file the rows are in
+  std::filesystem::path to;    // the log file they go to
+  std::vector<std::string> rows;  // each with its CR LF, as in `from`
+};
+// Where logs are the rows of a store of their own (the browser's log store),
+// moves every row of `moves` there in one step: all of them, or, with an error,
+// none. Nothing where logs are plain files, which the caller rewrites itself.
+std::optional<FileStatus> move_stored_rows(const std::vector<RowMove>& moves);
 
 }  // namespace boralmi

@@ -525,6 +525,7 @@ std::string PlayerRoster::load() {
   }
   players_ = players_from_folders(players_dir());
   const std::string error = replace_file(file, list_json(players_));
+  (void)keep_files(players_dir());
   return "the player list " + file.string() + " was damaged: kept as " + aside.string() + ", rebuilt with " +
          std::to_string(players_.size()) + " players from their folders" +
          (error.empty() ? "" : "; " + error);
@@ -575,6 +576,9 @@ RosterChange PlayerRoster::change(Change&& apply) {
     return result;
   }
   players_ = std::move(players);
+  // Where files last only as long as the program (the browser), the store keeps
+  // them; without one the change still holds while the program runs.
+  (void)keep_files(players_dir());
   return result;
 }
 
@@ -757,15 +761,26 @@ std::optional<std::string> move_last_game(const fs::path& from_dir, const fs::pa
   const size_t join = column_index(ANSWER_LOG_COLUMNS, "session_started_at");
   const std::vector<RawRecord> answer_rows = split_records(answers.from_text, ANSWER_LOG_COLUMNS.size());
   int answer_count = 0;
+  std::vector<std::string> answer_records;
   for (const RawRecord& record : answer_rows) {
     const bool header = &record == &answer_rows.front() && is_header(record, ANSWER_LOG_COLUMNS);
     if (header) answers_header = record.bytes;
     if (!header && record.fields && (*record.fields)[join] == started_at && record.bytes.ends_with("\r\n")) {
       answers_moved += record.bytes;
+      answer_records.emplace_back(record.bytes);
       ++answer_count;
     } else {
       answers_kept += record.bytes;
     }
+  }
+
+  // Where the logs are a store's rows (the browser), the store moves them itself.
+  std::vector<RowMove> row_moves{{sessions.from, sessions.to, {std::string(last->bytes)}}};
+  if (answer_count > 0) row_moves.push_back({answers.from, answers.to, std::move(answer_records)});
+  if (const std::optional<FileStatus> stored = move_stored_rows(row_moves)) {
+    if (!stored->ok()) return stored->error;
+    if (moved) *moved = {started_at, answer_count};
+    return std::nullopt;
   }
 
   // Every new file written beside its old one before any takes its place.

@@ -40,4 +40,13 @@ FileStatus append_record(const fs::path& file, std::string_view header, std::str
   return append_in_memory(file, header, record);
 }
 
+FileStatus keep_files(const fs::path& dir) {
+  if (canvas::js::storage_keep_files(dir.string())) return {};
+  return {dir.string() + ": kept only while the page is open"};
+}
+
+std::optional<FileStatus> move_stored_rows(const std::vector<RowMove>& moves) {
+  return FileStatus{canvas::js::storage_move_rows(moves)};
+}
+
 }  // namespace boralmi

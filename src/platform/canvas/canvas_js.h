@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/media.h"
 #include "platform/page.h"
 
@@ -65,6 +66,15 @@ StorageState storage_state();
 // commits it at once; false when that file is none of its logs, or the page has
 // no store.
 bool storage_append(const std::string& path, const std::string& row);
+// Keeps the small files under `dir` of the memory file system (everything but
+// the store's logs) in the store, in place of what it kept of `dir` before; the
+// next mount puts them back before the store is ready. False when the page has
+// no store that lasts (the files then live as long as the page).
+bool storage_keep_files(const std::string& dir);
+// Moves the rows of `moves` between logs of the store in one step, the files
+// in the memory file system with them: "" when done, else one line saying why
+// nothing moved.
+std::string storage_move_rows(const std::vector<RowMove>& moves);
 
 // --- reading aloud: window.__tavunSpeech (web/speech.js), looked up anew at every call ---
 
