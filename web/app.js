@@ -44,6 +44,9 @@
     downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
     logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
     readingOff: $('reading-off'), readAgain: $('read-again'),
+    menuPlayer: $('menu-player'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
+    nameLabel: $('player-name-label'), name: $('player-name'), codeLabel: $('player-code-label'),
+    code: $('player-code'), formMessage: $('form-message'),
   };
 
   // Calls one of the program's exported functions once its runtime runs. Before
@@ -193,6 +196,7 @@
     ui.start.disabled = false;
     ui.guide.disabled = false;
     ui.progress.disabled = false;
+    ui.players.disabled = false;
     ui.loadStatus.hidden = true;
   }
 
@@ -402,6 +406,63 @@
     });
   }
 
+  // The players' screens: a button a player and one for each thing to do,
+  // each sending the action the game gave it. The first is the main one,
+  // unless it is a player's (no player comes before another).
+  let choicesShown = '';
+  function renderChoices(choices) {
+    ui.choices.hidden = choices.length === 0;
+    const key = JSON.stringify(choices);
+    if (key === choicesShown) return;
+    choicesShown = key;
+    ui.choices.replaceChildren(...choices.map((choice, i) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      const player = choice.action.startsWith('press player ');
+      button.className = i === 0 && !player ? 'primary' : 'secondary';
+      if (player) button.classList.add('player');
+      button.dataset.action = choice.action;
+      button.textContent = choice.text;
+      button.addEventListener('click', whenSettled(() => pressChoice(choice.action)));
+      return button;
+    }));
+  }
+
+  // A player's form: its fields get their words and what they hold when it
+  // opens; from then on they are the player's to type in (an input method's
+  // composition included), and go to the game with a press of a button.
+  let formShown = null;
+  function renderForm(form) {
+    ui.form.hidden = !form;
+    const key = form ? `${form.player} ${form.nameLabel}` : null;
+    if (form && key !== formShown) {
+      ui.nameLabel.textContent = form.nameLabel;
+      ui.codeLabel.textContent = form.codeLabel;
+      ui.name.value = form.name;
+      ui.code.value = form.code;
+    }
+    formShown = key;
+    const message = form ? form.message : '';
+    if (ui.formMessage.textContent !== message) ui.formMessage.textContent = message;
+    ui.formMessage.hidden = message === '';
+    if (form) {
+      ui.name.setAttribute('aria-invalid', String(message !== ''));
+      ui.name.setAttribute('aria-describedby', 'form-message');
+    }
+  }
+
+  // A press on one of the players' screens; on a form, what its fields hold goes first.
+  function pressChoice(action) {
+    if (!ui.form.hidden) send(`fields ${ui.name.value}\n${ui.code.value}`);
+    send(action);
+  }
+  // Enter in a field presses the form's main button.
+  ui.form.addEventListener('submit', (e) => {
+    e.preventDefault();
+    const main = ui.choices.querySelector('button');
+    if (main && !resting()) pressChoice(main.dataset.action);
+  });
+
   let modalShown = '';  // the dialog on show, by its actions; '' for none
   let menuShown = true;  // the page opens on its menu
   ui.toast.hidden = false;  // a live region, always there, visually hidden (style.css)
@@ -414,6 +475,7 @@
     ui.hud.hidden = !s.hudVisible || s.modalVisible;
     ui.blocks.hidden = s.modalVisible;
     setLines(ui.hudLeft, s.leftLines);
+    ui.hudLeft.classList.toggle('three', s.leftLines.length > 2);
     setLines(ui.hudRight, s.rightLines);
     ui.hudCenter.textContent = s.centerLine;
     // Reading aloud: the menu's switch where a Korean voice is there, and the
@@ -423,6 +485,9 @@
     ui.readingOn.hidden = !s.readingOn;
     ui.readingOff.hidden = Boolean(s.readingOn);
     ui.readAgain.hidden = !(s.readingOn && s.hudVisible);
+    // Who plays, named large in the menu.
+    ui.menuPlayer.hidden = !s.menuPlayer;
+    ui.menuPlayer.textContent = s.menuPlayer || '';
     renderBlocks(s);
     // The message is shown by the blocks; the toast announces it to screen readers.
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
@@ -448,9 +513,12 @@
     ui.primary.hidden = s.primaryAction === '';
     ui.secondary.textContent = s.secondaryLabelText;
     ui.secondary.hidden = s.secondaryAction === '';
+    renderForm(s.modalVisible ? s.modalForm : null);
+    renderChoices(s.modalVisible && Array.isArray(s.modalChoices) ? s.modalChoices : []);
     // A dialog that takes another's place (the stop question over the level
-    // result) rests as a new one does.
-    const modal = s.modalVisible ? `${s.primaryAction} ${s.secondaryAction}` : '';
+    // result, a player's form over the list) rests as a new one does.
+    const choices = (s.modalChoices || []).map((c) => c.action).join(' ');
+    const modal = s.modalVisible ? `${s.primaryAction} ${s.secondaryAction} ${choices} ${s.modalTitleText}` : '';
     if ((modal && modal !== modalShown) || (s.menuVisible && !menuShown)) layerShownAt = performance.now();
     modalShown = modal;
     menuShown = s.menuVisible;
@@ -483,7 +551,7 @@
     if (screen === 'menu') {
       if ((wanted || focusLost()) && !ui.start.disabled) focusOn(ui.start);
     } else if (screen === 'modal') {
-      if (wanted || !ui.modal.contains(document.activeElement)) focusOn(ui.primary);
+      if (wanted || !ui.modal.contains(document.activeElement)) focusOn(modalFocusTarget());
     } else if (screen === 'play') {
       const inGame = focusLost() || document.activeElement === canvas || ui.blocks.contains(document.activeElement);
       const newTrial = trialShown !== focusTrial;
@@ -493,6 +561,16 @@
       if (entered || newTrial) focusOn(ui.blocks.querySelector('[data-role="question"]') || canvas);
       else if ((moved || wanted) && inGame && optionButton(state.focusIndex)) focusOn(optionButton(state.focusIndex));
     }
+  }
+
+  // Where the focus goes in a dialog: a form's first field, the ringed
+  // button of the players' screens (the player who plays now), else the
+  // dialog's first button.
+  function modalFocusTarget() {
+    if (!ui.form.hidden) return ui.name;
+    const choices = [...ui.choices.querySelectorAll('button')];
+    if (choices.length) return choices[Math.max(0, Math.min(state.modalFocus, choices.length - 1))] || choices[0];
+    return ui.primary;
   }
 
   // Keys on the question and its options are the game's, as on its canvas:
@@ -516,7 +594,7 @@
 
   // A dialog keeps the focus: Tab and Shift+Tab go round its visible controls.
   function dialogControls() {
-    return [...ui.modal.querySelectorAll('button, a[href], [tabindex="0"]')]
+    return [...ui.modal.querySelectorAll('button, input, a[href], [tabindex="0"]')]
       .filter((el) => !el.disabled && el.getClientRects().length > 0);
   }
 
@@ -557,6 +635,7 @@
   ui.stop.addEventListener('click', () => send('stop'));
 
   ui.guide.addEventListener('click', whenSettled(() => send('guide')));
+  ui.players.addEventListener('click', whenSettled(() => send('press other_player')));
   ui.reading.addEventListener('click', whenSettled(() => state && send(state.readingOn ? 'reading off' : 'reading on')));
   ui.readAgain.addEventListener('click', () => send('again'));
   // The past games read the logs: first the rows that the page's other copies wrote
@@ -572,6 +651,9 @@
   const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape', 'KeyH', 'KeyS']);
   window.addEventListener('keydown', (e) => {
     if (e.target === canvas || ui.blocks.contains(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
+    // Letters typed into a field are the field's; Escape still leaves the form
+    // (but not while an input method composes).
+    if (e.target.localName === 'input' && (e.code !== 'Escape' || e.isComposing)) return;
     if (SCREEN_KEYS.has(e.code)) forwardKey(e);
   });
 
@@ -595,14 +677,19 @@
     if (forMs > 0) noteTimer = setTimeout(showLogStatus, forMs);
   };
   const sayForAWhile = (text) => sayAboutLogs(text, DOWNLOAD_NOTE_MS);
-  ui.download.addEventListener('click', whenSettled(() => logStore.download(0).then(sayForAWhile)));
-  ui.downloadAnswers.addEventListener('click', whenSettled(() => logStore.download(1).then(sayForAWhile)));
-  ui.downloadAll.addEventListener('click', whenSettled(() => logStore.downloadAll().then(sayForAWhile)));
+  // The logs of who plays: their folder, and what names their files (the
+  // study code, else the name); the unnamed player's by default.
+  const folder = () => (state && state.logFolder) || undefined;
+  const label = () => (state && state.fileLabel) || '';
+  ui.download.addEventListener('click', whenSettled(() => logStore.download(0, folder(), label()).then(sayForAWhile)));
+  ui.downloadAnswers.addEventListener('click',
+    whenSettled(() => logStore.download(1, folder(), label()).then(sayForAWhile)));
+  ui.downloadAll.addEventListener('click', whenSettled(() => logStore.downloadAll(folder(), label()).then(sayForAWhile)));
   ui.loadLogs.addEventListener('click', whenSettled(() => ui.logsFile.click()));
   ui.logsFile.addEventListener('change', () => {
     const file = ui.logsFile.files[0];
     ui.logsFile.value = '';
-    if (file) logStore.importFile(file).then((text) => sayAboutLogs(text));
+    if (file) logStore.importFile(file, folder()).then((text) => sayAboutLogs(text));
   });
 
   // Ask for the Korean pieces of the face early; the game waits for them. The

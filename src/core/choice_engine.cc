@@ -410,8 +410,7 @@ void ChoiceGame::show_reading_switch() {
   const bool shown = reading_offered() && ui_renderer.hooks() == nullptr;
   ui_renderer.set_reading_switch(shown ? std::optional(reading) : std::nullopt);
   const Player* player = current_player();
-  ui_renderer.set_menu_player(players_offered() ? std::optional(player != nullptr ? player->name : "")
-                                                : std::nullopt);
+  ui_renderer.set_menu_player(player != nullptr ? player->name : "");
 }
 
 void ChoiceGame::ask_stop() {
@@ -714,9 +713,7 @@ void ChoiceGame::remove_player_in_form() {
   players_notice = language_manager.format_text("player_removed", name);
 }
 
-bool ChoiceGame::move_offered() const {
-  return players_offered() && !roster.players().empty() && !progress_view.games.empty();
-}
+bool ChoiceGame::move_offered() const { return !roster.players().empty() && !progress_view.games.empty(); }
 
 std::vector<std::string> ChoiceGame::move_question() const {
   const std::string day = progress_view.games.empty() ? std::string() : progress_view.games.back().date;
@@ -797,8 +794,32 @@ bool ChoiceGame::apply(const PageAction& action) {
       return in_menu && set_reading(action.on);
     case Kind::kReadAgain:
       return read_question();
+    case Kind::kPress:
+      return press_shown_button(action.button, action.option);
+    case Kind::kFields:
+      // As typed into the game's own fields, and as long at most.
+      if (state != GameState::kNewPlayer) return false;
+      player_form.name = action.name.substr(0, kFieldMaxBytes);
+      player_form.code = action.code.substr(0, kFieldMaxBytes);
+      player_form.composing.clear();
+      return true;
   }
   return false;
+}
+
+bool ChoiceGame::press_shown_button(ScreenButton button, int index) {
+  for (const PlacedButton& placed : buttons_on_show()) {
+    if (placed.button != button || placed.index != index) continue;
+    press_button(placed);
+    return true;
+  }
+  return false;
+}
+
+std::string ChoiceGame::player_file_label() const {
+  const Player* player = current_player();
+  if (player == nullptr) return "";
+  return player->code.empty() ? player->name : player->code;
 }
 
 void ChoiceGame::stop_session() { _finish_session("stopped"); }

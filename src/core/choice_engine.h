@@ -110,6 +110,8 @@ class ChoiceGame {
   //   key <key>               as the key on the game's own screen, after the rest
   //   reading on|off          MENU, where a voice is there
   //   again                   PLAYING, FEEDBACK, while reading aloud
+  //   press <button> [<index>] any screen that shows that button
+  //   fields <name> <code>    a player's form
   // While the stop question shows, only its answers and keys are taken.
   // The page's start, menu and end clear what an earlier visit left (Leftovers).
   bool apply(const PageAction& action);
@@ -156,6 +158,9 @@ class ChoiceGame {
   const std::vector<Player>& players() const { return roster.players(); }
   // The folder of the current player's logs.
   std::filesystem::path player_log_dir() const { return roster.log_dir_of(player_id); }
+  // What names the current player's downloaded files: the study code where
+  // there is one, else the name; "" for the unnamed player.
+  std::string player_file_label() const;
 
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
@@ -194,9 +199,10 @@ class ChoiceGame {
   // The stop question's "계속하기": the game goes on where it was.
   void keep_playing();
 
-  // Players (the desktop's screens; the page has none). Whether the screens
-  // offer players: only where the game draws its own texts.
-  bool players_offered() const { return ui_renderer.hooks() == nullptr; }
+  // Players. A press of the button `button` (at `index` in a list) of the
+  // screen on show, as a press on the game's screen; false where the screen
+  // shows no such button.
+  bool press_shown_button(ScreenButton button, int index);
   // The current player's logs from now on; remembered on this device. Only
   // while no session runs.
   void choose_player(std::string_view id);

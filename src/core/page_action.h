@@ -3,8 +3,11 @@
 // takes which action is ChoiceGame::apply's.
 #pragma once
 
+#include <string>
+
 #include "platform/media.h"
 #include "shared/answer_logger.h"
+#include "ui/ui.h"
 
 namespace boralmi {
 
@@ -22,12 +25,17 @@ struct PageAction {
     kKey,        // a key pressed on the page, for the game as on its canvas
     kReading,    // the menu's switch of reading aloud, turned on or off
     kReadAgain,  // the play screen's button that reads the question again
+    kPress,      // a button of the screen on show (the menu's, the players' screens')
+    kFields,     // what a player's form holds as it is sent (name, study code)
   };
   Kind kind;
   int option = -1;                             // kAnswer: the option pressed
   AnswerInput input = AnswerInput::kKeyboard;  // kAnswer: how it was pressed
   Key key = Key::kOther;                       // kKey: the key
   bool on = false;                             // kReading: the switch's new state
+  ScreenButton button = ScreenButton::kStart;  // kPress: which button; `option` its index, -1 for none
+  std::string name{};                          // kFields: the name as typed
+  std::string code{};                          // kFields: the study code as typed
   friend bool operator==(const PageAction&, const PageAction&) = default;
 };
 

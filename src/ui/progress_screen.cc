@@ -245,7 +245,7 @@ class ProgressPainter {
 }  // namespace
 
 void UIRenderer::draw_progress(const ProgressView& view) {
-  if (hooks_) return hooks_->draw_progress(view);
+  if (hooks_) return hooks_->draw_progress(view, move_offered_);
   ProgressPainter painter(screen, view, width_, height_, *font_large, *font_medium, *font_small);
   const auto bars = painter.bars([this](int size) -> const Font& { return sized_font(size); });
   painter.draw(sized_font(bars.label_size), bars.count);

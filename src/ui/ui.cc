@@ -292,13 +292,14 @@ std::vector<PlacedButton> UIRenderer::menu_buttons() {
 }
 
 void UIRenderer::draw_menu(int focus) {
-  if (hooks_) return hooks_->draw_menu();
+  const std::string player_line =
+      menu_player_ && !menu_player_->empty() ? lang.format_text("player_line", *menu_player_) : "";
+  if (hooks_) return hooks_->draw_menu(player_line);
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, lang.get_title(), colors::BLACK, cx, 120);
   draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
-  if (menu_player_ && !menu_player_->empty()) {
-    draw_centered(screen, *font_large, lang.format_text("player_line", *menu_player_), colors::BLACK, cx,
-                  kMenuTop + kMenuPlayerLine / 2);
+  if (!player_line.empty()) {
+    draw_centered(screen, *font_large, player_line, colors::BLACK, cx, kMenuTop + kMenuPlayerLine / 2);
   }
   draw_buttons(menu_buttons(), focus);
 }
@@ -339,9 +340,27 @@ std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::stri
   return buttons;
 }
 
+namespace {
+
+std::vector<LabelledButton> labelled(const UIRenderer& renderer, const std::vector<PlacedButton>& buttons) {
+  std::vector<LabelledButton> out;
+  for (const PlacedButton& b : buttons) out.push_back({b, renderer.button_label(b)});
+  return out;
+}
+
+}  // namespace
+
 void UIRenderer::draw_players(std::string_view title, std::string_view notice,
                               const std::vector<std::string>& names, const std::vector<ScreenButton>& foot,
                               int focus) {
+  if (hooks_) {
+    const std::vector<PlacedButton> buttons = player_buttons(names, foot);
+    return hooks_->draw_button_screen(
+        {.title = std::string(title),
+         .lines = notice.empty() ? std::vector<std::string>{} : std::vector{std::string(notice)},
+         .buttons = labelled(*this, buttons),
+         .focus = focus});
+  }
   draw_centered(screen, *font_large, title, colors::BLACK, width_ / 2, 90);
   if (!notice.empty()) draw_centered(screen, *font_small, notice, colors::DARK_GRAY, width_ / 2, 150);
   draw_buttons(player_buttons(names, foot), focus);
@@ -372,13 +391,25 @@ std::vector<PlacedButton> UIRenderer::move_question_buttons(const std::vector<st
 }
 
 void UIRenderer::draw_move_question(const std::vector<std::string>& lines, int focus) {
+  if (hooks_) {
+    // The question is the dialog's title; what it adds, the lines under it.
+    return hooks_->draw_button_screen(
+        {.title = lines.empty() ? std::string() : lines.front(),
+         .lines = lines.empty() ? lines : std::vector(lines.begin() + 1, lines.end()),
+         .buttons = labelled(*this, move_question_buttons(lines)),
+         .focus = focus});
+  }
   draw_question_panel(question_panel(lines, ScreenButton::kConfirmMove, ScreenButton::kCancel), focus);
 }
 
 void UIRenderer::draw_player_form(const PlayerForm& form) {
+  const std::string title = lang.get_text(form.id.empty() ? "add_player" : "edit_player");
+  if (hooks_) {
+    return hooks_->draw_button_screen(
+        {.title = title, .form = form, .buttons = labelled(*this, player_form_buttons(form))});
+  }
   const int cx = width_ / 2;
-  draw_centered(screen, *font_large, lang.get_text(form.id.empty() ? "add_player" : "edit_player"),
-                colors::BLACK, cx, 90);
+  draw_centered(screen, *font_large, title, colors::BLACK, cx, 90);
   const std::string labels[] = {lang.get_text("player_name"), lang.get_text("study_code")};
   const std::string* texts[] = {&form.name, &form.code};
   for (int field = 0; field < 2; ++field) {

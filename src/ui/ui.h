@@ -88,12 +88,30 @@ struct PlayerForm {
   std::string message;    // why the last try was refused; "" before any
 };
 
+// A button as a screen of the page shows it: where the renderer placed it, and its label.
+struct LabelledButton {
+  PlacedButton placed;
+  std::string label;
+};
+
+// One of the players' screens as the page shows it (the list, a player's
+// form, the question before a game moves): its title, the lines under it, the
+// form where it has one, and its buttons in order; `focus` is the ringed
+// button, -1 for none.
+struct ButtonScreen {
+  std::string title{};
+  std::vector<std::string> lines{};
+  std::optional<PlayerForm> form{};
+  std::vector<LabelledButton> buttons{};
+  int focus = -1;
+};
+
 // The mark an option carries once its trial is answered: the right option
 // gets a check, a wrong choice a cross.
 enum class OptionMark { kNone, kRight, kWrongChoice };
 
 // Where the renderer's texts go instead of the screen once set (the browser
-// build's host page shows every text). The eight screen operations then draw
+// build's host page shows every text). The screen operations then draw
 // nothing at all, the question draws nothing, and an option keeps its frame
 // and its mark's sign on the screen while its label and its mark's word go to
 // draw_option. The top bar's stop button goes to draw_stop_button.
@@ -106,7 +124,8 @@ class RendererHooks {
   // `rect`; after an answer its mark, whose word stands at `mark_word`.
   virtual void draw_option(int index, const Rect& rect, std::string_view text, int font_size, OptionMark mark,
                            const std::optional<PlacedText>& mark_word) = 0;
-  virtual void draw_menu() = 0;
+  // The start menu; `player_line` names who plays ("김영희 님"), "" for nobody named.
+  virtual void draw_menu(std::string_view player_line) = 0;
   virtual void draw_top_bar(const std::vector<std::string>& left_lines,
                             const std::optional<std::string>& center_line,
                             const std::optional<std::vector<std::string>>& right_lines) = 0;
@@ -122,7 +141,10 @@ class RendererHooks {
   virtual void draw_stop_question() = 0;
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_license(int scroll_offset) = 0;
-  virtual void draw_progress(const ProgressView& view) = 0;
+  // The past games; `move_offered` where they offer "게임 옮기기".
+  virtual void draw_progress(const ProgressView& view, bool move_offered) = 0;
+  // The players' list, a player's form or the question before a game moves.
+  virtual void draw_button_screen(const ButtonScreen& screen) = 0;
 };
 
 // Draws onto `screen` and never presents; every call renders its texts anew.
@@ -169,6 +191,8 @@ class UIRenderer {
   Rect player_field(int field) const;
   std::vector<PlacedButton> player_form_buttons(const PlayerForm& form);
   void draw_player_form(const PlayerForm& form);
+  // The label `placed` shows: its text from the table, a player's name, the switch's state.
+  std::string button_label(const PlacedButton& placed) const;
   // The past games' button "게임 옮기기" at the title's left, where offered.
   void set_move_offered(bool offered) { move_offered_ = offered; }
   std::optional<Rect> move_game_button();
@@ -260,8 +284,6 @@ class UIRenderer {
   int right_lines_end();
   // A row of buttons centred on `cx` from `top`, each as wide as its label needs.
   std::vector<PlacedButton> button_row(const std::vector<ScreenButton>& kinds, int cx, int top);
-  // A button's label: its text, or for the switch its name and how it stands.
-  std::string button_label(const PlacedButton& button) const;
 
   // One row of the guide: its text, how far it stands in from the margin, and
   // whether it is a section's heading (in the medium font, the others small).

@@ -61,7 +61,7 @@ class CaptureHooks final : public RendererHooks {
                            "option", index);
     if (mark_word) add_placed(record_.feedback_blocks, *mark_word, "mark", index);
   }
-  void draw_menu() override {}
+  void draw_menu(std::string_view player_line) override { record_.menu_player = player_line; }
   void draw_top_bar(const std::vector<std::string>& left_lines, const std::optional<std::string>& center_line,
                     const std::optional<std::vector<std::string>>& right_lines) override {
     record_.hud =
@@ -88,7 +88,12 @@ class CaptureHooks final : public RendererHooks {
     record_.modal = _capture_game_complete(lang_, summary_lines);
   }
   void draw_license(int) override { record_.modal = _capture_license(lang_); }
-  void draw_progress(const ProgressView& view) override { record_.modal = _capture_progress(lang_, view); }
+  void draw_progress(const ProgressView& view, bool move_offered) override {
+    record_.modal = _capture_progress(lang_, view, move_offered);
+  }
+  void draw_button_screen(const ButtonScreen& screen) override {
+    record_.modal = _capture_button_screen(lang_, screen);
+  }
 
  private:
   CaptureRecord& record_;        // owned by the overlay
@@ -264,17 +269,40 @@ ModalRecord _capture_stop_question(const LanguageManager& lang) {
           .secondaryLabelText = stop};
 }
 
-ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view) {
+ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view, bool move_offered) {
   const std::string body = lang.get_text("dialog_progress_body");
   const std::string menu = lang.get_text("dialog_menu");
-  return {.modalTitle = view.title,
-          .modalBody = body,
-          .primaryAction = "menu",
-          .primaryLabel = menu,
-          .progress = view,
-          .modalTitleText = view.title,
-          .modalBodyText = body,
-          .primaryLabelText = menu};
+  ModalRecord modal{.modalTitle = view.title,
+                    .modalBody = body,
+                    .primaryAction = "menu",
+                    .primaryLabel = menu,
+                    .progress = view,
+                    .modalTitleText = view.title,
+                    .modalBodyText = body,
+                    .primaryLabelText = menu};
+  if (move_offered) {
+    modal.secondaryAction = page_button_action({ScreenButton::kMoveGame, {}});
+    modal.secondaryLabel = modal.secondaryLabelText = lang.get_text("move_game");
+  }
+  return modal;
+}
+
+ModalRecord _capture_button_screen(const LanguageManager& lang, const ButtonScreen& screen) {
+  ModalRecord modal{.modalTitle = screen.title,
+                    .modalLines = screen.lines,
+                    .modalTitleText = screen.title,
+                    .choiceFocus = screen.focus};
+  for (const LabelledButton& b : screen.buttons)
+    modal.choices.push_back({page_button_action(b.placed), b.label});
+  if (screen.form) {
+    modal.form = PageForm{.nameLabel = lang.get_text("player_name"),
+                          .codeLabel = lang.get_text("study_code"),
+                          .name = screen.form->name,
+                          .code = screen.form->code,
+                          .message = screen.form->message,
+                          .player = screen.form->id};
+  }
+  return modal;
 }
 
 // --- payload ------------------------------------------------------------------
@@ -331,6 +359,12 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   if (active) p.stopButton = capture.stop_button;
   p.readingOffered = game.reading_offered();
   p.readingOn = game.reading_on();
+  if (p.menuVisible) p.menuPlayer = capture.menu_player;
+  p.fileLabel = game.player_file_label();
+  if (!p.fileLabel.empty()) p.logFolder = game.player_log_dir().string();
+  p.modalChoices = modal.choices;
+  p.modalFocus = modal.choiceFocus;
+  p.modalForm = modal.form;
   return p;
 }
 
@@ -387,6 +421,24 @@ std::string encode_payload(const Payload& p) {
   }
   // Only where a voice is there; the page reads a missing member as false.
   if (p.readingOffered) json.key("readingOffered").boolean(true).key("readingOn").boolean(p.readingOn);
+  if (!p.menuPlayer.empty()) json.key("menuPlayer").string(p.menuPlayer);
+  if (!p.fileLabel.empty()) json.key("logFolder").string(p.logFolder).key("fileLabel").string(p.fileLabel);
+  if (!p.modalChoices.empty()) {
+    json.key("modalChoices").begin_array();
+    for (const PageChoice& choice : p.modalChoices) {
+      json.begin_object().key("action").string(choice.action).key("text").string(choice.text).end_object();
+    }
+    json.end_array();
+    json.key("modalFocus").integer(p.modalFocus);
+  }
+  if (p.modalForm) {
+    const PageForm& f = *p.modalForm;
+    json.key("modalForm").begin_object();
+    json.key("nameLabel").string(f.nameLabel).key("codeLabel").string(f.codeLabel);
+    json.key("name").string(f.name).key("code").string(f.code);
+    json.key("message").string(f.message).key("player").string(f.player);
+    json.end_object();
+  }
   json.end_object();
   return json.text();
 }
@@ -475,8 +527,87 @@ void WebDomOverlay::wrapped_draw() {
   bridge.sync(_build_payload(game_, capture), page_texts_);
 }
 
+namespace {
+
+// The name of each button in the page's "press" actions.
+constexpr std::pair<ScreenButton, std::string_view> kButtonNames[] = {
+    {ScreenButton::kStart, "start"},
+    {ScreenButton::kGuide, "guide"},
+    {ScreenButton::kProgress, "progress"},
+    {ScreenButton::kNext, "next"},
+    {ScreenButton::kMenu, "menu"},
+    {ScreenButton::kKeepPlaying, "keep_playing"},
+    {ScreenButton::kStopGame, "stop_game"},
+    {ScreenButton::kReading, "reading"},
+    {ScreenButton::kOtherPlayer, "other_player"},
+    {ScreenButton::kPlayer, "player"},
+    {ScreenButton::kAddPlayer, "add_player"},
+    {ScreenButton::kSavePlayer, "save_player"},
+    {ScreenButton::kSaveChanges, "save_changes"},
+    {ScreenButton::kEditPlayer, "edit_player"},
+    {ScreenButton::kRemovePlayer, "remove_player"},
+    {ScreenButton::kMoveGame, "move_game"},
+    {ScreenButton::kConfirmMove, "confirm_move"},
+    {ScreenButton::kCancel, "cancel"},
+};
+
+// A whole number of at most four digits, or nothing.
+std::optional<int> small_number(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::optional<PageAction> parse_press(std::string_view rest) {
+  const size_t space = rest.find(' ');
+  const std::string_view name = rest.substr(0, space);
+  for (const auto& [button, known] : kButtonNames) {
+    if (known != name) continue;
+    // A player's button names its place in the list; no other button has one.
+    if (button != ScreenButton::kPlayer) {
+      if (space != std::string_view::npos) return std::nullopt;
+      return PageAction{.kind = PageAction::Kind::kPress, .button = button};
+    }
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::optional<int> index = small_number(rest.substr(space + 1));
+    if (!index) return std::nullopt;
+    return PageAction{.kind = PageAction::Kind::kPress, .option = *index, .button = button};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string page_button_action(const PlacedButton& button) {
+  for (const auto& [known, name] : kButtonNames) {
+    if (known != button.button) continue;
+    std::string action = "press " + std::string(name);
+    if (button.button == ScreenButton::kPlayer) action += " " + std::to_string(button.index);
+    return action;
+  }
+  return "";
+}
+
 std::optional<PageAction> parse_page_action(std::string_view action) {
   using Kind = PageAction::Kind;
+  constexpr std::string_view kPressWord = "press ";
+  if (action.starts_with(kPressWord)) return parse_press(action.substr(kPressWord.size()));
+  constexpr std::string_view kFieldsWord = "fields ";
+  if (action.starts_with(kFieldsWord)) {
+    // The two texts a line feed apart; a text field holds no line feed.
+    const std::string_view fields = action.substr(kFieldsWord.size());
+    const size_t feed = fields.find('\n');
+    if (feed == std::string_view::npos || fields.find('\n', feed + 1) != std::string_view::npos) {
+      return std::nullopt;
+    }
+    return PageAction{.kind = Kind::kFields,
+                      .name = std::string(fields.substr(0, feed)),
+                      .code = std::string(fields.substr(feed + 1))};
+  }
   static constexpr std::pair<std::string_view, Kind> kWords[] = {
       {"start", Kind::kStart},   {"guide", Kind::kGuide}, {"progress", Kind::kProgress},
       {"next", Kind::kNext},     {"menu", Kind::kMenu},   {"stop", Kind::kStop},

@@ -33,6 +33,26 @@ struct HudRecord {
   friend bool operator==(const HudRecord&, const HudRecord&) = default;
 };
 
+// A button of a dialog beyond its two: the action its press sends, and its label.
+struct PageChoice {
+  std::string action;
+  std::string text;
+  friend bool operator==(const PageChoice&, const PageChoice&) = default;
+};
+
+// A player's form as the page shows it in a dialog: the fields' labels, what
+// the fields hold as the form opens (and as last sent), and why the last try
+// was refused ("" before any). `player` is the player changed, "" for a new one.
+struct PageForm {
+  std::string nameLabel;
+  std::string codeLabel;
+  std::string name;
+  std::string code;
+  std::string message;
+  std::string player;
+  friend bool operator==(const PageForm&, const PageForm&) = default;
+};
+
 // A dialog of the page; the member names are those of the payload. The
 // kicker, title, text and button labels keep the words the payload has always
 // carried for the three game dialogs (the English kickers, "메인으로"); the
@@ -55,6 +75,11 @@ struct ModalRecord {
   std::string primaryLabelText{};
   std::string secondaryLabelText{};
   std::vector<int> guideKeyLines{};  // the guide lines about keys, by index, in order
+  // The players' screens: their buttons in order (no primary or secondary
+  // action then), the ringed one (-1 none), and a player's form.
+  std::vector<PageChoice> choices{};
+  int choiceFocus = -1;
+  std::optional<PageForm> form{};
   friend bool operator==(const ModalRecord&, const ModalRecord&) = default;
 };
 
@@ -67,6 +92,7 @@ struct CaptureRecord {
   // After an answer: the message and its hint, then the words of the options' marks.
   std::vector<ContentBlock> feedback_blocks;
   std::optional<ContentBlock> stop_button{};  // the top bar's stop button
+  std::string menu_player{};                  // the menu's line naming who plays; "" for none
   friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
 };
 
@@ -130,11 +156,22 @@ struct Payload {
   // there), and whether the game reads; both last, and only when offered.
   bool readingOffered = false;
   bool readingOn = false;
+  // Who plays: the menu's line naming them ("김영희 님"), and where their logs
+  // are and what names their downloads (the study code, else the name); each
+  // written only when a player is named.
+  std::string menuPlayer{};
+  std::string logFolder{};
+  std::string fileLabel{};
+  // The players' screens' buttons and form (see ModalRecord), written only
+  // when the dialog has them.
+  std::vector<PageChoice> modalChoices{};
+  int modalFocus = -1;
+  std::optional<PageForm> modalForm{};
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 18> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 19> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
@@ -153,6 +190,7 @@ inline constexpr std::array<std::string_view, 18> PAGE_TEXT_KEYS = {
     "read_again",
     "switch_on",
     "switch_off",
+    "other_player",
 };
 
 // The page's own texts, PAGE_TEXT_KEYS with their texts, in that order.
@@ -162,9 +200,14 @@ PageTexts page_texts(const LanguageManager& lang);
 // The page's action texts, each written exactly: "start", "guide",
 // "progress", "next", "menu", "stop", "resume", "end"; "answer <index> <input>" for an option's button,
 // the input one of the answers log's ("keyboard", "mouse", "touch"); "key
-// <code>" for a key the game uses, by its KeyboardEvent.code. Nothing for any
+// <code>" for a key the game uses, by its KeyboardEvent.code; "press <button>"
+// or "press player <index>" for a button the payload offered (page_button_action);
+// "fields <name>\n<code>" for what a player's form holds. Nothing for any
 // other text.
 std::optional<PageAction> parse_page_action(std::string_view action);
+
+// The action text of a press of `button` ("press add_player", "press player 2").
+std::string page_button_action(const PlacedButton& button);
 
 // The page's dialogs, their texts from the text table.
 ModalRecord _capture_level_complete(const LanguageManager& lang, int level,
@@ -174,7 +217,10 @@ ModalRecord _capture_game_complete(const LanguageManager& lang,
 ModalRecord _capture_license(const LanguageManager& lang);
 // The question asked before a game stops: "계속하기" first, then "그만하기".
 ModalRecord _capture_stop_question(const LanguageManager& lang);
-ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view);
+ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view,
+                              bool move_offered = false);
+// The players' list, a player's form or the question before a game moves.
+ModalRecord _capture_button_screen(const LanguageManager& lang, const ButtonScreen& screen);
 
 // The payload of the game's current frame. HUD, content blocks and toast are
 // sent only in PLAYING and FEEDBACK; the modal whenever one was captured. The

@@ -628,7 +628,9 @@ class RecordingHooks final : public RendererHooks {
     if (word) call += " " + placed(*word);
     calls_.push_back(call);
   }
-  void draw_menu() override { calls_.push_back("menu"); }
+  void draw_menu(std::string_view player_line) override {
+    calls_.push_back("menu " + std::string(player_line));
+  }
   void draw_top_bar(const std::vector<std::string>& left, const std::optional<std::string>& center,
                     const std::optional<std::vector<std::string>>& right) override {
     std::string call = "top_bar";
@@ -657,7 +659,16 @@ class RecordingHooks final : public RendererHooks {
   void draw_license(int scroll_offset) override {
     calls_.push_back("license " + std::to_string(scroll_offset));
   }
-  void draw_progress(const ProgressView& view) override { calls_.push_back("progress " + view.title); }
+  void draw_progress(const ProgressView& view, bool move_offered) override {
+    calls_.push_back("progress " + view.title + (move_offered ? " move" : ""));
+  }
+  void draw_button_screen(const ButtonScreen& screen) override {
+    std::string call = "buttons " + screen.title;
+    for (const std::string& line : screen.lines) call += " / " + line;
+    if (screen.form) call += " form " + screen.form->name + "," + screen.form->code;
+    for (const LabelledButton& b : screen.buttons) call += " [" + b.label + "]";
+    calls_.push_back(call + " focus " + std::to_string(screen.focus));
+  }
 
  private:
   static std::string where(const Rect& r) {
@@ -690,17 +701,32 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_license(3);
   ui->draw_progress(ProgressView{.title = "지난 기록"});
   ui->draw_question({188, 150, 1064, 132}, "라면 값은?", medium, 45, 800);
+  // The players' screens: a player's button is labelled with the name.
+  ui->set_menu_player("김영희");
+  ui->draw_menu();
+  ui->set_move_offered(true);
+  ui->draw_progress(ProgressView{.title = "김영희 님의 지난 기록"});
+  ui->draw_players("누가 하시나요?", "", {"김영희", "이순자"},
+                   {ScreenButton::kAddPlayer, ScreenButton::kMenu}, 1);
+  ui->draw_player_form(
+      PlayerForm{.id = "p1", .name = "김영희", .code = "P017", .composing = "", .field = 0, .message = "m"});
+  ui->draw_move_question({"옮길까요?", "겹쳐 남지 않습니다."}, 0);
   const std::string success = std::to_string(colors::SUCCESS.r);
   const std::string gray = std::to_string(colors::DARK_GRAY.r);
   const std::string black = std::to_string(colors::BLACK.r);
   const std::string stop = "stop_button 그만하기 at 1296,24,116,80 size 34 weight 800 line 34 rgb " + black;
-  EXPECT_THAT(calls,
-              ElementsAre("menu", stop, "top_bar L:a L:b C:c R:d", stop, "top_bar C:none R:none", stop,
-                          "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
-                          "line 49 rgb " +
-                              success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray,
-                          "level_complete 4 2", "stop_question", "game_complete total", "license 3",
-                          "progress 지난 기록", "question 188,150,1064,132 라면 값은? 45 800"));
+  EXPECT_THAT(
+      calls,
+      ElementsAre("menu ", stop, "top_bar L:a L:b C:c R:d", stop, "top_bar C:none R:none", stop,
+                  "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
+                  "line 49 rgb " +
+                      success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray,
+                  "level_complete 4 2", "stop_question", "game_complete total", "license 3",
+                  "progress 지난 기록", "question 188,150,1064,132 라면 값은? 45 800", "menu 김영희 님",
+                  "progress 김영희 님의 지난 기록 move",
+                  "buttons 누가 하시나요? [김영희] [이순자] [새 사람 추가] [처음 화면으로] focus 1",
+                  "buttons 이름 고치기 form 김영희,P017 [저장하기] [목록에서 빼기] [처음 화면으로] focus -1",
+                  "buttons 옮길까요? / 겹쳐 남지 않습니다. [옮기기] [취소] focus 0"));
   EXPECT_THAT(screen.ops(), IsEmpty());
 
   // An option keeps its frame on the screen; only its label goes to the hooks.
@@ -726,6 +752,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   screen.clear();
 
   ui->set_hooks(nullptr);
+  ui->set_menu_player(std::nullopt);
   ui->draw_menu();
   EXPECT_EQ(screen.texts().size(), 5u) << "drawing resumes without hooks";
 }

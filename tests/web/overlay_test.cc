@@ -146,9 +146,15 @@ class BrowserGame {
         act("progress");
         break;
       case State::kPlayers:
+        act("press other_player");
+        break;
       case State::kNewPlayer:
+        act("press other_player");
+        settle();
+        act("press add_player");
+        break;
       case State::kMoveGame:
-        FAIL() << "the page has its own players";
+        FAIL() << "a game moves only once there are players and a game";
     }
     ASSERT_EQ(game->current_state(), state);
     settle();
@@ -895,6 +901,19 @@ TEST(OverlayActions, ActionTextsAreReadExactly) {
       {"answer 1 keyboard ", std::nullopt},
       {"Answer 1 keyboard", std::nullopt},
       {"answer x keyboard", std::nullopt},
+      {"press other_player", PageAction{.kind = Kind::kPress, .button = ScreenButton::kOtherPlayer}},
+      {"press player 2", PageAction{.kind = Kind::kPress, .option = 2, .button = ScreenButton::kPlayer}},
+      {"press confirm_move", PageAction{.kind = Kind::kPress, .button = ScreenButton::kConfirmMove}},
+      {"press player", std::nullopt},
+      {"press player -1", std::nullopt},
+      {"press player 12345", std::nullopt},
+      {"press add_player 1", std::nullopt},
+      {"press Add_player", std::nullopt},
+      {"press ", std::nullopt},
+      {"fields 김영희\nP017", PageAction{.kind = Kind::kFields, .name = "김영희", .code = "P017"}},
+      {"fields \n", PageAction{.kind = Kind::kFields}},
+      {"fields 김영희", std::nullopt},
+      {"fields a\nb\nc", std::nullopt},
   };
   for (const auto& [text, action] : cases) EXPECT_EQ(parse_page_action(text), action) << "'" << text << "'";
 }
@@ -934,6 +953,114 @@ TEST(OverlayActions, AnOptionPressFromThePageAnswersAndGoesOn) {
   const auto& header = rows->front();
   const auto input = std::find(header.begin(), header.end(), "input") - header.begin();
   EXPECT_EQ(rows->back().at(static_cast<size_t>(input)), "touch");
+}
+
+// --- players -------------------------------------------------------------------
+
+// The page's players: the same screens as the desktop's, as dialogs whose
+// buttons send "press" actions, and a form whose fields come with "fields".
+TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
+  BrowserGame g;
+  g.reach(State::kMenu);
+  EXPECT_EQ(g.payload().menuPlayer, "");
+  EXPECT_EQ(g.payload().fileLabel, "");
+  EXPECT_EQ(encode_payload(g.payload()).find("logFolder"), std::string::npos);
+  g.act("press add_player");
+  EXPECT_EQ(g.game->current_state(), State::kMenu) << "a button the menu does not show";
+
+  g.reach(State::kNewPlayer);
+  Payload form = g.payload();
+  ASSERT_TRUE(form.modalForm.has_value());
+  EXPECT_EQ(form.modalTitleText, "새 사람 추가");
+  EXPECT_EQ(form.modalForm->nameLabel, "이름");
+  EXPECT_EQ(form.modalForm->codeLabel, "연구 번호 (없으면 비워 두세요)");
+  EXPECT_EQ(form.modalChoices,
+            (std::vector<PageChoice>{{"press save_player", "추가하기"}, {"press menu", "처음 화면으로"}}));
+  EXPECT_EQ(form.primaryAction, "");
+
+  // Refused: the form stays and says why; nothing is written.
+  g.act("fields  \nP017");
+  g.act("press save_player");
+  EXPECT_EQ(g.game->current_state(), State::kNewPlayer);
+  EXPECT_EQ(g.payload().modalForm->message, "이름을 적어 주세요.");
+  EXPECT_EQ(g.payload().modalForm->code, "P017");
+  EXPECT_FALSE(fs::exists(g.dir / "session_logs" / "players" / "players.json"));
+
+  g.act("fields 김영희\nP017");
+  g.act("press save_player");
+  ASSERT_EQ(g.game->current_state(), State::kMenu);
+  EXPECT_EQ(g.payload().menuPlayer, "김영희 님");
+  EXPECT_EQ(g.payload().fileLabel, "P017");
+  EXPECT_EQ(fs::path(g.payload().logFolder), g.dir / "session_logs" / "players" / "p1");
+
+  // 김영희 plays one answer and stops: the row is hers, and the bar names her.
+  g.settle();
+  g.act("start");
+  g.settle();
+  EXPECT_EQ(g.payload().leftLines.back(), "김영희 님");
+  g.answer(true);
+  g.wait_feedback();
+  g.act("stop");
+  g.act("end");
+  ASSERT_EQ(g.game->current_state(), State::kMenu);
+  EXPECT_TRUE(fs::exists(g.dir / "session_logs" / "players" / "p1" / "halvek_66_price_compare_sessions.csv"));
+  EXPECT_TRUE(g.row_statuses().empty()) << "the unnamed player's log stays as it was";
+
+  // A second player without a code: the files are named by the name.
+  g.settle();
+  g.act("press other_player");
+  Payload list = g.payload();
+  EXPECT_EQ(list.modalTitleText, "누가 하시나요?");
+  EXPECT_EQ(list.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희"},
+                                                        {"press add_player", "새 사람 추가"},
+                                                        {"press edit_player", "이름 고치기"},
+                                                        {"press menu", "처음 화면으로"}}));
+  EXPECT_EQ(list.modalFocus, 0) << "the ring starts on who plays now";
+  g.settle();
+  g.act("press add_player");
+  g.settle();
+  g.act("fields 이순자\n");
+  g.act("press save_player");
+  ASSERT_EQ(g.game->current_state(), State::kMenu);
+  EXPECT_EQ(g.payload().fileLabel, "이순자");
+  g.settle();
+  g.act("progress");
+  EXPECT_EQ(g.payload().modalTitleText, "이순자 님의 지난 기록");
+  ASSERT_TRUE(g.payload().progress.has_value());
+  EXPECT_TRUE(g.payload().progress->games.empty()) << "김영희's game is not hers";
+  EXPECT_EQ(g.payload().secondaryAction, "") << "nothing to move";
+
+  // Back to 김영희, whose last game was 이순자's: moved through the page's dialogs.
+  g.settle();
+  g.act("menu");
+  g.settle();
+  g.act("press other_player");
+  g.settle();
+  g.act("press player 0");
+  ASSERT_EQ(g.payload().menuPlayer, "김영희 님");
+  g.settle();
+  g.act("progress");
+  EXPECT_EQ(g.payload().secondaryAction, "press move_game");
+  EXPECT_EQ(g.payload().secondaryLabelText, "게임 옮기기");
+  g.settle();
+  g.act("press move_game");
+  EXPECT_EQ(g.payload().modalTitleText, "누구의 게임이었나요?");
+  g.settle();
+  g.act("press player 0");
+  ASSERT_EQ(g.game->current_state(), State::kMoveGame);
+  Payload question = g.payload();
+  EXPECT_NE(question.modalTitleText.find("이순자 님의 기록으로 옮길까요?"), std::string::npos)
+      << question.modalTitleText;
+  EXPECT_EQ(question.modalChoices,
+            (std::vector<PageChoice>{{"press confirm_move", "옮기기"}, {"press cancel", "취소"}}));
+  g.settle();
+  g.act("press confirm_move");
+  ASSERT_EQ(g.game->current_state(), State::kProgress);
+  EXPECT_TRUE(g.payload().progress->games.empty());
+  const std::string moved =
+      read_file(g.dir / "session_logs" / "players" / "p2" / "halvek_66_price_compare_sessions.csv");
+  EXPECT_NE(moved.find(",stopped,"), std::string::npos) << moved;
+  EXPECT_TRUE(g.log_errors.empty());
 }
 
 }  // namespace
