@@ -456,12 +456,15 @@
     if (!ui.form.hidden) send(`fields ${ui.name.value}\n${ui.code.value}`);
     send(action);
   }
-  // Enter in a field presses the form's main button.
-  ui.form.addEventListener('submit', (e) => {
+  // Enter in a field presses the form's main button (once the input method
+  // has ended its composition: its Enter ends that).
+  ui.form.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || e.isComposing || e.keyCode === 229) return;
     e.preventDefault();
     const main = ui.choices.querySelector('button');
-    if (main && !resting()) pressChoice(main.dataset.action);
+    if (main && !resting() && !e.repeat) pressChoice(main.dataset.action);
   });
+  ui.form.addEventListener('submit', (e) => e.preventDefault());
 
   let modalShown = '';  // the dialog on show, by its actions; '' for none
   let menuShown = true;  // the page opens on its menu
@@ -643,12 +646,13 @@
   ui.progress.addEventListener('click', whenSettled(() => window.BoralmiLogStore.refresh().then(() => send('progress'))));
   ui.print.addEventListener('click', whenSettled(() => window.print()));
 
-  // The game's keys that open and leave its screens (I, R, Escape), and those
+  // The game's keys that open and leave its screens (I, R, Escape, and M that
+  // moves the last game from the past games), and those
   // of reading aloud (S switches it in the menu, H reads the question again), go to the
   // game from anywhere on the page but the canvas (which has them already) and
   // the question's blocks (above); the game decides what they do on the
   // screen it shows.
-  const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape', 'KeyH', 'KeyS']);
+  const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape', 'KeyH', 'KeyS', 'KeyM']);
   window.addEventListener('keydown', (e) => {
     if (e.target === canvas || ui.blocks.contains(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
     // Letters typed into a field are the field's; Escape still leaves the form

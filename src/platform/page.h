@@ -48,10 +48,19 @@ constexpr Key key_for_page_code(std::string_view code) {
     Key key;
   };
   constexpr Entry kKeys[] = {
-      {"KeyI", Key::kI},           {"KeyR", Key::kR},        {"KeyH", Key::kH},
-      {"KeyS", Key::kS},           {"Escape", Key::kEscape}, {"ArrowLeft", Key::kLeft},
-      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp},    {"ArrowDown", Key::kDown},
-      {"Space", Key::kSpace},      {"Enter", Key::kReturn},  {"NumpadEnter", Key::kKeypadEnter},
+      {"KeyI", Key::kI},
+      {"KeyR", Key::kR},
+      {"KeyH", Key::kH},
+      {"KeyS", Key::kS},
+      {"KeyM", Key::kM},
+      {"Escape", Key::kEscape},
+      {"ArrowLeft", Key::kLeft},
+      {"ArrowRight", Key::kRight},
+      {"ArrowUp", Key::kUp},
+      {"ArrowDown", Key::kDown},
+      {"Space", Key::kSpace},
+      {"Enter", Key::kReturn},
+      {"NumpadEnter", Key::kKeypadEnter},
   };
   for (const Entry& e : kKeys) {
     if (e.code == code) return e.key;
