@@ -415,7 +415,11 @@
     const key = JSON.stringify(choices);
     if (key === choicesShown) return;
     choicesShown = key;
-    ui.choices.replaceChildren(...choices.map((choice, i) => {
+    const players = document.createElement('div');
+    players.className = 'players';
+    const actions = document.createElement('div');
+    actions.className = 'actions';
+    choices.forEach((choice, i) => {
       const button = document.createElement('button');
       button.type = 'button';
       const player = choice.action.startsWith('press player ');
@@ -424,8 +428,9 @@
       button.dataset.action = choice.action;
       button.textContent = choice.text;
       button.addEventListener('click', whenSettled(() => pressChoice(choice.action)));
-      return button;
-    }));
+      (player ? players : actions).append(button);
+    });
+    ui.choices.replaceChildren(...[players, actions].filter((group) => group.childElementCount > 0));
   }
 
   // A player's form: its fields get their words and what they hold when it

@@ -102,7 +102,8 @@ test('two players take turns: each plays and sees only their own games, files ar
   expect(violations).toEqual([]);
   await page.keyboard.press('Escape');
   await expect(page.locator('#modal-title')).toHaveText('누가 하시나요?');
-  await expect(page.locator('#modal-choices button.player')).toHaveCount(0);
+  await expect(page.locator('#modal-choices button.player')).toHaveText(['이름 없이 하기']);  // who plays now
+  await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
 
@@ -136,6 +137,7 @@ test('two players take turns: each plays and sees only their own games, files ar
   await expect(page.locator('#menu-player')).toHaveText('김영희 님');
   await openPlayers(page);
   await expect(page.locator('#modal-choices button.player')).toHaveText(['김영희', '이순자']);
+  await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
   expect(await pastGames(page)).toEqual({ title: '김영희 님의 지난 기록', games: 1 });
