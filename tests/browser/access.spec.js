@@ -101,11 +101,11 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
 test('Tab visits only what shows: the menu\'s controls, the option under the ring, and a dialog\'s controls round and round', async ({ page }) => {
   await openGame(page);
   await expect(page.locator('#start')).toBeFocused();
-  // The menu: its other six buttons, then out of the page and round to the
+  // The menu: its other seven buttons, then out of the page and round to the
   // start button, never the canvas behind the menu (nor the hidden file input).
-  const menu = await tabStops(page, 8);
-  expect(menu.slice(0, 6).map((st) => st.name))
-    .toEqual(['#guide', '#progress', '#download', '#download-answers', '#download-all', '#load-logs']);
+  const menu = await tabStops(page, 9);
+  expect(menu.slice(0, 7).map((st) => st.name))
+    .toEqual(['#guide', '#progress', '#players', '#download', '#download-answers', '#download-all', '#load-logs']);
   for (const stop of menu) expect(stop.name.startsWith('body') || (stop.visible && stop.name !== '#canvas')).toBe(true);
   expect(menu.map((st) => st.name)).toContain('#start');
 
