@@ -69,6 +69,9 @@ Rect reach(const FrameOp& op, const Rect& bounds) {
   return intersected(r, bounds);
 }
 
+// What the desktop needs of SDL: video and events only, no sound is played.
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+
 // At most this many separate areas are kept; more are joined into one.
 constexpr size_t kMaxAreas = 24;
 
@@ -625,7 +628,6 @@ std::string SdlMedia::log_dir(std::string_view name) {
 void SdlMedia::init() {
   if (initialised_) return;
   setup_media_environment(platform_identifier());
-  // The game needs video and events only; no sound is played.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The frame is drawn in memory and presented only when it changes, so SDL's
   // software renderer is enough; it starts in a third of the time and without
@@ -635,10 +637,15 @@ void SdlMedia::init() {
   // Each frame takes every pending event; without this SDL may leave events
   // that arrived during the frame's polling for the next frame.
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    throw sdl_failure("cannot start SDL");
+  // SDL's subsystems and SDL_ttf count their starts: each media object takes
+  // one of each and gives it back at shutdown, so one shutting down leaves
+  // another's fonts open.
+  if (SDL_InitSubSystem(kSubsystems) != 0) throw sdl_failure("cannot start SDL");
+  if (TTF_Init() != 0) {
+    const std::runtime_error failure = sdl_failure("cannot start SDL_ttf");
+    SDL_QuitSubSystem(kSubsystems);
+    throw failure;
   }
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) throw sdl_failure("cannot start SDL_ttf");
   // Typing is taken only while a text field is open: the input method must not
   // catch the game's keys.
   SDL_StopTextInput();
@@ -813,8 +820,9 @@ void SdlMedia::shutdown() {
   renderer_.reset();
   window_.reset();
   if (initialised_) {
-    if (TTF_WasInit() != 0) TTF_Quit();
-    SDL_Quit();
+    TTF_Quit();
+    SDL_QuitSubSystem(kSubsystems);
+    if (SDL_WasInit(0) == 0) SDL_Quit();  // the last user: what SDL keeps besides
     initialised_ = false;
   }
 }
