@@ -1,9 +1,8 @@
 // Rounded panels and outlines on the desktop screen, drawn in pieces (boxes
 // for what they cover whole, kept coverage for their corners), against cairo
 // filling or stroking each one's whole path: every pixel must be the same.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +38,8 @@ std::vector<Shape> shapes(int shift) {
       const Color c = colors[n++ % 4];
       out.push_back({false, {x, y, size.width, size.height}, radius, 0, c});
       for (const int lw : {1, 3, 4, 7}) {
-        out.push_back({true, {x + lw, y + lw, size.width + 2 * lw, size.height}, radius, lw, colors[n++ % 4]});
+        out.push_back(
+            {true, {x + lw, y + lw, size.width + 2 * lw, size.height}, radius, lw, colors[n++ % 4]});
       }
       x += size.width + 20;
       if (x > kWidth - 140) {
@@ -90,7 +90,8 @@ std::vector<uint32_t> reference(const std::vector<Shape>& list) {
       continue;
     }
     const double lw = std::min<double>(s.line_width, std::min(r.width, r.height) / 2.0);
-    rounded_path(cr, r.x + lw / 2, r.y + lw / 2, r.width - lw, r.height - lw, std::max(0.0, s.radius - lw / 2));
+    rounded_path(cr, r.x + lw / 2, r.y + lw / 2, r.width - lw, r.height - lw,
+                 std::max(0.0, s.radius - lw / 2));
     cairo_set_line_width(cr, lw);
     cairo_stroke(cr);
   }
@@ -119,7 +120,9 @@ std::string first_difference(const std::vector<uint32_t>& got, const std::vector
 
 class RoundedShapes : public ::testing::Test {
  protected:
-  void SetUp() override { screen_ = static_cast<sdl::SdlScreen*>(&media_.open_window(kWidth, kHeight, "", false)); }
+  void SetUp() override {
+    screen_ = static_cast<sdl::SdlScreen*>(&media_.open_window(kWidth, kHeight, "", false));
+  }
   void TearDown() override { media_.shutdown(); }
   sdl::SdlMedia media_;
   sdl::SdlScreen* screen_ = nullptr;

@@ -187,8 +187,8 @@ struct RoundedShape {
 
 RoundedShape rounded_shape(const FrameOp& op) {
   const Rect& rect = op.rect;
-  RoundedShape shape{static_cast<double>(rect.x), static_cast<double>(rect.y), static_cast<double>(rect.width),
-                     static_cast<double>(rect.height), 0};
+  RoundedShape shape{static_cast<double>(rect.x), static_cast<double>(rect.y),
+                     static_cast<double>(rect.width), static_cast<double>(rect.height), 0};
   double reach = 0;  // how far from the rectangle's sides the corners' curves go
   if (op.kind == FrameOp::Kind::kFillRounded) {
     shape.path_radius = std::clamp<double>(op.radius, 0.0, std::min(shape.path_w, shape.path_h) / 2.0);
