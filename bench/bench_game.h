@@ -109,6 +109,7 @@ class DesktopGame {
       case GameState::kGameComplete:
         reach(GameState::kPlaying);
         peer().start_level(TOTAL_LEVELS - 1);
+        peer().input_guard_frames() = 0;  // starting the level began its rest again
         answer_level();
         // The totals of a whole game, so the result line reads as after 100 answers.
         peer().total_score() = 87;
@@ -150,7 +151,7 @@ class DesktopGame {
 // The one game the benchmarks share, in `state` on a screen of the given size;
 // kept between runs while both stay the same (reaching the final result takes a
 // level's worth of frames, and every repetition runs anew). Only one game lives
-// at a time, since closing one shuts the media layer down.
+// at a time here, though other benchmarks keep games of their own alive beside it.
 inline DesktopGame& kept_game(int width, int height, GameState state) {
   static std::unique_ptr<DesktopGame> game;
   static int kept_width = 0;

@@ -69,6 +69,9 @@ Rect reach(const FrameOp& op, const Rect& bounds) {
   return intersected(r, bounds);
 }
 
+// What the desktop needs of SDL: video and events only, no sound is played.
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+
 // At most this many separate areas are kept; more are joined into one.
 constexpr size_t kMaxAreas = 24;
 
@@ -160,6 +163,113 @@ std::vector<Rect> damaged_areas(const std::vector<FrameOp>& shown, const std::ve
   return areas;
 }
 
+constexpr double kPi = std::numbers::pi;
+
+// A rounded rectangle's path, clockwise from its top right arc.
+void rounded_path(cairo_t* cr, double x, double y, double w, double h, double radius) {
+  const double r = std::clamp(radius, 0.0, std::min(w, h) / 2.0);
+  cairo_new_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+  cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+  cairo_close_path(cr);
+}
+
+// How a rounded panel or outline is drawn: the path cairo fills or strokes,
+// and the side of the square at each corner outside which every pixel the
+// call covers is covered whole (0 when the call is not split into pieces).
+struct RoundedShape {
+  double path_x, path_y, path_w, path_h, path_radius;
+  double line_width = 0;
+  int corner = 0;
+};
+
+RoundedShape rounded_shape(const FrameOp& op) {
+  const Rect& rect = op.rect;
+  RoundedShape shape{static_cast<double>(rect.x), static_cast<double>(rect.y),
+                     static_cast<double>(rect.width), static_cast<double>(rect.height), 0};
+  double reach = 0;  // how far from the rectangle's sides the corners' curves go
+  if (op.kind == FrameOp::Kind::kFillRounded) {
+    shape.path_radius = std::clamp<double>(op.radius, 0.0, std::min(shape.path_w, shape.path_h) / 2.0);
+    reach = shape.path_radius;
+  } else {
+    // The line lies inside the rectangle, as a border does.
+    const double lw = std::min<double>(op.line_width, std::min(rect.width, rect.height) / 2.0);
+    const double half = lw / 2.0;
+    shape.path_x += half;
+    shape.path_y += half;
+    shape.path_w -= lw;
+    shape.path_h -= lw;
+    shape.path_radius =
+        std::clamp(std::max(0.0, op.radius - half), 0.0, std::min(shape.path_w, shape.path_h) / 2.0);
+    shape.line_width = lw;
+    reach = std::max(shape.path_radius + half, lw);
+    if (lw != std::floor(lw)) return shape;  // its sides would not be whole pixels
+  }
+  const int corner = static_cast<int>(std::ceil(reach));
+  // Splitting pays only where whole sides remain between the corners.
+  if (corner <= 0 || 2 * corner >= rect.width || 2 * corner >= rect.height) {
+    if (op.kind == FrameOp::Kind::kFillRounded && corner == 0) shape.corner = -1;  // a plain box
+    return shape;
+  }
+  shape.corner = corner;
+  return shape;
+}
+
+// What cairo's image backend makes of a pixel that an opaque colour `src`
+// covers by `a` (0-255): each channel (s * a + d * (255 - a)) / 255, rounded
+// as cairo rounds it, two channels at a time.
+uint32_t lerp_pixel(uint32_t src, uint8_t a, uint32_t dst) {
+  constexpr uint32_t kRedBlue = 0x00ff00ff;
+  constexpr uint32_t kHalf = 0x007f007f;
+  auto times = [](uint32_t v, uint32_t m) {
+    const uint32_t t = (v & kRedBlue) * m + kHalf;
+    return ((t + ((t >> 8) & kRedBlue)) >> 8) & kRedBlue;
+  };
+  auto plus = [](uint32_t p, uint32_t q) {
+    uint32_t t = p + q;
+    t |= 0x01000100 - ((t >> 8) & kRedBlue);  // saturated
+    return t & kRedBlue;
+  };
+  const uint32_t inverse = 255u - a;
+  return plus(times(src, a), times(dst, inverse)) | plus(times(src >> 8, a), times(dst >> 8, inverse)) << 8;
+}
+
+// A piece of a split call: a rectangle it covers whole (corner < 0), or one of
+// its corner squares (0 top left, 1 top right, 2 bottom right, 3 bottom left).
+struct RoundedPiece {
+  Rect rect;
+  int corner;
+};
+
+// The pieces of a split call; they do not overlap. A panel is the box between
+// its corners' rows, and two between its corners' columns; an outline its
+// four sides between the corners, each as wide as its line.
+std::vector<RoundedPiece> rounded_pieces(const FrameOp& op, const RoundedShape& shape) {
+  const Rect& r = op.rect;
+  if (shape.corner < 0) return {{r, -1}};
+  const int c = shape.corner;
+  std::vector<RoundedPiece> pieces{
+      {{r.x, r.y, c, c}, 0},
+      {{r.right() - c, r.y, c, c}, 1},
+      {{r.right() - c, r.bottom() - c, c, c}, 2},
+      {{r.x, r.bottom() - c, c, c}, 3},
+  };
+  if (op.kind == FrameOp::Kind::kFillRounded) {
+    pieces.push_back({{r.x + c, r.y, r.width - 2 * c, c}, -1});
+    pieces.push_back({{r.x, r.y + c, r.width, r.height - 2 * c}, -1});
+    pieces.push_back({{r.x + c, r.bottom() - c, r.width - 2 * c, c}, -1});
+  } else {
+    const int lw = static_cast<int>(shape.line_width);
+    pieces.push_back({{r.x + c, r.y, r.width - 2 * c, lw}, -1});
+    pieces.push_back({{r.x + c, r.bottom() - lw, r.width - 2 * c, lw}, -1});
+    pieces.push_back({{r.x, r.y + c, lw, r.height - 2 * c}, -1});
+    pieces.push_back({{r.right() - lw, r.y + c, lw, r.height - 2 * c}, -1});
+  }
+  return pieces;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -218,43 +328,46 @@ void SdlScreen::rasterize() {
   cairo_surface_flush(cairo_surface_.get());
 }
 
-void SdlScreen::rasterize(const FrameOp& op) {
+void SdlScreen::rasterize(const FrameOp& op, const Rect* within) {
   cairo_t* cr = cairo_.get();
+  // Limits cairo to `within` until the matching cairo_restore.
+  auto clip_within = [&] {
+    cairo_save(cr);
+    if (within != nullptr) {
+      cairo_new_path(cr);
+      cairo_rectangle(cr, within->x, within->y, within->width, within->height);
+      cairo_clip(cr);
+    }
+  };
   switch (op.kind) {
     case FrameOp::Kind::kFill:
       letterbox_ = op.color;
-      cairo_save(cr);
+      clip_within();
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       set_source(cr, op.color);
       cairo_paint(cr);
       cairo_restore(cr);
       break;
     case FrameOp::Kind::kImage: {
+      // SDL's blits know nothing of cairo's clip; they have a clip of their own.
       cairo_surface_flush(cairo_surface_.get());
       SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
+      if (within != nullptr) {
+        const SDL_Rect clip{within->x, within->y, within->width, within->height};
+        SDL_SetClipRect(frame_.get(), &clip);
+      }
       SDL_SetSurfaceBlendMode(op.image.get(), SDL_BLENDMODE_BLEND);
       SDL_BlitSurface(op.image.get(), nullptr, frame_.get(), &dst);
+      if (within != nullptr) SDL_SetClipRect(frame_.get(), nullptr);
       cairo_surface_mark_dirty(cairo_surface_.get());
       break;
     }
     case FrameOp::Kind::kFillRounded:
-      rounded_path(op.rect.x, op.rect.y, op.rect.width, op.rect.height, op.radius);
-      set_source(cr, op.color);
-      cairo_fill(cr);
+    case FrameOp::Kind::kOutline:
+      rasterize_rounded(op, within);
       break;
-    case FrameOp::Kind::kOutline: {
-      // The line lies inside the rectangle, as a border does.
-      const double lw = std::min<double>(op.line_width, std::min(op.rect.width, op.rect.height) / 2.0);
-      const double half = lw / 2.0;
-      rounded_path(op.rect.x + half, op.rect.y + half, op.rect.width - lw, op.rect.height - lw,
-                   std::max(0.0, op.radius - half));
-      set_source(cr, op.color);
-      cairo_set_line_width(cr, lw);
-      cairo_stroke(cr);
-      break;
-    }
     case FrameOp::Kind::kPolyline:
-      cairo_save(cr);  // the caps and joins are this call's own
+      clip_within();  // the caps and joins are this call's own
       cairo_new_path(cr);
       cairo_move_to(cr, op.points.front().x, op.points.front().y);
       for (size_t i = 1; i < op.points.size(); ++i) cairo_line_to(cr, op.points[i].x, op.points[i].y);
@@ -266,52 +379,108 @@ void SdlScreen::rasterize(const FrameOp& op) {
       cairo_restore(cr);
       break;
     case FrameOp::Kind::kWhiteLayer:
+      clip_within();
       set_source(cr, Color{255, 255, 255}, op.alpha / 255.0);
       cairo_paint(cr);
+      cairo_restore(cr);
       break;
   }
 }
 
-void SdlScreen::rounded_path(double x, double y, double w, double h, double radius) {
+void SdlScreen::rasterize_rounded(const FrameOp& op, const Rect* within) {
   cairo_t* cr = cairo_.get();
-  const double r = std::clamp(radius, 0.0, std::min(w, h) / 2.0);
-  constexpr double kPi = std::numbers::pi;
-  cairo_new_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-  cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-  cairo_close_path(cr);
+  set_source(cr, op.color);
+  const RoundedShape shape = rounded_shape(op);
+  if (shape.corner == 0) {
+    // Not split: the whole path, limited to `within`.
+    cairo_save(cr);
+    if (within != nullptr) {
+      cairo_new_path(cr);
+      cairo_rectangle(cr, within->x, within->y, within->width, within->height);
+      cairo_clip(cr);
+    }
+    if (op.kind == FrameOp::Kind::kFillRounded) {
+      rounded_path(cr, op.rect.x, op.rect.y, op.rect.width, op.rect.height, op.radius);
+      cairo_fill(cr);
+    } else {
+      rounded_path(cr, shape.path_x, shape.path_y, shape.path_w, shape.path_h, shape.path_radius);
+      cairo_set_line_width(cr, shape.line_width);
+      cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+    return;
+  }
+  for (const RoundedPiece& piece : rounded_pieces(op, shape)) {
+    const Rect r = within != nullptr ? intersected(piece.rect, *within) : piece.rect;
+    if (r.width <= 0 || r.height <= 0) continue;
+    cairo_new_path(cr);
+    if (piece.corner < 0) {  // wholly covered: a pixel-aligned box, filled exactly
+      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+      cairo_fill(cr);
+      continue;
+    }
+    // The corner of the same shape drawn small, laid on this one's corner.
+    const Corners& corners = corners_of(op, shape.corner);
+    const bool right = piece.corner == 1 || piece.corner == 2;
+    const bool bottom = piece.corner >= 2;
+    const int mask_x = right ? op.rect.right() - corners.size : op.rect.x;
+    const int mask_y = bottom ? op.rect.bottom() - corners.size : op.rect.y;
+    cairo_surface_flush(cairo_surface_.get());
+    const unsigned char* mask = cairo_image_surface_get_data(corners.mask.get());
+    const int stride = cairo_image_surface_get_stride(corners.mask.get());
+    const uint32_t pixel = 0xff000000u | static_cast<uint32_t>(op.color.r) << 16 |
+                           static_cast<uint32_t>(op.color.g) << 8 | op.color.b;
+    for (int y = r.y; y < r.bottom(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame_->pixels) + y * frame_->pitch);
+      const unsigned char* coverage = mask + (y - mask_y) * stride - mask_x;
+      for (int x = r.x; x < r.right(); ++x) {
+        const uint8_t a = coverage[x];
+        if (a == 0xff) {
+          row[x] = pixel;
+        } else if (a != 0) {
+          row[x] = lerp_pixel(pixel, a, row[x]);
+        }
+      }
+    }
+    cairo_surface_mark_dirty_rectangle(cairo_surface_.get(), r.x, r.y, r.width, r.height);
+  }
+}
+
+const SdlScreen::Corners& SdlScreen::corners_of(const FrameOp& op, int corner) {
+  const CornerKey key{op.kind, op.radius, op.line_width};
+  auto found = corners_.find(key);
+  if (found != corners_.end()) return found->second;
+  // Cairo gives the pixels of a corner the same coverage whatever the length
+  // of the sides; filled or stroked whole and unclipped (a clip makes cairo's
+  // stroker cut joins and curves differently), a square of the same radius
+  // and line width gives each corner's coverage exactly.
+  if (corners_.size() >= kMaxCorners) corners_.clear();
+  const int size = 2 * corner + 2;
+  Corners corners{CairoSurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_A8, size, size)), size};
+  CairoPtr cr(cairo_create(corners.mask.get()));
+  FrameOp square = op;
+  square.rect = {0, 0, size, size};
+  const RoundedShape small = rounded_shape(square);
+  rounded_path(cr.get(), small.path_x, small.path_y, small.path_w, small.path_h, small.path_radius);
+  if (op.kind == FrameOp::Kind::kFillRounded) {
+    cairo_fill(cr.get());
+  } else {
+    cairo_set_line_width(cr.get(), small.line_width);
+    cairo_stroke(cr.get());
+  }
+  cairo_surface_flush(corners.mask.get());
+  return corners_.emplace(key, std::move(corners)).first->second;
 }
 
 void SdlScreen::rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas) {
-  cairo_t* cr = cairo_.get();
-  cairo_save(cr);
-  cairo_new_path(cr);
-  for (const Rect& a : areas) cairo_rectangle(cr, a.x, a.y, a.width, a.height);
-  cairo_clip(cr);
   const Rect bounds{0, 0, width_, height_};
   for (const FrameOp& op : calls) {
     const Rect box = reach(op, bounds);
-    if (std::none_of(areas.begin(), areas.end(), [&](const Rect& a) { return overlaps(a, box); })) continue;
-    if (op.kind != FrameOp::Kind::kImage) {
-      rasterize(op);
-      continue;
-    }
-    // SDL's blits know nothing of cairo's clip: each area is blitted by itself.
-    cairo_surface_flush(cairo_surface_.get());
-    SDL_SetSurfaceBlendMode(op.image.get(), SDL_BLENDMODE_BLEND);
+    // Each area by itself: cairo then scans only the rows of that area.
     for (const Rect& a : areas) {
-      if (!overlaps(a, box)) continue;
-      const SDL_Rect clip{a.x, a.y, a.width, a.height};
-      SDL_SetClipRect(frame_.get(), &clip);
-      SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
-      SDL_BlitSurface(op.image.get(), nullptr, frame_.get(), &dst);
+      if (overlaps(a, box)) rasterize(op, &a);
     }
-    SDL_SetClipRect(frame_.get(), nullptr);
-    cairo_surface_mark_dirty(cairo_surface_.get());
   }
-  cairo_restore(cr);
   cairo_surface_flush(cairo_surface_.get());
 }
 
@@ -459,7 +628,6 @@ std::string SdlMedia::log_dir(std::string_view name) {
 void SdlMedia::init() {
   if (initialised_) return;
   setup_media_environment(platform_identifier());
-  // The game needs video and events only; no sound is played.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The frame is drawn in memory and presented only when it changes, so SDL's
   // software renderer is enough; it starts in a third of the time and without
@@ -469,10 +637,15 @@ void SdlMedia::init() {
   // Each frame takes every pending event; without this SDL may leave events
   // that arrived during the frame's polling for the next frame.
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    throw sdl_failure("cannot start SDL");
+  // SDL's subsystems and SDL_ttf count their starts: each media object takes
+  // one of each and gives it back at shutdown, so one shutting down leaves
+  // another's fonts open.
+  if (SDL_InitSubSystem(kSubsystems) != 0) throw sdl_failure("cannot start SDL");
+  if (TTF_Init() != 0) {
+    const std::runtime_error failure = sdl_failure("cannot start SDL_ttf");
+    SDL_QuitSubSystem(kSubsystems);
+    throw failure;
   }
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) throw sdl_failure("cannot start SDL_ttf");
   // Typing is taken only while a text field is open: the input method must not
   // catch the game's keys.
   SDL_StopTextInput();
@@ -647,8 +820,9 @@ void SdlMedia::shutdown() {
   renderer_.reset();
   window_.reset();
   if (initialised_) {
-    if (TTF_WasInit() != 0) TTF_Quit();
-    SDL_Quit();
+    TTF_Quit();
+    SDL_QuitSubSystem(kSubsystems);
+    if (SDL_WasInit(0) == 0) SDL_Quit();  // the last user: what SDL keeps besides
     initialised_ = false;
   }
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/frame_record.h"
@@ -55,8 +57,19 @@ class SdlScreen final : public Screen {
  private:
   // Carries out the recorded calls of the frame being drawn, once.
   void rasterize();
-  void rasterize(const FrameOp& op);
-  void rounded_path(double x, double y, double w, double h, double radius);
+  // Carries out one call, only within `within` when given.
+  void rasterize(const FrameOp& op, const Rect* within = nullptr);
+  // A rounded panel or outline: the pixels its corners leave whole are filled
+  // as pixel-aligned boxes, and cairo scans only the corners' squares.
+  void rasterize_rounded(const FrameOp& op, const Rect* within);
+  // The four corners of a rounded panel or outline, as the coverage of a
+  // square one of the same radius and line width, `size` pixels a side.
+  struct Corners {
+    CairoSurfacePtr mask;  // A8
+    int size;
+  };
+  // Those of `op`, whose corners' squares are `corner` pixels a side; made once.
+  const Corners& corners_of(const FrameOp& op, int corner);
   // Draws every call of `calls` that touches `areas`, clipped to them.
   void rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas);
   // Uploads the frame (only `areas` when given) and shows it in the window.
@@ -78,6 +91,10 @@ class SdlScreen final : public Screen {
   bool software_renderer_ = false;  // SDL's own: draws into the window's surface, which it keeps
   FrameRecord<SharedSurface> record_;
   int partial_frames_ = 0;
+  // By kind, radius and line width; a screen shows a handful of kinds.
+  static constexpr size_t kMaxCorners = 16;
+  using CornerKey = std::tuple<FrameOp::Kind, int, int>;
+  std::map<CornerKey, Corners> corners_;
   size_t rasterized_ = 0;  // how many calls of the frame being drawn are already in frame_
 };
 
