@@ -43,8 +43,8 @@ FileStatus keep_files(const std::filesystem::path& dir);
 
 // Whole rows of one log that go to the end of the same log in another folder.
 struct RowMove {
-  std::filesystem::path from;  // the log file the rows are in
-  std::filesystem::path to;    // the log file they go to
+  std::filesystem::path from;     // the log file the rows are in
+  std::filesystem::path to;       // the log file they go to
   std::vector<std::string> rows;  // each with its CR LF, as in `from`
 };
 // Where logs are the rows of a store of their own (the browser's log store),
