@@ -34,5 +34,7 @@ target_link_libraries(boralmi PRIVATE boralmi_lib boralmi_canvas)
 target_link_options(boralmi PRIVATE ${web_optimisation}
   -fexceptions -sDISABLE_EXCEPTION_CATCHING=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  # The memory file system on Module.FS, where the browser tests read the files the log store keeps there.
+  -sEXPORTED_RUNTIME_METHODS=FS
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boralmi_page_hidden,_boralmi_page_restored,_boralmi_wake)
 set_target_properties(boralmi PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

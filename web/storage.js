@@ -5,12 +5,23 @@
 // back for its past games. A crash or a killed tab loses at most the row in
 // flight; a killed browser, the row in flight too (the transactions are strict).
 //
+// Every player has the two logs: the unnamed player's in the log folder itself
+// (`<dir>/<file>`), each named player's in `<dir>/players/<id>/<file>`, made
+// when their first row comes. All players' rows of one log share its object
+// store; a named player's record says whose it is (`player: id`), the unnamed
+// player's says nothing, as every record of the versions before players.
+//
 // Several copies of the page (two tabs, the installed app beside a tab) share
-// the records: each only ever adds rows, and its mirror only ever gains rows,
-// from its own writes, from the other copies' messages and from reading the
-// store again (when it comes to the front, before the past games and the
-// downloads). Nothing is written back from memory, and a late answer of the
-// store adds what it holds and removes nothing.
+// the records. Rows are added, by the copies' own writes, by the other copies'
+// messages and by reading the store again (when a copy comes to the front,
+// before the past games and the downloads), and a late answer of the store adds
+// what it holds and removes nothing. Two changes place rows among others or
+// take them away: a merge (a backup loaded, the earlier versions' logs moved)
+// and a move (a game given to another player, which rewrites its records with
+// their new player, keys unchanged). Each counts one in the meta store, and a
+// copy that sees the count change reads every record again and rebuilds each
+// log from them, keeping its own rows that the store has not confirmed yet.
+// Nothing is written back from memory.
 //
 // A row is first kept in localStorage (its "outbox" entry, removed once its
 // record is committed), so that a row written while the page goes away, or
@@ -21,9 +32,16 @@
 // localStorage) are moved into the records once, in one transaction with the
 // mark that says so; the old data is removed only after that commits.
 //
+// The memory file system forgets the players' small files (the list, each
+// player's card) with the page: the program asks the store to keep a folder's
+// files (keepFiles), which snapshots them whole into the meta store, and the
+// next mount writes every snapshot back before the store says it is ready. A
+// snapshot kept by another copy is written into this copy's files too.
+//
 // The program mounts the store (platform/canvas/canvas_js.cc) and hands it each
 // row; the page (app.js) shows its status and offers the downloads and the
-// backup. window.__tavunSessionLog lets the page and its tests read the logs.
+// backup of the player at play. window.__tavunSessionLog lets the page and its
+// tests read the logs.
 'use strict';
 
 (function () {
@@ -36,12 +54,15 @@
     mayBeDeleted: '이 브라우저는 저장 공간이 모자라거나 오래 쓰지 않으면 게임 기록을 지울 수 있습니다. ' +
       '"기록 모두 내려받기"로 파일을 받아 두면 기록을 지킬 수 있습니다.',
     notWritten: '게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 기록을 내려받아 두세요.',
+    // A downloaded file's name: "보랄미-", the player's label and "-" (none for
+    // the unnamed player), what it holds, "-" and the date.
     downloads: [
-      { name: '보랄미-기록', empty: '아직 내려받을 기록이 없습니다. 게임을 한 판 마치면 기록이 생깁니다.' },
-      { name: '보랄미-문제기록', empty: '아직 내려받을 문제 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.' },
+      { name: '기록', empty: '아직 내려받을 기록이 없습니다. 게임을 한 판 마치면 기록이 생깁니다.' },
+      { name: '문제기록', empty: '아직 내려받을 문제 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.' },
     ],
+    filePrefix: '보랄미',
     downloaded: (name) => `내려받았습니다: ${name}`,
-    backupName: '보랄미-기록모음',
+    backupName: '기록모음',
     backupEmpty: '아직 내려받을 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.',
     loaded: (games, answers) => `기록을 불러왔습니다. 지난 게임 ${games}판과 답한 문제 ${answers}개를 더했습니다.`,
     nothingNew: '불러온 파일의 기록은 모두 이미 있습니다. 기록은 바뀌지 않았습니다.',
@@ -55,7 +76,8 @@
   const DB_NAME = 'boralmi-logs';
   const META = 'meta';
   const MOVED = 'moved-from-files';  // meta key: the earlier versions' logs are in the records
-  const MERGES = 'merges';           // meta key: counts merges, which may place rows between others
+  const MERGES = 'merges';           // meta key: counts merges and moves, which place rows among others or take them away
+  const KEPT = 'files:';             // meta key + a folder's path: the files kept of that folder
   const OUTBOX = 'boralmi:outbox:';  // + a row's id: the row until its record is committed
   const OLD_COPY = 'boralmi:';       // + a log's path: earlier versions' copy of the newest rows
   const NOTICE_SHOWN = 'boralmi:storage-notice-shown';
@@ -63,6 +85,8 @@
   const OPEN_WAIT_MS = 4000;         // the game starts without the store after this long
   const BACKUP_FORMAT = 'boralmi-logs';
   const CRLF = '\r\n';
+  const PLAYERS = 'players';         // the players' folder in the log folder
+  const PLAYER_ID = /^[A-Za-z0-9_-]{1,40}$/;
 
   // --- CSV records -----------------------------------------------------------
 
@@ -118,13 +142,17 @@
 
   // --- one log ----------------------------------------------------------------
 
-  // A log's rows in memory, in the order of their records' keys, followed by the
-  // rows written here that the store has not confirmed yet. Its file in the
-  // program's memory file system always holds the header and these rows.
+  // One player's log in memory: its rows in the order of their records' keys,
+  // followed by the rows written here that the store has not confirmed yet. Its
+  // file in the program's memory file system always holds the header and these
+  // rows (once it has had a row: only the header when every row has moved away).
   class Log {
-    constructor(dir, spec, files) {
+    constructor(folder, player, kind, spec, files) {
+      this.kind = kind;       // the index of its log among the mounted ones
+      this.player = player;   // '' for the unnamed player
       this.file = spec.file;
-      this.path = `${dir}/${spec.file}`;
+      this.folder = folder;
+      this.path = `${folder}/${spec.file}`;
       this.header = spec.header;
       const columns = parseRecord(spec.header) || [];
       this.columns = columns.length;
@@ -132,11 +160,25 @@
       this.files = files;
       this.items = [];        // {key, id, row}; key null until the store confirms the row
       this.ids = new Map();   // id -> item
-      this.lastSeen = null;   // the highest key read from the store
+      this.shown = false;     // whether its file is in the memory file system
     }
 
     text() {
       return this.items.length ? this.header + this.items.map((item) => item.row).join('') : null;
+    }
+
+    // Writes the file whole.
+    show() {
+      if (!this.items.length && !this.shown) return;
+      if (!this.shown) this.files.mkdirTree(this.folder);
+      this.files.write(this.path, this.text() || this.header);
+      this.shown = true;
+    }
+
+    // The file gains `row` at its end.
+    showAppended(row) {
+      if (this.shown && this.items.length > 1) this.files.append(this.path, row);
+      else this.show();
     }
 
     // Where an item with `key` belongs: after every confirmed item with a lower key.
@@ -151,8 +193,7 @@
       const item = { key: null, id, row };
       this.items.push(item);
       this.ids.set(id, item);
-      if (this.items.length === 1) this.files.write(this.path, this.header + row);
-      else this.files.append(this.path, row);
+      this.showAppended(row);
       return item;
     }
 
@@ -167,17 +208,54 @@
         known.key = key;
         const to = this.placeOf(key);
         this.items.splice(to, 0, known);
-        if (to !== from) this.files.write(this.path, this.text());
+        if (to !== from) this.show();
         return to !== from;
       }
-      const item = { key, id, row };
-      const at = this.placeOf(key);
-      this.items.splice(at, 0, item);
-      this.ids.set(id, item);
-      if (this.items.length === 1) this.files.write(this.path, this.header + row);
-      else if (at === this.items.length - 1) this.files.append(this.path, row);
-      else this.files.write(this.path, this.text());
+      this.insert({ key, id, row });
       return true;
+    }
+
+    // Takes in an item with its key (or, without one, at the end) and shows it.
+    insert(item) {
+      const at = item.key === null ? this.items.length : this.placeOf(item.key);
+      this.items.splice(at, 0, item);
+      this.ids.set(item.id, item);
+      if (at === this.items.length - 1) this.showAppended(item.row);
+      else this.show();
+    }
+
+    // Lets go of an item (the file is written by the caller).
+    remove(item) {
+      this.items.splice(this.items.indexOf(item), 1);
+      this.ids.delete(item.id);
+    }
+
+    // The log as the store holds it: `records` ({key, id, row}, in key order),
+    // then the rows confirmed after the read that gave them (keys above
+    // `newest`, from the other copies' messages), then the rows written here
+    // that the store has not confirmed. Rows that left the log in the store
+    // leave it here.
+    rebuild(records, newest) {
+      const before = this.text();
+      const items = [];
+      const ids = new Map();
+      const take = (item) => {
+        items.push(item);
+        ids.set(item.id, item);
+      };
+      for (const { key, id, row } of records) {
+        const item = this.ids.get(id) || { key, id, row };
+        item.key = key;
+        item.row = row;
+        take(item);
+      }
+      for (const item of this.items) {
+        if (item.key !== null && newest !== null && item.key > newest && !ids.has(item.id)) take(item);
+      }
+      for (const item of this.items) if (item.key === null && !ids.has(item.id)) take(item);
+      this.items = items;
+      this.ids = ids;
+      if (this.text() !== before) this.show();
     }
 
     // The local time a row was written at, as the logs write it, or '' when it has none.
@@ -195,16 +273,64 @@
     writeFailed: false,  // a row's transaction failed; the row waits in memory and in the outbox
     durable: null,       // whether the browser keeps the records even when it needs room
     db: null,
-    logs: [],
+    dir: '',             // the log folder
+    kinds: [],           // the mounted logs: {file, header, timeColumn}
+    players: new Map(),  // player id ('' for the unnamed player) -> their logs, one per kind
+    files: null,         // the program's memory file system (see mount)
+    lastSeen: [],        // per kind, the highest key read from the store
     merges: 0,           // the merge count last read from the store
+    moves: 0,            // moves made here: a read begun before one is not used
+    lastRead: Promise.resolve(),
+    nextRead: null,      // the read waiting for the one under way
+    unkept: new Set(),   // folders the program asked to keep before the store opened
     copy: '',
     seq: 0,
     committed: 0,        // rows this page committed
     channel: null,
   };
 
-  const byPath = (path) => store.logs.find((log) => log.path === path);
-  const byFile = (file) => store.logs.find((log) => log.file === file);
+  const kindOf = (file) => store.kinds.findIndex((spec) => spec.file === file);
+  const folderOf = (player) => (player ? `${store.dir}/${PLAYERS}/${player}` : store.dir);
+  // Whose a record is: '' for the unnamed player, null for a name that no folder can have.
+  const ownerOf = (value) => {
+    if (value.player === undefined || value.player === '') return '';
+    return typeof value.player === 'string' && PLAYER_ID.test(value.player) ? value.player : null;
+  };
+  const recordOf = (player, id, row) => (player ? { id, row, player } : { id, row });
+
+  // The player's logs, made when first asked for.
+  function logsOf(player) {
+    let logs = store.players.get(player);
+    if (!logs) {
+      logs = store.kinds.map((spec, kind) => new Log(folderOf(player), player, kind, spec, store.files));
+      store.players.set(player, logs);
+    }
+    return logs;
+  }
+
+  const allLogs = () => [...store.players.values()].flat();
+
+  // The player and log of a file's path, or null when it is none of the store's logs.
+  function locate(path) {
+    const prefix = `${store.dir}/`;
+    if (typeof path !== 'string' || !path.startsWith(prefix)) return null;
+    const parts = path.slice(prefix.length).split('/');
+    let player = '';
+    if (parts.length === 3 && parts[0] === PLAYERS && PLAYER_ID.test(parts[1])) player = parts[1];
+    else if (parts.length !== 1) return null;
+    const kind = kindOf(parts[parts.length - 1]);
+    return kind < 0 ? null : { player, kind };
+  }
+
+  // The player whose log folder `folder` is (the log folder itself when it is
+  // left out), or null when it is no player's.
+  function playerAt(folder) {
+    if (folder === undefined || folder === store.dir) return '';
+    const prefix = `${store.dir}/${PLAYERS}/`;
+    if (typeof folder !== 'string' || !folder.startsWith(prefix)) return null;
+    const id = folder.slice(prefix.length);
+    return PLAYER_ID.test(id) ? id : null;
+  }
 
   // The status changed (state, a failed write, the browser's answer on keeping the records).
   function tell() {
@@ -239,15 +365,15 @@
       req.onupgradeneeded = () => {
         const db = req.result;
         if (!db.objectStoreNames.contains(META)) db.createObjectStore(META);
-        for (const log of store.logs) {
-          if (!db.objectStoreNames.contains(log.file)) {
-            db.createObjectStore(log.file, { autoIncrement: true }).createIndex('id', 'id', { unique: true });
+        for (const { file } of store.kinds) {
+          if (!db.objectStoreNames.contains(file)) {
+            db.createObjectStore(file, { autoIncrement: true }).createIndex('id', 'id', { unique: true });
           }
         }
       };
       req.onsuccess = () => {
         const db = req.result;
-        const missing = [META, ...store.logs.map((log) => log.file)].some((name) => !db.objectStoreNames.contains(name));
+        const missing = [META, ...store.kinds.map((spec) => spec.file)].some((name) => !db.objectStoreNames.contains(name));
         if (!missing) return resolve(db);
         db.close();
         openDatabase(db.version + 1).then(resolve, reject);
@@ -257,38 +383,77 @@
     });
   }
 
-  // Reads the records added since the last read (all of them after a merge,
-  // which may place rows between others) into the logs.
+  // Reads the store into the logs; one read at a time, in the order asked, and
+  // a read asked for while one waits is that one.
   function refresh() {
+    if (!store.nextRead) {
+      store.nextRead = store.lastRead.then(() => {
+        store.nextRead = null;
+        store.lastRead = readOnce();
+        return store.lastRead;
+      });
+    }
+    return store.nextRead;
+  }
+
+  // Reads the records added since the last read into their players' logs; after
+  // a merge or a move (the count changed), every record, and rebuilds the logs.
+  // A read begun before a move made here is dropped: the move reads again.
+  function readOnce() {
     if (!store.db) return Promise.resolve();
     let tx;
     try {
-      tx = store.db.transaction([META, ...store.logs.map((log) => log.file)], 'readonly');
+      tx = store.db.transaction([META, ...store.kinds.map((spec) => spec.file)], 'readonly');
     } catch (e) {
       return Promise.resolve();
     }
+    const moves = store.moves;
     const read = [];
+    let merges = 0;
+    let all = false;
     const meta = tx.objectStore(META).get(MERGES);
     meta.onsuccess = () => {
-      const merges = meta.result || 0;
-      const all = merges !== store.merges;
-      for (const log of store.logs) {
-        const range = !all && log.lastSeen !== null ? IDBKeyRange.lowerBound(log.lastSeen, true) : undefined;
-        const os = tx.objectStore(log.file);
-        const keys = os.getAllKeys(range);
-        const values = os.getAll(range);
-        read.push({ log, keys, values });
-      }
-      store.merges = merges;
+      merges = meta.result || 0;
+      all = merges !== store.merges;
+      store.kinds.forEach((spec, kind) => {
+        const last = store.lastSeen[kind];
+        const range = !all && last !== null ? IDBKeyRange.lowerBound(last, true) : undefined;
+        const os = tx.objectStore(spec.file);
+        read.push({ kind, keys: os.getAllKeys(range), values: os.getAll(range) });
+      });
     };
     return done(tx).then(() => {
-      for (const { log, keys, values } of read) {
-        keys.result.forEach((key, i) => {
-          log.merge(key, values.result[i].id, values.result[i].row);
-          if (log.lastSeen === null || key > log.lastSeen) log.lastSeen = key;
-        });
+      if (moves !== store.moves) return;
+      store.merges = merges;
+      for (const { kind, keys, values } of read) {
+        const records = keys.result.map((key, i) => ({ key, value: values.result[i] }));
+        const newest = records.length ? records[records.length - 1].key : null;
+        if (all) rebuild(kind, records, newest);
+        else {
+          for (const { key, value } of records) {
+            const player = ownerOf(value);
+            if (player !== null) logsOf(player)[kind].merge(key, value.id, value.row);
+          }
+        }
+        if (all) store.lastSeen[kind] = newest;
+        else if (newest !== null && (store.lastSeen[kind] === null || newest > store.lastSeen[kind])) {
+          store.lastSeen[kind] = newest;
+        }
       }
     }, () => {});
+  }
+
+  // Every player's log of one kind rebuilt from every record of it.
+  function rebuild(kind, records, newest) {
+    const byPlayer = new Map();
+    for (const { key, value } of records) {
+      const player = ownerOf(value);
+      if (player === null) continue;
+      if (!byPlayer.has(player)) byPlayer.set(player, []);
+      byPlayer.get(player).push({ key, id: value.id, row: value.row });
+    }
+    for (const player of byPlayer.keys()) logsOf(player);
+    for (const [player, logs] of store.players) logs[kind].rebuild(byPlayer.get(player) || [], newest);
   }
 
   // Commits one row written here in a transaction of its own.
@@ -302,7 +467,7 @@
       return;
     }
     item.writing = true;
-    const add = tx.objectStore(log.file).add({ id: item.id, row: item.row });
+    const add = tx.objectStore(log.file).add(recordOf(log.player, item.id, item.row));
     let already = false;
     add.onerror = (e) => {
       // Another copy added it from the outbox first.
@@ -325,7 +490,9 @@
         return;
       }
       log.merge(add.result, item.id, item.row);
-      if (store.channel) store.channel.postMessage({ file: log.file, key: add.result, id: item.id, row: item.row });
+      if (store.channel) {
+        store.channel.postMessage({ file: log.file, player: log.player, key: add.result, id: item.id, row: item.row });
+      }
     }, (e) => {
       item.writing = false;
       writeFailed(e);
@@ -342,16 +509,17 @@
 
   // Commits every row written here that the store has not confirmed, oldest first.
   function commitWaiting() {
-    for (const log of store.logs) {
+    for (const log of allLogs()) {
       for (const item of log.items) if (item.key === null && item.id.startsWith(store.copy)) commit(log, item);
     }
   }
 
-  // Adds `rowsByFile` (file -> rows) to the store in one transaction: each row
-  // that the store holds fewer times than the list, placed among the others by
-  // the time it was written. With `mark`, only when the meta store lacks that
-  // key, which the same transaction sets. Resolves to the rows added per file.
-  function mergeRows(rowsByFile, mark) {
+  // Adds `rowsByFile` (file -> rows) to `player`'s logs in the store in one
+  // transaction: each row that the store holds fewer times for that player than
+  // the list, placed among the player's others by the time it was written. With
+  // `mark`, only when the meta store lacks that key, which the same transaction
+  // sets. Resolves to the rows added per file.
+  function mergeRows(rowsByFile, mark, player = '') {
     const files = [...rowsByFile.keys()];
     const tx = store.db.transaction([META, ...files], 'readwrite', { durability: 'strict' });
     const added = new Map();
@@ -360,13 +528,13 @@
       meta.get(MERGES).onsuccess = (e) => meta.put((e.target.result || 0) + 1, MERGES);
       if (mark) meta.put(new Date().toISOString(), mark);
       for (const file of files) {
-        const log = byFile(file);
+        const log = logsOf(player)[kindOf(file)];
         const os = tx.objectStore(file);
         const keys = os.getAllKeys();
         const values = os.getAll();
         values.onsuccess = () => {
           const have = new Map();
-          for (const v of values.result) have.set(v.row, (have.get(v.row) || 0) + 1);
+          for (const v of values.result) if (ownerOf(v) === player) have.set(v.row, (have.get(v.row) || 0) + 1);
           const fresh = [];
           for (const row of rowsByFile.get(file)) {
             const n = have.get(row) || 0;
@@ -375,7 +543,7 @@
           }
           added.set(file, fresh.length);
           const placed = place(log, keys.result, values.result, fresh);
-          placed.forEach(({ key, row }, i) => os.add({ id: `${store.copy}m${store.seq}.${i}`, row }, key));
+          placed.forEach(({ key, row }, i) => os.add(recordOf(player, `${store.copy}m${store.seq}.${i}`, row), key));
           store.seq++;
         };
       }
@@ -389,18 +557,24 @@
     return done(tx).then(() => added);
   }
 
-  // Keys for `rows` that put each after the stored rows written at or before its
-  // time, spread between the neighbours (the stored rows are in time order but
-  // for clock changes, which only move a row among rows of about its time).
+  // Keys for `rows` of `log` that put each after the player's stored rows
+  // written at or before its time (the stored rows are in time order but for
+  // clock changes, which only move a row among rows of about its time), spread
+  // between that row's key and the next key of the store, whoever's it is.
+  // `keys` and `values` are the whole store's, in key order.
   function place(log, keys, values, rows) {
-    const times = values.map((v) => log.timeOf(v.row));
-    const after = new Map();  // index of the stored row a group follows (-1: before all) -> rows
+    const own = [];  // indexes into keys of the player's rows
+    values.forEach((v, i) => {
+      if (ownerOf(v) === log.player) own.push(i);
+    });
+    const times = own.map((i) => log.timeOf(values[i].row));
+    const after = new Map();  // index into own of the row a group follows (-1: before all) -> rows
     for (const row of rows) {
       const t = log.timeOf(row);
-      let at = keys.length - 1;
+      let at = own.length - 1;
       if (t !== '') {
         let low = -1;  // times[low] <= t, or low = -1
-        let high = keys.length;
+        let high = own.length;
         while (high - low > 1) {
           const mid = (low + high) >> 1;
           if (times[mid] <= t) low = mid;
@@ -413,12 +587,16 @@
     }
     const placed = [];
     for (const [at, group] of after) {
-      const next = at + 1 < keys.length ? keys[at + 1] : undefined;
-      const low = at >= 0 ? keys[at] : (next !== undefined ? next - 1 : 0);
-      group.forEach((row, i) => {
-        const key = next === undefined ? low + i + 1 : low + ((next - low) * (i + 1)) / (group.length + 1);
-        placed.push({ key, row });
-      });
+      if (at === own.length - 1) {
+        // After the player's newest row: after every key of the store.
+        const last = keys.length ? keys[keys.length - 1] : 0;
+        group.forEach((row, i) => placed.push({ key: last + i + 1, row }));
+        continue;
+      }
+      const next = at >= 0 ? own[at] + 1 : own[0];  // the first key above the gap
+      const low = next > 0 ? keys[next - 1] : keys[next] - 1;
+      const high = keys[next];
+      group.forEach((row, i) => placed.push({ key: low + ((high - low) * (i + 1)) / (group.length + 1), row }));
     }
     return placed;
   }
@@ -449,7 +627,7 @@
         const texts = new Map();
         try {
           const tx = db.transaction(['FILE_DATA'], 'readonly');
-          for (const log of store.logs) {
+          for (const log of logsOf('')) {
             tx.objectStore('FILE_DATA').get(log.path).onsuccess = (e) => {
               const entry = e.target.result;
               if (entry && entry.contents) texts.set(log.file, new TextDecoder().decode(entry.contents));
@@ -486,7 +664,7 @@
     if (moved !== undefined) return;
     const files = await readOldFiles(dir);
     const rowsByFile = new Map();
-    for (const log of store.logs) {
+    for (const log of logsOf('')) {
       const rows = rowsOf(log, files && files.get(log.file));
       const have = new Set(rows);
       const copy = local((ls) => ls.getItem(OLD_COPY + log.path));
@@ -498,7 +676,7 @@
   }
 
   async function removeOldLogs(dir) {
-    for (const log of store.logs) local((ls) => ls.removeItem(OLD_COPY + log.path));
+    for (const log of logsOf('')) local((ls) => ls.removeItem(OLD_COPY + log.path));
     try {
       indexedDB.deleteDatabase(dir);
     } catch (e) { /* left for the next load */ }
@@ -521,14 +699,16 @@
     const rows = [];
     for (const { key, value } of entries) {
       try {
-        const { file, row } = JSON.parse(value);
-        if (byFile(file) && typeof row === 'string') rows.push({ key, file, row, id: key.slice(OUTBOX.length) });
+        const { file, row, player = '' } = JSON.parse(value);
+        if (kindOf(file) >= 0 && typeof row === 'string' && ownerOf({ player }) !== null) {
+          rows.push({ key, file, row, player, id: key.slice(OUTBOX.length) });
+        }
       } catch (e) { /* not ours */ }
     }
     if (rows.length === 0) return;
     const tx = store.db.transaction([...new Set(rows.map((r) => r.file))], 'readwrite', { durability: 'strict' });
     for (const r of rows) {
-      const add = tx.objectStore(r.file).add({ id: r.id, row: r.row });
+      const add = tx.objectStore(r.file).add(recordOf(r.player, r.id, r.row));
       add.onerror = (e) => {
         if (add.error && add.error.name === 'ConstraintError') e.preventDefault();
       };
@@ -572,13 +752,192 @@
     return noticeThisLoad;
   }
 
+  // --- the players' files --------------------------------------------------------
+
+  // A folder's path as it is kept under: absolute, no slash at its end; null for anything else.
+  const folderName = (folder) => (typeof folder === 'string' && /^\/./.test(folder) ? folder.replace(/\/+$/, '') : null);
+
+  // The files under `folder` that are none of the store's logs: {path (from the folder), bytes}.
+  function snapshot(folder) {
+    const files = [];
+    for (const path of store.files.list(folder)) {
+      if (locate(path)) continue;
+      const bytes = store.files.read(path);
+      if (bytes) files.push({ path: path.slice(folder.length + 1), bytes });
+    }
+    return files;
+  }
+
+  // Called by the program after it changed the files under `folder` (the
+  // players' list and cards): they replace what the store kept of that folder,
+  // in one transaction. Whether there is a store to keep them in; the commit may
+  // come later (a failure is reported as a failed write). A folder asked for
+  // before the store opens is kept when it opens, if the store holds nothing of it.
+  function keepFiles(folder) {
+    const name = folderName(folder);
+    if (name === null || !store.files) return false;
+    if (!store.db) {
+      store.unkept.add(name);
+      return false;
+    }
+    let tx;
+    try {
+      tx = store.db.transaction([META], 'readwrite', { durability: 'strict' });
+      tx.objectStore(META).put({ files: snapshot(name), keptAt: new Date().toISOString() }, KEPT + name);
+    } catch (e) {
+      writeFailed(e);
+      return false;
+    }
+    if (tx.commit) tx.commit();
+    done(tx).then(() => {
+      if (store.channel) store.channel.postMessage({ kept: name });
+    }, writeFailed);
+    return true;
+  }
+
+  // Writes what the store kept of `folder` into the memory file system: its
+  // files (their folders made), and no other file there but the store's logs.
+  function writeKept(folder, kept) {
+    if (!kept || !Array.isArray(kept.files)) return;
+    const paths = new Set();
+    for (const { path, bytes } of kept.files) {
+      if (typeof path !== 'string' || !(bytes instanceof Uint8Array)) continue;
+      if (path.split('/').some((part) => part === '' || part === '.' || part === '..')) continue;
+      const full = `${folder}/${path}`;
+      paths.add(full);
+      store.files.mkdirTree(full.slice(0, full.lastIndexOf('/')));
+      store.files.write(full, bytes);
+    }
+    for (const path of store.files.list(folder)) if (!paths.has(path) && !locate(path)) store.files.remove(path);
+  }
+
+  // Every folder the store keeps, written back; then the folders the program
+  // asked to keep before the store opened that the store holds nothing of.
+  async function restoreKept() {
+    const os = store.db.transaction([META], 'readonly').objectStore(META);
+    const range = IDBKeyRange.bound(KEPT, `${KEPT}\uffff`);
+    const [keys, values] = await Promise.all([request(os.getAllKeys(range)), request(os.getAll(range))]);
+    keys.forEach((key, i) => {
+      const folder = key.slice(KEPT.length);
+      store.unkept.delete(folder);
+      writeKept(folder, values[i]);
+    });
+    const unkept = [...store.unkept];
+    store.unkept.clear();
+    for (const folder of unkept) keepFiles(folder);
+  }
+
+  // Another copy kept `folder`: what the store holds of it is written here too.
+  let keptReads = Promise.resolve();
+  function readKept(folder) {
+    keptReads = keptReads.then(async () => {
+      if (!store.db) return;
+      const kept = await request(store.db.transaction([META], 'readonly').objectStore(META).get(KEPT + folder));
+      writeKept(folder, kept);
+    }).catch(() => {});
+  }
+
+  // --- moving a game to another player ----------------------------------------------
+
+  // Called by the program to give rows to another player: `moves` are
+  // [{from, to, rows}], `from` and `to` the same log of two players (full paths
+  // in the memory file system), `rows` whole rows of `from` with their CR LF.
+  // Every row must be in `from` (looked for from its end) and, where there is a
+  // store, committed; else nothing changes and the answer is one line saying
+  // why. The files change at once: the rows leave `from` and join `to`, placed
+  // by their keys among its rows. One transaction then gives their records the
+  // new player and counts a move, so that every copy reads everything again; if
+  // it fails, this copy reads everything again too (the files go back to what
+  // the store holds) and the failure is reported as a failed write. "" when moved.
+  function moveRows(moves) {
+    if (store.state === 'loading') return 'the log store is still loading';
+    if (store.state === 'ready' && !store.db) return 'the log store is closed';
+    if (!Array.isArray(moves)) return 'no rows to move';
+    const plan = [];
+    const taken = new Set();
+    for (const move of moves) {
+      const { from, to, rows } = move || {};
+      const source = locate(from);
+      const target = locate(to);
+      if (!source) return `${from}: none of the log store's logs`;
+      if (!target) return `${to}: none of the log store's logs`;
+      if (source.kind !== target.kind) return `${from} and ${to} are different logs`;
+      if (source.player === target.player) return `${from}: the rows are there already`;
+      if (!Array.isArray(rows)) return `${from}: no rows to move`;
+      const fromLog = store.players.has(source.player) ? logsOf(source.player)[source.kind] : null;
+      for (const row of rows) {
+        let at = fromLog ? fromLog.items.length - 1 : -1;
+        while (at >= 0 && (taken.has(fromLog.items[at]) || fromLog.items[at].row !== row)) at--;
+        if (at < 0) return `${from}: a row to move is not in the log`;
+        const item = fromLog.items[at];
+        if (store.db && item.key === null) return `${from}: a row to move is not stored yet`;
+        taken.add(item);
+        plan.push({ item, from: fromLog, to: logsOf(target.player)[target.kind] });
+      }
+    }
+    if (plan.length === 0) return '';
+    let tx = null;
+    if (store.db) {
+      try {
+        tx = store.db.transaction([META, ...new Set(plan.map(({ from }) => from.file))], 'readwrite',
+          { durability: 'strict' });
+      } catch (e) {
+        return `the log store refused the move: ${(e && e.message) || e}`;
+      }
+    }
+    store.moves++;
+    const changed = new Set();
+    for (const { item, from, to } of plan) {
+      from.remove(item);
+      to.insert(item);
+      changed.add(from);
+      // A row that waits for the store goes with its new player when the next load adds it.
+      if (item.key === null && local((ls) => ls.getItem(OUTBOX + item.id)) !== null) {
+        local((ls) => ls.setItem(OUTBOX + item.id, JSON.stringify(
+          to.player ? { file: to.file, player: to.player, row: item.row } : { file: to.file, row: item.row })));
+      }
+    }
+    for (const log of changed) log.show();
+    if (!tx) return '';
+    const meta = tx.objectStore(META);
+    meta.get(MERGES).onsuccess = (e) => meta.put((e.target.result || 0) + 1, MERGES);
+    for (const { item, from, to } of plan) {
+      const os = tx.objectStore(from.file);
+      const get = os.get(item.key);
+      get.onsuccess = () => {
+        const value = get.result;
+        // Another copy moved it first, or the store lost it: nothing moves.
+        if (!value || value.id !== item.id || ownerOf(value) !== from.player) {
+          tx.abort();
+          return;
+        }
+        os.put(recordOf(to.player, value.id, value.row), item.key);
+      };
+    }
+    done(tx).then(() => {
+      if (store.channel) store.channel.postMessage({ merged: true });
+      refresh();
+    }, (e) => {
+      writeFailed(e);
+      store.merges = null;
+      refresh();
+    });
+    return '';
+  }
+
   // --- mounting ---------------------------------------------------------------
 
   // Called by the program at its start: `dir` is the log folder of its memory
-  // file system, `logs` the logs ({file, header, timeColumn}), `files` writes
-  // and appends to files there.
+  // file system, `logs` the logs ({file, header, timeColumn}) every player has,
+  // `files` its way into that file system: write(path, text or bytes),
+  // append(path, text), mkdirTree(folder), list(folder) (every file under it,
+  // full paths), read(path) (bytes, or null) and remove(path).
   function mount({ dir, logs, files }) {
-    store.logs = logs.map((spec) => new Log(dir, spec, files));
+    store.dir = dir;
+    store.kinds = logs.map(({ file, header, timeColumn }) => ({ file, header, timeColumn }));
+    store.lastSeen = store.kinds.map(() => null);
+    store.files = files;
+    logsOf('');
     store.copy = `${Date.now().toString(36)}${Math.random().toString(36).slice(2, 8)}.`;
     publish(dir);
     askToKeep();
@@ -600,6 +959,9 @@
         try {
           await emptyOutbox();
         } catch (e) { /* tried again at the next load */ }
+        try {
+          await restoreKept();
+        } catch (e) { /* the program starts with the files it makes */ }
         await refresh();
         clearTimeout(waited);
         // A store that answers late still takes the rows written meanwhile.
@@ -621,16 +983,18 @@
     tell();
   }
 
-  // Rows of the other copies as they commit them, and a fresh read when this
-  // copy comes to the front.
+  // Rows of the other copies as they commit them, their merges, moves and kept
+  // files, and a fresh read when this copy comes to the front.
   function listen() {
     if (typeof BroadcastChannel === 'function') {
       store.channel = new BroadcastChannel(CHANNEL);
       store.channel.onmessage = (e) => {
         const m = e.data || {};
         if (m.merged) return refresh();
-        const log = byFile(m.file);
-        if (log && typeof m.row === 'string') log.merge(m.key, m.id, m.row);
+        if (typeof m.kept === 'string') return readKept(m.kept);
+        const kind = kindOf(m.file);
+        const player = ownerOf(m);
+        if (kind >= 0 && player !== null && typeof m.row === 'string') logsOf(player)[kind].merge(m.key, m.id, m.row);
         return undefined;
       };
     }
@@ -641,15 +1005,18 @@
     window.addEventListener('pageshow', () => refresh());
   }
 
-  // Called by the program for every row it writes to `path`; false when that is
-  // no log of the store (the program then keeps the file itself).
+  // Called by the program for every row it writes to `path`, a log in the log
+  // folder (the unnamed player's) or in `players/<id>/` there; false when that
+  // is no log of the store (the program then keeps the file itself).
   function append(path, row) {
-    const log = byPath(path);
-    if (!log) return false;
+    const at = locate(path);
+    if (!at) return false;
+    const log = logsOf(at.player)[at.kind];
     const id = `${store.copy}${store.seq++}`;
     log.addLocal(id, row);
     if (store.state !== 'unavailable' || store.db) {
-      local((ls) => ls.setItem(OUTBOX + id, JSON.stringify({ file: log.file, row })));
+      const entry = at.player ? { file: log.file, player: at.player, row } : { file: log.file, row };
+      local((ls) => ls.setItem(OUTBOX + id, JSON.stringify(entry)));
     }
     if (store.state === 'ready') commitWaiting();  // rows whose writing failed go first
     return true;
@@ -671,6 +1038,14 @@
     return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
   }
 
+  // A downloaded file's name before its date: "보랄미", the player's label
+  // (their study code or name; none for the unnamed player) with what no file
+  // name may hold made "_", and what the file holds.
+  function fileName(what, label) {
+    const tidy = String(label || '').replace(/[\\/:*?"<>|\u0000-\u001f\u007f]/g, '_').trim();
+    return [TEXTS.filePrefix, tidy, what].filter((part) => part !== '').join('-');
+  }
+
   // Offers `text` as a file; returns the file's name.
   function offer(text, name, type) {
     const url = URL.createObjectURL(new Blob([text], { type }));
@@ -684,42 +1059,54 @@
     return a.download;
   }
 
+  // The logs of the player whose log folder is `folder` (full path; the log
+  // folder itself, the unnamed player's, when it is left out).
+  function logsAt(folder) {
+    const player = playerAt(folder);
+    if (player === null) throw new Error(`${folder}: no player's log folder`);
+    return logsOf(player);
+  }
+
   // A downloaded log opens in a spreadsheet: Excel reads a CSV file without a
   // byte-order mark in the local code page, and the Korean comes out garbled.
   // The stored logs keep their bytes; only the copy for people gets the mark.
   const BOM = '\ufeff';
 
-  // Downloads log `index` (0 the session log, 1 the answers log) as the game
-  // writes it, with the other copies' rows, after a byte-order mark; resolves
-  // to the text that says what happened.
-  function download(index) {
+  // Downloads log `index` (0 the session log, 1 the answers log) of the player
+  // whose log folder is `folder`, as the game writes it, with the other copies'
+  // rows, after a byte-order mark; `label` names the player in the file's name
+  // ('' for the unnamed player). Resolves to the text that says what happened.
+  function download(index, folder, label = '') {
     return refresh().then(() => {
-      const log = store.logs[index];
+      const log = logsAt(folder)[index];
       const text = log ? log.text() : null;
       if (text === null) return TEXTS.downloads[index].empty;
-      return TEXTS.downloaded(offer(BOM + text, TEXTS.downloads[index].name, 'text/csv;charset=utf-8'));
+      return TEXTS.downloaded(offer(BOM + text, fileName(TEXTS.downloads[index].name, label), 'text/csv;charset=utf-8'));
     });
   }
 
-  // One file holding every log, which importFile loads on another browser.
-  function backupText() {
+  // One file holding a player's logs (no name: whose they are is for the one
+  // who loads them to say), which importFile loads on another browser.
+  function backupText(logs) {
     return JSON.stringify({
       format: BACKUP_FORMAT,
       version: 1,
       savedAt: new Date().toISOString(),
-      logs: store.logs.map((log) => ({ file: log.file, header: log.header, rows: log.items.map((item) => item.row) })),
+      logs: logs.map((log) => ({ file: log.file, header: log.header, rows: log.items.map((item) => item.row) })),
     });
   }
 
-  function downloadAll() {
+  // Downloads the backup of the player whose log folder is `folder`, `label` in its name as for download.
+  function downloadAll(folder, label = '') {
     return refresh().then(() => {
-      if (store.logs.every((log) => log.items.length === 0)) return TEXTS.backupEmpty;
-      return TEXTS.downloaded(offer(backupText(), TEXTS.backupName, 'application/json'));
+      const logs = logsAt(folder);
+      if (logs.every((log) => log.items.length === 0)) return TEXTS.backupEmpty;
+      return TEXTS.downloaded(offer(backupText(logs), fileName(TEXTS.backupName, label), 'application/json'));
     });
   }
 
   // The rows of a backup file per log file, or the text that says why it is refused.
-  function readBackup(text) {
+  function readBackup(text, logs) {
     let data;
     try {
       data = JSON.parse(text);
@@ -733,7 +1120,7 @@
       if (!entry || typeof entry.file !== 'string' || typeof entry.header !== 'string' || !Array.isArray(entry.rows)) {
         return { error: TEXTS.damaged };
       }
-      const log = byFile(entry.file);
+      const log = logs[kindOf(entry.file)];
       if (!log) return { error: TEXTS.notBackup };  // another game's logs
       if (rowsByFile.has(log.file)) return { error: TEXTS.damaged };
       if (entry.header !== log.header) return { error: TEXTS.otherColumns };
@@ -743,37 +1130,43 @@
       }
       rowsByFile.set(log.file, entry.rows);
     }
-    if (rowsByFile.size !== store.logs.length) return { error: TEXTS.damaged };
+    if (rowsByFile.size !== logs.length) return { error: TEXTS.damaged };
     return { rowsByFile };
   }
 
-  // Loads a backup file (a File or Blob): its rows that are not here yet are
+  // Loads a backup file (a File or Blob) into the logs of the player whose log
+  // folder is `folder` (as for download): its rows that are not there yet are
   // added in one transaction, or, for a file that is refused, nothing. Resolves
   // to the text that says what happened.
-  async function importFile(blob) {
+  async function importFile(blob, folder) {
+    const logs = logsAt(folder);
     let text;
     try {
       text = await (blob.text ? blob.text() : new Response(blob).text());
     } catch (e) {
       return TEXTS.unreadable;
     }
-    const { rowsByFile, error } = readBackup(text);
+    const { rowsByFile, error } = readBackup(text, logs);
     if (error) return error;
     if (!store.db) return TEXTS.cannotLoad;
     let added;
     try {
-      added = await mergeRows(rowsByFile);
+      added = await mergeRows(rowsByFile, undefined, logs[0].player);
     } catch (e) {
       return TEXTS.cannotLoad;
     }
     if (store.channel) store.channel.postMessage({ merged: true });
     await refresh();
-    const counts = store.logs.map((log) => added.get(log.file) || 0);
+    const counts = logs.map((log) => added.get(log.file) || 0);
     return counts.every((n) => n === 0) ? TEXTS.nothingNew : TEXTS.loaded(counts[0], counts[1] || 0);
   }
 
   // --- window.__tavunSessionLog: the logs as the page and its tests read them ---
 
+  // The unnamed player's session log, with the store's status, `answers` (the
+  // answers log), and `of(folder)`: the same two logs of the player whose log
+  // folder is `folder`, from the log folder ("players/p1", '' for the unnamed
+  // player) or a full path; null for a folder that is no player's.
   function publish(dir) {
     const view = (log) => ({
       fileName: log.file,
@@ -784,22 +1177,26 @@
         return text === null ? null : new TextEncoder().encode(text);
       },
     });
-    const session = view(store.logs[0]);
+    const views = (logs) => Object.assign(view(logs[0]), { dir: logs[0].folder, answers: view(logs[1]) });
+    const session = views(logsOf(''));
     Object.defineProperties(session, {
       persistent: { get: () => (store.state === 'loading' ? null : store.state === 'ready') },
       reason: { get: () => store.reason },
       durable: { get: () => store.durable },
       committed: { get: () => store.committed },
       // Rows written here whose records are not committed yet.
-      pending: { get: () => store.logs.reduce((n, log) => n + log.items.filter((i) => i.key === null).length, 0) },
+      pending: { get: () => allLogs().reduce((n, log) => n + log.items.filter((i) => i.key === null).length, 0) },
     });
-    session.dir = dir;
-    session.answers = view(store.logs[1]);
+    session.of = (folder) => {
+      const full = typeof folder === 'string' && !folder.startsWith('/') ? (folder ? `${dir}/${folder}` : dir) : folder;
+      const player = playerAt(full);
+      return player === null ? null : views(logsOf(player));
+    };
     window.__tavunSessionLog = session;
   }
 
   window.BoralmiLogStore = {
-    TEXTS, mount, append, refresh, statusText, download, downloadAll, importFile,
+    TEXTS, mount, append, keepFiles, moveRows, refresh, statusText, download, downloadAll, importFile,
     state: () => ({ loading: 0, ready: 1, unavailable: 2 })[store.state],
     // For tests of the parts that need no page.
     splitRecords, parseRecord,

@@ -1,7 +1,8 @@
 // The page's log store: every row committed when it is written survives a
 // crashed tab and a killed browser; two copies of the page share the logs; the
 // logs of the previous storage (IDBFS files and their localStorage copy) are
-// moved once; the backup file goes to another browser and a foreign one is refused.
+// moved once; the backup file goes to another browser and a foreign one is refused;
+// each player's logs stay apart, their kept files come back, a game moves between them.
 const { test, expect, chromium } = require('@playwright/test');
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -321,3 +322,345 @@ test('a store that answers after the game started adds what it holds and keeps t
     await ready(page);
     expect(await rows(page, 'answers')).toEqual(after);
   });
+
+// --- players: each one's logs, their kept files, a game moved between them ---
+// These drive the store through window.BoralmiLogStore as the program does,
+// and read the program's memory file system through Module.FS.
+
+const DIR = '/boralmi/session_logs';
+const folderOf = (player) => (player ? `${DIR}/players/${player}` : DIR);
+const logPath = (player, which) => `${folderOf(player)}/${which === 'answers' ? ANSWERS : SESSIONS}`;
+const sessionRow = (day, hour) => `halvek_66_price_compare,stopped,2026-03-${day}T${hour}:00:00,` +
+  `2026-03-${day}T${hour}:10:00,600,ko,0,1,1,0,0,1\r\n`;
+const answerRow = (day, hour, n) => `2026-03-${day}T${hour}:00:00,${n},1,${n},cheaper,사과 / 배,` +
+  `"1,000원 | 2,000원",1,1,1,900,keyboard,2026-03-${day}T${hour}:0${n}:00\r\n`;
+
+// Hands `rows` of a player's log to the store as the program does; whether each was taken.
+async function put(page, player, which, list) {
+  return page.evaluate(([path, rowList]) => rowList.map((row) => window.BoralmiLogStore.append(path, row)),
+    [logPath(player, which), list]);
+}
+
+// A player's two logs as the store reads them, each as its rows with their CR
+// LF; each file in the memory file system holds the same (only the header once
+// every row has left it).
+async function logsOf(page, player) {
+  const got = await page.evaluate(([folder, paths]) => {
+    const view = window.__tavunSessionLog.of(folder);
+    const file = (path) => {
+      try {
+        return new TextDecoder().decode(window.Module.FS.readFile(path));
+      } catch (e) {
+        return null;
+      }
+    };
+    return { texts: [view.read(), view.answers.read()], files: paths.map(file) };
+  }, [player ? `players/${player}` : '', [logPath(player, 'sessions'), logPath(player, 'answers')]]);
+  const [sessions, answers] = [SESSION_HEADER, ANSWER_HEADER].map((header, i) => {
+    const text = got.texts[i];
+    if (text === null) {
+      expect([null, header], `${player || 'unnamed'}'s file ${i}`).toContain(got.files[i]);
+      return [];
+    }
+    expect(got.files[i], `${player || 'unnamed'}'s file ${i}`).toBe(text);
+    expect(text.startsWith(header)).toBe(true);
+    return text.slice(header.length).split(/(?<=\r\n)/);
+  });
+  return { sessions, answers };
+}
+
+const committed = (page) => page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
+
+// Every record of a log in the store as {row, player}.
+async function records(page, file) {
+  return page.evaluate((name) => new Promise((resolve, reject) => {
+    const req = indexedDB.open('boralmi-logs');
+    req.onsuccess = () => {
+      const all = req.result.transaction([name]).objectStore(name).getAll();
+      all.onsuccess = () => {
+        resolve(all.result.map((v) => ({ row: v.row, player: v.player })));
+        req.result.close();
+      };
+    };
+    req.onerror = () => reject(req.error);
+  }), file);
+}
+
+test('each player\'s rows stay in their own logs, survive a reload and reach the other tab', async ({ context }) => {
+  const a = await context.newPage();
+  const b = await context.newPage();
+  for (const page of [a, b]) {
+    await openGame(page);
+    await ready(page);
+  }
+  expect(await put(a, '', 'sessions', [sessionRow('01', '09')])).toEqual([true]);
+  expect(await put(a, 'p1', 'sessions', [sessionRow('02', '09'), sessionRow('02', '10')])).toEqual([true, true]);
+  expect(await put(a, 'p1', 'answers', [answerRow('02', '09', 1)])).toEqual([true]);
+  expect(await put(a, 'p_2-x', 'sessions', [sessionRow('03', '09')])).toEqual([true]);
+  // Paths that are none of the store's logs: the program keeps those files itself.
+  const refused = await a.evaluate(([dir, file]) => [
+    `${dir}/players/../${file}`, `${dir}/players/p1/sub/${file}`, `${dir}/players/${'p'.repeat(41)}/${file}`,
+    `${dir}/players/p 1/${file}`, `${dir}/players/p1/other.csv`, `${dir}/players/${file}`, `/elsewhere/${file}`,
+  ].filter((path) => window.BoralmiLogStore.append(path, 'x\r\n')), [DIR, SESSIONS]);
+  expect(refused).toEqual([]);
+  await committed(a);
+
+  const expected = {
+    '': { sessions: [sessionRow('01', '09')], answers: [] },
+    p1: { sessions: [sessionRow('02', '09'), sessionRow('02', '10')], answers: [answerRow('02', '09', 1)] },
+    'p_2-x': { sessions: [sessionRow('03', '09')], answers: [] },
+  };
+  for (const [player, logs] of Object.entries(expected)) expect(await logsOf(a, player), player).toEqual(logs);
+  // The unnamed player's records say no player, as the records of the versions before players.
+  expect(await records(a, SESSIONS)).toEqual([
+    { row: sessionRow('01', '09'), player: undefined },
+    { row: sessionRow('02', '09'), player: 'p1' },
+    { row: sessionRow('02', '10'), player: 'p1' },
+    { row: sessionRow('03', '09'), player: 'p_2-x' },
+  ]);
+  for (const [player, logs] of Object.entries(expected)) {
+    await expect.poll(() => logsOf(b, player), `the other tab, ${player}`).toEqual(logs);
+  }
+
+  await test.step('a row of the other tab joins its player\'s log here; a reload reads every player back', async () => {
+    await put(b, 'p1', 'answers', [answerRow('02', '10', 1)]);
+    await committed(b);
+    expected.p1.answers.push(answerRow('02', '10', 1));
+    await expect.poll(() => logsOf(a, 'p1')).toEqual(expected.p1);
+    await a.reload();
+    await ready(a);
+    for (const [player, logs] of Object.entries(expected)) expect(await logsOf(a, player), player).toEqual(logs);
+    expect(await logsOf(a, 'p9')).toEqual({ sessions: [], answers: [] });
+  });
+});
+
+test('a kept folder comes back into the memory file system at the next load, and into the other tab at once',
+  async ({ context }) => {
+    const a = await context.newPage();
+    const b = await context.newPage();
+    for (const page of [a, b]) {
+      await openGame(page);
+      await ready(page);
+    }
+    const players = `${DIR}/players`;
+    // The folder's files in a page's memory file system, by path from the folder.
+    const filesIn = (page) => page.evaluate((folder) => {
+      const FS = window.Module.FS;
+      const found = {};
+      const walk = (path) => {
+        for (const name of FS.readdir(path)) {
+          if (name === '.' || name === '..') continue;
+          const full = `${path}/${name}`;
+          if (FS.isDir(FS.stat(full).mode)) walk(full);
+          else found[full.slice(folder.length + 1)] = new TextDecoder().decode(FS.readFile(full));
+        }
+      };
+      try {
+        walk(folder);
+      } catch (e) { /* no folder */ }
+      return found;
+    }, players);
+    // Writes `files` (path from the folder -> text, null to remove) into a's memory file system, then keeps the folder.
+    const change = (files) => a.evaluate(([folder, list]) => {
+      const FS = window.Module.FS;
+      for (const [path, text] of Object.entries(list)) {
+        const full = `${folder}/${path}`;
+        if (text === null) FS.unlink(full);
+        else {
+          FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
+          FS.writeFile(full, text);
+        }
+      }
+      return window.BoralmiLogStore.keepFiles(folder);
+    }, [players, files]);
+
+    const list = '{"players":[{"id":"p1","name":"김영희"}]}\n';
+    const card = '{"id":"p1","name":"김영희","code":"P017"}\n';
+    await put(a, 'p1', 'sessions', [sessionRow('02', '09')]);  // a log: the store keeps it as rows, not as a file
+    expect(await change({ 'players.json': list, 'p1/player.json': card })).toBe(true);
+    const first = { 'players.json': list, 'p1/player.json': card, [`p1/${SESSIONS}`]: SESSION_HEADER + sessionRow('02', '09') };
+    await expect.poll(() => filesIn(b)).toEqual(first);
+    expect(await a.evaluate(() => window.BoralmiLogStore.keepFiles('players'))).toBe(false);  // not a folder's full path
+
+    await test.step('the next load finds them before the game starts', async () => {
+      await a.reload();
+      await ready(a);
+      expect(await filesIn(a)).toEqual(first);
+    });
+
+    await test.step('a new snapshot replaces the old one whole, here, in the other tab and at the next load', async () => {
+      const list2 = '{"players":[{"id":"p1","name":"김영희"},{"id":"p2","name":"박철수"}]}\n';
+      const card2 = '{"id":"p2","name":"박철수","code":""}\n';
+      expect(await change({ 'players.json': list2, 'p2/player.json': card2, 'players.json.damaged-1': '{"pla', 'p1/player.json': null }))
+        .toBe(true);
+      const second = { 'players.json': list2, 'p2/player.json': card2, 'players.json.damaged-1': '{"pla',
+        [`p1/${SESSIONS}`]: SESSION_HEADER + sessionRow('02', '09') };
+      await expect.poll(() => filesIn(b)).toEqual(second);
+      await b.reload();
+      await ready(b);
+      expect(await filesIn(b)).toEqual(second);
+    });
+  });
+
+test('a game moved to another player leaves one log and joins the other by its keys, here, in the other tab ' +
+  'and after a reload; moved back, it stands among the first log\'s rows again', async ({ context }) => {
+  const a = await context.newPage();
+  const b = await context.newPage();
+  for (const page of [a, b]) {
+    await openGame(page);
+    await ready(page);
+  }
+  const early = sessionRow('01', '09');
+  const game = sessionRow('01', '10');
+  const answers = [answerRow('01', '10', 1), answerRow('01', '10', 2)];
+  const theirs = sessionRow('01', '11');
+  await put(a, '', 'sessions', [early, game]);
+  await put(a, '', 'answers', answers);
+  await put(a, 'p2', 'sessions', [theirs]);  // written after the game: it stays after it
+  await committed(a);
+  await expect.poll(async () => (await logsOf(b, 'p2')).sessions).toEqual([theirs]);
+
+  // The files change within the call, before the store has committed anything.
+  const [why, sessionsFile, theirsFile] = await a.evaluate(([moves, files]) => {
+    const result = window.BoralmiLogStore.moveRows(moves);
+    return [result, ...files.map((path) => new TextDecoder().decode(window.Module.FS.readFile(path)))];
+  }, [[{ from: logPath('', 'sessions'), to: logPath('p2', 'sessions'), rows: [game] },
+    { from: logPath('', 'answers'), to: logPath('p2', 'answers'), rows: answers }],
+  [logPath('', 'sessions'), logPath('p2', 'sessions')]]);
+  expect(why).toBe('');
+  expect(sessionsFile).toBe(SESSION_HEADER + early);
+  expect(theirsFile).toBe(SESSION_HEADER + game + theirs);
+
+  const moved = { '': { sessions: [early], answers: [] }, p2: { sessions: [game, theirs], answers } };
+  for (const [player, logs] of Object.entries(moved)) {
+    expect(await logsOf(a, player), player).toEqual(logs);
+    await expect.poll(() => logsOf(b, player), `the other tab, ${player}`).toEqual(logs);
+  }
+  await a.reload();
+  await ready(a);
+  for (const [player, logs] of Object.entries(moved)) expect(await logsOf(a, player), `after a reload, ${player}`).toEqual(logs);
+  expect((await records(a, ANSWERS)).map((r) => r.player)).toEqual(['p2', 'p2']);
+
+  await test.step('the other tab moves it back after a row of its own: it goes between the rows it came from', async () => {
+    const late = sessionRow('01', '12');
+    await put(b, '', 'sessions', [late]);
+    await committed(b);
+    expect(await b.evaluate((moves) => window.BoralmiLogStore.moveRows(moves), [
+      { from: logPath('p2', 'sessions'), to: logPath('', 'sessions'), rows: [game] },
+      { from: logPath('p2', 'answers'), to: logPath('', 'answers'), rows: answers }])).toBe('');
+    const back = { '': { sessions: [early, game, late], answers }, p2: { sessions: [theirs], answers: [] } };
+    for (const page of [b, a]) {
+      for (const [player, logs] of Object.entries(back)) await expect.poll(() => logsOf(page, player), player).toEqual(logs);
+    }
+    await b.reload();
+    await ready(b);
+    for (const [player, logs] of Object.entries(back)) expect(await logsOf(b, player), player).toEqual(logs);
+    // Back with the unnamed player, the records say no player again.
+    expect((await records(b, ANSWERS)).map((r) => r.player)).toEqual([undefined, undefined]);
+  });
+});
+
+test('a move the store cannot make changes nothing; one whose transaction fails is taken back and reported',
+  async ({ page }) => {
+    await openGame(page);
+    await ready(page);
+    const game = sessionRow('01', '10');
+    const other = sessionRow('01', '11');
+    const answer = answerRow('01', '10', 1);
+    await put(page, '', 'sessions', [game]);
+    await put(page, '', 'answers', [answer]);
+    await put(page, 'p1', 'sessions', [other]);
+    await committed(page);
+    const before = { '': await logsOf(page, ''), p1: await logsOf(page, 'p1') };
+    const sessionsTo = (player, rows) => ({ from: logPath('', 'sessions'), to: logPath(player, 'sessions'), rows });
+    const answersTo = (player, rows) => ({ from: logPath('', 'answers'), to: logPath(player, 'answers'), rows });
+    for (const [name, moves] of [
+      ['a row of another player', [sessionsTo('p2', [other])]],
+      ['the same row twice', [sessionsTo('p2', [game, game])]],
+      ['a row without its CR LF', [sessionsTo('p2', [game.slice(0, -2)])]],
+      ['the second move refused', [answersTo('p2', [answer]), sessionsTo('p2', [other])]],
+      ['to the same player', [sessionsTo('', [game])]],
+      ['to another log', [{ from: logPath('', 'sessions'), to: logPath('p2', 'answers'), rows: [game] }]],
+      ['to no log', [{ from: logPath('', 'sessions'), to: `${DIR}/players/p2/notes.csv`, rows: [game] }]],
+    ]) {
+      const why = await page.evaluate((m) => window.BoralmiLogStore.moveRows(m), moves);
+      expect(why, name).toMatch(/^[^\n]+$/);
+      expect({ '': await logsOf(page, ''), p1: await logsOf(page, 'p1'), p2: await logsOf(page, 'p2') }, name)
+        .toEqual({ ...before, p2: { sessions: [], answers: [] } });
+    }
+    // A row written a moment ago, not committed yet.
+    const fresh = sessionRow('01', '12');
+    const why = await page.evaluate(([path, row, moves]) => {
+      window.BoralmiLogStore.append(path, row);
+      return window.BoralmiLogStore.moveRows(moves);
+    }, [logPath('', 'sessions'), fresh, [sessionsTo('p2', [fresh])]]);
+    expect(why).toMatch(/not stored/);
+    await committed(page);
+    before[''].sessions.push(fresh);
+    expect(await logsOf(page, '')).toEqual(before['']);
+
+    await test.step('a transaction that fails: the logs go back to what the store holds, the page says so', async () => {
+      await page.evaluate(() => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          IDBObjectStore.prototype.put = put;
+          throw new Error('the disk is full');
+        };
+      });
+      expect(await page.evaluate((m) => window.BoralmiLogStore.moveRows(m), [sessionsTo('p1', [game])])).toBe('');
+      await expect.poll(() => page.evaluate(() => window.BoralmiLogStore.statusText()))
+        .toBe('게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 기록을 내려받아 두세요.');
+      await expect.poll(() => logsOf(page, '')).toEqual(before['']);
+      expect(await logsOf(page, 'p1')).toEqual(before.p1);
+      await page.reload();
+      await ready(page);
+      expect(await logsOf(page, '')).toEqual(before['']);
+      expect(await logsOf(page, 'p1')).toEqual(before.p1);
+    });
+  });
+
+test('a player\'s downloads and backup carry their label in the name and only their logs; a backup loads ' +
+  'into another player\'s logs', async ({ page }) => {
+  await openGame(page);
+  await ready(page);
+  const sessions = [sessionRow('02', '09'), sessionRow('02', '10')];
+  const answers = [answerRow('02', '09', 1), answerRow('02', '10', 1)];
+  await put(page, 'p1', 'sessions', sessions);
+  await put(page, 'p1', 'answers', answers);
+  await put(page, '', 'sessions', [sessionRow('01', '09')]);
+  await committed(page);
+  const offered = async (call, args) => {
+    const [file, says] = await Promise.all([page.waitForEvent('download'),
+      page.evaluate(([name, list]) => window.BoralmiLogStore[name](...list), [call, args])]);
+    expect(says).toBe(`내려받았습니다: ${file.suggestedFilename()}`);
+    return { name: file.suggestedFilename(), text: fs.readFileSync(await file.path(), 'utf8') };
+  };
+  const date = '\\d{4}-\\d{2}-\\d{2}';
+  for (const [call, args, name, text] of [
+    ['download', [0, folderOf('p1'), 'P017'], `보랄미-P017-기록-${date}\\.csv`, `\ufeff${SESSION_HEADER}${sessions.join('')}`],
+    ['download', [1, folderOf('p1'), '김 영희'], `보랄미-김 영희-문제기록-${date}\\.csv`, `\ufeff${ANSWER_HEADER}${answers.join('')}`],
+    ['download', [0, DIR, ''], `보랄미-기록-${date}\\.csv`, `\ufeff${SESSION_HEADER}${sessionRow('01', '09')}`],
+    ['download', [0], `보랄미-기록-${date}\\.csv`, `\ufeff${SESSION_HEADER}${sessionRow('01', '09')}`],
+  ]) {
+    const file = await offered(call, args);
+    expect(file.name).toMatch(new RegExp(`^${name}$`));
+    expect(file.text).toBe(text);
+  }
+  expect(await page.evaluate((f) => window.BoralmiLogStore.download(1, f, 'P018'), folderOf('p2')))
+    .toBe('아직 내려받을 문제 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.');
+
+  const backup = await offered('downloadAll', [folderOf('p1'), 'P017']);
+  expect(backup.name).toMatch(new RegExp(`^보랄미-P017-기록모음-${date}\\.json$`));
+  expect(backup.text).not.toContain('P017');
+  expect(JSON.parse(backup.text).logs.map((log) => log.rows)).toEqual([sessions, answers]);
+
+  const load = () => page.evaluate(([text, f]) => window.BoralmiLogStore.importFile(new Blob([text]), f),
+    [backup.text, folderOf('p3')]);
+  expect(await load()).toBe('기록을 불러왔습니다. 지난 게임 2판과 답한 문제 2개를 더했습니다.');
+  expect(await load()).toBe('불러온 파일의 기록은 모두 이미 있습니다. 기록은 바뀌지 않았습니다.');
+  await page.reload();
+  await ready(page);
+  expect(await logsOf(page, 'p3')).toEqual({ sessions, answers });
+  expect(await logsOf(page, 'p1')).toEqual({ sessions, answers });
+  expect(await logsOf(page, '')).toEqual({ sessions: [sessionRow('01', '09')], answers: [] });
+});

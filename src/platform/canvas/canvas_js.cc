@@ -160,8 +160,9 @@ EM_JS(int, tavun_call_game_ui, (int op, const char* arg, double* number, char** 
 
 // Log storage: window.BoralmiLogStore, the page's store (web/storage.js). The
 // logs are collected in Module.tavunLogs, then mounted with the folder, and
-// with the store's way into the memory file system, where it keeps each log's
-// file for the program to read.
+// with the store's way into the memory file system, where it keeps each
+// player's log files for the program to read and writes back the players'
+// files it keeps.
 // (No comments inside the bodies below: each body becomes one line of script.)
 EM_JS(void, tavun_storage_log, (const char* file, const char* header, const char* time_column), {
   Module.tavunLogs = Module.tavunLogs || [];
@@ -171,8 +172,8 @@ EM_JS(void, tavun_storage_log, (const char* file, const char* header, const char
 EM_JS(void, tavun_storage_mount, (const char* dir_ptr), {
   var dir = UTF8ToString(dir_ptr);
   var files = {
-    write: function(path, text) {
-      try { FS.writeFile(path, text); } catch (e) {}
+    write: function(path, data) {
+      try { FS.writeFile(path, data); } catch (e) {}
     },
     append: function(path, text) {
       try {
@@ -181,6 +182,32 @@ EM_JS(void, tavun_storage_mount, (const char* dir_ptr), {
         FS.write(stream, bytes, 0, bytes.length);
         FS.close(stream);
       } catch (e) {}
+    },
+    mkdirTree: function(folder) {
+      try { FS.mkdirTree(folder); } catch (e) {}
+    },
+    list: function(folder) {
+      var found = [];
+      var walk = function(path) {
+        var names;
+        try { names = FS.readdir(path); } catch (e) { return; }
+        names.forEach(function(name) {
+          if (name === "." || name === "..") return;
+          var full = path + "/" + name;
+          try {
+            var mode = FS.stat(full).mode;
+            if (FS.isDir(mode)) walk(full); else if (FS.isFile(mode)) found.push(full);
+          } catch (e) {}
+        });
+      };
+      walk(folder);
+      return found;
+    },
+    read: function(path) {
+      try { return FS.readFile(path); } catch (e) { return null; }
+    },
+    remove: function(path) {
+      try { FS.unlink(path); } catch (e) {}
     }
   };
   try { FS.mkdirTree(dir); } catch (e) {}
@@ -204,6 +231,39 @@ EM_JS(int, tavun_storage_append, (const char* path, const char* row), {
   } catch (e) {
     return 0;
   }
+});
+
+EM_JS(int, tavun_storage_keep_files, (const char* dir), {
+  try {
+    return window.BoralmiLogStore && window.BoralmiLogStore.keepFiles(UTF8ToString(dir)) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// `texts` holds each move's from and to paths, then its `counts[i]` rows. Gives
+// 0 when moved, else why not (malloc'd).
+EM_JS(char*, tavun_storage_move_rows, (const char* const* texts, const int* counts, int move_count), {
+  var why;
+  try {
+    var moves = [];
+    var at = texts >> 2;
+    for (var i = 0; i < move_count; i++) {
+      var move = {from: UTF8ToString(HEAPU32[at]), to: UTF8ToString(HEAPU32[at + 1]), rows: []};
+      at += 2;
+      for (var r = 0; r < HEAP32[(counts >> 2) + i]; r++) move.rows.push(UTF8ToString(HEAPU32[at++]));
+      moves.push(move);
+    }
+    var store = window.BoralmiLogStore;
+    why = store ? store.moveRows(moves) : "the page has no log store";
+  } catch (e) {
+    why = "the log store failed: " + e;
+  }
+  if (!why) return 0;
+  var size = lengthBytesUTF8(why) + 1;
+  var p = _malloc(size);
+  stringToUTF8(why, p, size);
+  return p;
 });
 
 // Reading aloud through window.__tavunSpeech (web/speech.js); the sentences come
@@ -405,6 +465,28 @@ StorageState storage_state() {
 
 bool storage_append(const std::string& path, const std::string& row) {
   return tavun_storage_append(path.c_str(), row.c_str()) != 0;
+}
+
+bool storage_keep_files(const std::string& dir) { return tavun_storage_keep_files(dir.c_str()) != 0; }
+
+std::string storage_move_rows(const std::vector<RowMove>& moves) {
+  std::vector<std::string> paths;
+  paths.reserve(moves.size() * 2);
+  for (const RowMove& move : moves) {
+    paths.push_back(move.from.string());
+    paths.push_back(move.to.string());
+  }
+  std::vector<const char*> texts;
+  std::vector<int> counts;
+  for (size_t i = 0; i < moves.size(); ++i) {
+    texts.push_back(paths[2 * i].c_str());
+    texts.push_back(paths[2 * i + 1].c_str());
+    for (const std::string& row : moves[i].rows) texts.push_back(row.c_str());
+    counts.push_back(static_cast<int>(moves[i].rows.size()));
+  }
+  std::unique_ptr<char, decltype(&std::free)> why(
+      tavun_storage_move_rows(texts.data(), counts.data(), static_cast<int>(moves.size())), &std::free);
+  return why ? std::string(why.get()) : std::string();
 }
 
 double now_ms() { return emscripten_get_now(); }
