@@ -40,3 +40,12 @@ target_link_options(boralmi PRIVATE ${web_optimisation}
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_boralmi_page_hidden,_boralmi_page_restored,_boralmi_wake)
 set_target_properties(boralmi PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The page's own texts as JSON, printed by a program that node runs when the
+# site is laid out: scripts/make-site writes them into the built page.
+add_executable(boralmi_page_texts src/app/page_texts_main.cc)
+target_compile_options(boralmi_page_texts PRIVATE ${BORALMI_WARNINGS} -fwasm-exceptions ${web_optimisation})
+target_link_libraries(boralmi_page_texts PRIVATE boralmi_lib)
+target_link_options(boralmi_page_texts PRIVATE ${web_optimisation} -fwasm-exceptions
+  -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
+set_target_properties(boralmi_page_texts PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
