@@ -1,6 +1,6 @@
-// The browser build's entry point: the banner, the log folder on the
-// browser's storage, and the frame loop, which the browser runs one display
-// frame at a time and which rests while nothing changes.
+// The browser build's entry point: the log folder on the browser's storage,
+// the frame loop, which the browser runs one display frame at a time and
+// which rests while nothing changes, and the banner once the first state shows.
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
@@ -39,6 +39,7 @@ struct WebApp {
   double waiting_since_ms = -1;
   LoopPace pace;        // resting or asking the browser for every display frame
   long poll_timer = 0;  // the timer that looks in while resting, 0 for none
+  bool banner_due = true;
 };
 
 // Everything that shows a frame did something: input received, a value the
@@ -103,8 +104,18 @@ void shut_down(WebApp& app) {
   app.media.shutdown();
 }
 
+// The banner goes to the console in a task of its own after the first state:
+// the first write through an iostream sets up the C++ library's locale, which
+// the page need not wait for.
+void print_banner_later(void* arg) {
+  const WebApp& app = *static_cast<const WebApp*>(arg);
+  print_banner(std::cout, get_platform(app.media.platform_identifier()));
+}
+
 // One display frame (or, while resting, a look from a timer): at most one game
-// frame, paced to FPS.
+// frame, paced to FPS. The game is made in a display frame of its own, and
+// its first frame comes at the next one, so that the browser may paint and
+// take input between the two instead of waiting for both.
 void run_frame(void* arg) {
   WebApp& app = *static_cast<WebApp*>(arg);
   try {
@@ -112,6 +123,7 @@ void run_frame(void* arg) {
       if (!ready_to_start(app)) return;
       app.game = std::make_unique<Game>(app.media, page_screen(app), kBrowserHost);
       app.overlay = apply_web_dom_overlay(*app.game, app.page);
+      return;
     }
     if (!app.pacer.due(canvas::js::now_ms())) {
       pace(app, LoopEvent::kEarlyLook);
@@ -125,8 +137,12 @@ void run_frame(void* arg) {
     app.overlay->wrapped_draw();
     if (!running) {
       shut_down(app);
-    } else {
-      pace(app, frame_event(activity(app) != before, app.game->timer_running()));
+      return;
+    }
+    pace(app, frame_event(activity(app) != before, app.game->timer_running()));
+    if (app.banner_due) {
+      app.banner_due = false;
+      emscripten_set_timeout(print_banner_later, 0, &app);
     }
   } catch (...) {
     shut_down(app);
@@ -178,13 +194,12 @@ std::vector<canvas::js::StoredLog> stored_logs(std::string_view game_key) {
        std::string(ANSWER_LOG_COLUMNS[12])}};
 }
 
-// The browser path: banner, the log folder handed to the page's log store,
-// then the frame loop, which yields to the browser after every display frame.
+// The browser path: the log folder handed to the page's log store, then the
+// frame loop, which yields to the browser after every display frame.
 void run_web() {
   static WebApp app;
   running_app = &app;
   app.media.set_input_listener([] { wake(app); });
-  print_banner(std::cout, get_platform(app.media.platform_identifier()));
   const std::string log_dir =
       std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);
   canvas::js::storage_mount(log_dir, stored_logs(Game::kSettings.session_name));
