@@ -46,10 +46,17 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
     expect(options).toHaveLength(4);
     await expect(page.locator('#blocks').getByRole('button')).toHaveText(options);
     // The focus follows the ring: the option it moves to is the focused button.
+    // Each key is waited out: the game takes one a frame, and the ring passes
+    // the third option on the way to it.
     const moves = n % 2 ? ['ArrowDown', 'ArrowDown'] : ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowUp'];
-    for (const key of moves) await page.keyboard.press(key);
-    await expect.poll(async () => (await lastState(page)).focusIndex).toBe(2);
-    await expect(option(page, options[2])).toBeFocused();
+    let ring = 0;
+    for (const key of moves) {
+      await page.keyboard.press(key);
+      ring += key === 'ArrowDown' ? 1 : -1;
+      await expect.poll(async () => (await lastState(page)).focusIndex).toBe(ring);
+      await expect(option(page, options[ring])).toBeFocused();
+    }
+    expect(ring).toBe(2);
     await page.keyboard.press('Enter');
     await expect.poll(() => inFeedback(page)).toBe(true);
     // The message is announced once, by the live region; the blocks are not live.
