@@ -1,7 +1,9 @@
 #include "platform/sdl/sdl_media.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -236,6 +238,70 @@ uint32_t lerp_pixel(uint32_t src, uint8_t a, uint32_t dst) {
   return plus(times(src, a), times(dst, inverse)) | plus(times(src >> 8, a), times(dst >> 8, inverse)) << 8;
 }
 
+// What SDL 2's x86 blitter (the one SDL_BlitSurface takes for these surfaces)
+// makes of a pixel `d` under a pixel of colour `color` (0x00RRGGBB) and
+// coverage `a`: each colour channel (c * a >> 8) + (d * (255 - a) >> 8), the
+// alpha channel (a * 255 >> 8) + (d * (255 - a) >> 8); `d` itself where `a`
+// is 0 and the colour, opaque, where it is 255. `source` is the first term, by
+// coverage (line_terms).
+std::array<uint32_t, 256> line_terms(uint32_t color) {
+  std::array<uint32_t, 256> terms{};
+  for (uint32_t a = 0; a < 256; ++a) {
+    const uint32_t r = ((color >> 16) & 0xffu) * a >> 8;
+    const uint32_t g = ((color >> 8) & 0xffu) * a >> 8;
+    const uint32_t b = (color & 0xffu) * a >> 8;
+    terms[a] = (a * 255u >> 8) << 24 | r << 16 | g << 8 | b;
+  }
+  return terms;
+}
+
+uint32_t under_coverage(uint32_t source, uint32_t a, uint32_t d) {
+  constexpr uint32_t kRedBlue = 0x00ff00ff;
+  const uint32_t inverse = 255u - a;
+  const uint32_t red_blue = (((d & kRedBlue) * inverse) >> 8) & kRedBlue;
+  const uint32_t alpha_green = (((d >> 8) & kRedBlue) * inverse) & ~kRedBlue;
+  return source + (alpha_green | red_blue);  // no channel carries: each sum stays below 256
+}
+
+// Blends `line`, placed at (x, y), into the ARGB `pixels` within `r` (inside
+// both the line and the pixels), with its colour's `terms` (line_terms):
+// only each row's span is visited, eight coverages at a time where they are
+// all nil or all whole.
+void blend_line(const RenderedLine& line, const std::array<uint32_t, 256>& terms, int x, int y, const Rect& r,
+                uint8_t* pixels, int pitch) {
+  const uint32_t opaque = 0xff000000u | line.color;
+  for (int row = r.y; row < r.bottom(); ++row) {
+    const RenderedLine::Span span = line.rows[static_cast<size_t>(row - y)];
+    const int begin = std::max(r.x, x + span.begin);
+    const int end = std::min(r.right(), x + span.end);
+    if (begin >= end) continue;
+    const uint8_t* coverage = line.coverage.data() + static_cast<ptrdiff_t>(row - y) * line.width - x;
+    auto* dst = reinterpret_cast<uint32_t*>(pixels + row * pitch);
+    auto blend = [&](int from, int to) {
+      for (int col = from; col < to; ++col) {
+        const uint32_t a = coverage[col];
+        if (a == 0xff) {
+          dst[col] = opaque;
+        } else if (a != 0) {
+          dst[col] = under_coverage(terms[a], a, dst[col]);
+        }
+      }
+    };
+    int col = begin;
+    for (; col + 8 <= end; col += 8) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, coverage + col, sizeof eight);
+      if (eight == 0) continue;
+      if (eight == ~uint64_t{0}) {
+        std::fill(dst + col, dst + col + 8, opaque);
+        continue;
+      }
+      blend(col, col + 8);
+    }
+    blend(col, end);
+  }
+}
+
 // A piece of a split call: a rectangle it covers whole (corner < 0), or one of
 // its corner squares (0 top left, 1 top right, 2 bottom right, 3 bottom left).
 struct RoundedPiece {
@@ -304,8 +370,8 @@ void SdlScreen::fill(Color color) { record_.fill(color); }
 
 void SdlScreen::draw_image(const TextImage& image, int x, int y) {
   const auto* sdl_image = dynamic_cast<const SdlTextImage*>(&image);
-  if (sdl_image == nullptr || sdl_image->surface() == nullptr) return;
-  record_.image(sdl_image->shared_surface(), {x, y, image.width(), image.height()});
+  if (sdl_image == nullptr || sdl_image->line() == nullptr) return;
+  record_.image(sdl_image->line(), {x, y, image.width(), image.height()});
 }
 
 void SdlScreen::fill_rounded_rect(const Rect& rect, Color color, int radius) {
@@ -349,17 +415,23 @@ void SdlScreen::rasterize(const FrameOp& op, const Rect* within) {
       cairo_restore(cr);
       break;
     case FrameOp::Kind::kImage: {
-      // SDL's blits know nothing of cairo's clip; they have a clip of their own.
       cairo_surface_flush(cairo_surface_.get());
-      SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
-      if (within != nullptr) {
-        const SDL_Rect clip{within->x, within->y, within->width, within->height};
+      const Rect bounds{0, 0, width_, height_};
+      const Rect r = intersected(op.rect, within != nullptr ? intersected(*within, bounds) : bounds);
+      if (r.width <= 0 || r.height <= 0) break;
+      if (op.image->surface) {
+        // More than one colour: SDL blends it, within its own clip (it knows nothing of cairo's).
+        SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
+        const SDL_Rect clip{r.x, r.y, r.width, r.height};
         SDL_SetClipRect(frame_.get(), &clip);
+        SDL_SetSurfaceBlendMode(op.image->surface.get(), SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(op.image->surface.get(), nullptr, frame_.get(), &dst);
+        SDL_SetClipRect(frame_.get(), nullptr);
+      } else {
+        blend_line(*op.image, terms_of(op.image->color), op.rect.x, op.rect.y, r,
+                   static_cast<uint8_t*>(frame_->pixels), frame_->pitch);
       }
-      SDL_SetSurfaceBlendMode(op.image.get(), SDL_BLENDMODE_BLEND);
-      SDL_BlitSurface(op.image.get(), nullptr, frame_.get(), &dst);
-      if (within != nullptr) SDL_SetClipRect(frame_.get(), nullptr);
-      cairo_surface_mark_dirty(cairo_surface_.get());
+      cairo_surface_mark_dirty_rectangle(cairo_surface_.get(), r.x, r.y, r.width, r.height);
       break;
     }
     case FrameOp::Kind::kFillRounded:
@@ -470,6 +542,13 @@ const SdlScreen::Corners& SdlScreen::corners_of(const FrameOp& op, int corner) {
   }
   cairo_surface_flush(corners.mask.get());
   return corners_.emplace(key, std::move(corners)).first->second;
+}
+
+const std::array<uint32_t, 256>& SdlScreen::terms_of(uint32_t color) {
+  auto found = line_terms_.find(color);
+  if (found != line_terms_.end()) return found->second;
+  if (line_terms_.size() >= kMaxCorners) line_terms_.clear();
+  return line_terms_.emplace(color, line_terms(color)).first->second;
 }
 
 void SdlScreen::rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas) {

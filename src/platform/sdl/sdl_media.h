@@ -2,6 +2,7 @@
 // screen scaled to fit (aspect kept, letterboxed), drawn with cairo and SDL2_ttf.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,8 +18,8 @@
 
 namespace boralmi::sdl {
 
-// One drawing call of a frame; a text image is kept as its rendered surface.
-using FrameOp = DrawCall<SharedSurface>;
+// One drawing call of a frame; a text image is kept as its rendered line.
+using FrameOp = DrawCall<SharedLine>;
 
 // The logical screen: an ARGB frame in memory that cairo and SDL blits draw
 // into, uploaded to a streaming texture when presented. Drawing calls are
@@ -70,6 +71,8 @@ class SdlScreen final : public Screen {
   };
   // Those of `op`, whose corners' squares are `corner` pixels a side; made once.
   const Corners& corners_of(const FrameOp& op, int corner);
+  // The first term of text of `color` (0x00RRGGBB) over the frame, by coverage; made once.
+  const std::array<uint32_t, 256>& terms_of(uint32_t color);
   // Draws every call of `calls` that touches `areas`, clipped to them.
   void rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas);
   // Uploads the frame (only `areas` when given) and shows it in the window.
@@ -89,12 +92,13 @@ class SdlScreen final : public Screen {
   CairoPtr cairo_;
   TexturePtr texture_;
   bool software_renderer_ = false;  // SDL's own: draws into the window's surface, which it keeps
-  FrameRecord<SharedSurface> record_;
+  FrameRecord<SharedLine> record_;
   int partial_frames_ = 0;
   // By kind, radius and line width; a screen shows a handful of kinds.
   static constexpr size_t kMaxCorners = 16;
   using CornerKey = std::tuple<FrameOp::Kind, int, int>;
   std::map<CornerKey, Corners> corners_;
+  std::map<uint32_t, std::array<uint32_t, 256>> line_terms_;  // by colour; a screen shows a few
   size_t rasterized_ = 0;  // how many calls of the frame being drawn are already in frame_
 };
 
