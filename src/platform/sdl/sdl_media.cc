@@ -343,15 +343,10 @@ std::vector<RoundedPiece> rounded_pieces(const FrameOp& op, const RoundedShape& 
 
 SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
     : renderer_(renderer), width_(width), height_(height) {
-  frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!frame_) throw sdl_failure("cannot create the frame surface");
-  SDL_SetSurfaceBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
-  cairo_surface_.reset(cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(frame_->pixels), CAIRO_FORMAT_ARGB32, width, height, frame_->pitch));
-  if (cairo_surface_status(cairo_surface_.get()) != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error("cannot create the drawing surface");
-  }
-  cairo_.reset(cairo_create(cairo_surface_.get()));
+  own_frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!own_frame_) throw sdl_failure("cannot create the frame surface");
+  SDL_SetSurfaceBlendMode(own_frame_.get(), SDL_BLENDMODE_NONE);
+  draw_into(own_frame_.get());
   // With blending off the frame's alpha never reaches the window, so cairo's
   // ARGB32 pixels serve as XRGB8888 too: a window in that format then gets the
   // texture row by row, where an ARGB8888 texture is converted pixel by pixel.
@@ -364,6 +359,39 @@ SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
   SDL_RendererInfo info;
   software_renderer_ =
       SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  retarget();
+}
+
+void SdlScreen::draw_into(SDL_Surface* target) {
+  cairo_.reset();
+  cairo_surface_.reset(cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(target->pixels), CAIRO_FORMAT_ARGB32, width_, height_, target->pitch));
+  if (cairo_surface_status(cairo_surface_.get()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("cannot create the drawing surface");
+  }
+  cairo_.reset(cairo_create(cairo_surface_.get()));
+  frame_ = target;
+  frame_pixels_ = target->pixels;
+  frame_pitch_ = target->pitch;
+}
+
+bool SdlScreen::retarget() {
+  SDL_Surface* target = own_frame_.get();
+  if (window_keeps_pixels()) {
+    // SDL's software renderer draws into this surface and presents it; it
+    // keeps its pixels until the window is resized (an event that marks the
+    // screen dirty). Cairo's ARGB32 serves as the window's XRGB8888 too.
+    SDL_Surface* window = SDL_GetWindowSurface(SDL_RenderGetWindow(renderer_));
+    if (window != nullptr && window->w == width_ && window->h == height_ &&
+        (window->format->format == SDL_PIXELFORMAT_RGB888 ||
+         window->format->format == SDL_PIXELFORMAT_ARGB8888)) {
+      target = window;
+    }
+  }
+  if (target == frame_ && target->pixels == frame_pixels_ && target->pitch == frame_pitch_) return false;
+  draw_into(target);
+  record_.mark_dirty();  // what the new target holds is not the frame on show
+  return true;
 }
 
 void SdlScreen::fill(Color color) { record_.fill(color); }
@@ -389,6 +417,7 @@ void SdlScreen::stroke_polyline(const std::vector<Point>& points, Color color, i
 void SdlScreen::white_layer(uint8_t alpha) { record_.white_layer(alpha); }
 
 void SdlScreen::rasterize() {
+  if (retarget()) rasterized_ = 0;
   const std::vector<FrameOp>& calls = record_.pending();
   for (; rasterized_ < calls.size(); ++rasterized_) rasterize(calls[rasterized_]);
   cairo_surface_flush(cairo_surface_.get());
@@ -423,10 +452,10 @@ void SdlScreen::rasterize(const FrameOp& op, const Rect* within) {
         // More than one colour: SDL blends it, within its own clip (it knows nothing of cairo's).
         SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
         const SDL_Rect clip{r.x, r.y, r.width, r.height};
-        SDL_SetClipRect(frame_.get(), &clip);
+        SDL_SetClipRect(frame_, &clip);
         SDL_SetSurfaceBlendMode(op.image->surface.get(), SDL_BLENDMODE_BLEND);
-        SDL_BlitSurface(op.image->surface.get(), nullptr, frame_.get(), &dst);
-        SDL_SetClipRect(frame_.get(), nullptr);
+        SDL_BlitSurface(op.image->surface.get(), nullptr, frame_, &dst);
+        SDL_SetClipRect(frame_, nullptr);
       } else {
         blend_line(*op.image, terms_of(op.image->color), op.rect.x, op.rect.y, r,
                    static_cast<uint8_t*>(frame_->pixels), frame_->pitch);
@@ -576,6 +605,18 @@ bool SdlScreen::frame_covers_window() const {
 }
 
 void SdlScreen::show(const std::vector<Rect>* areas) {
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  if (frame_ != own_frame_.get()) {
+    // Drawn straight into the window's surface: nothing to upload or copy.
+    if (areas == nullptr) {
+      SDL_UpdateWindowSurface(window);
+    } else {
+      std::vector<SDL_Rect> rects;
+      for (const Rect& a : *areas) rects.push_back({a.x, a.y, a.width, a.height});
+      SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    }
+    return;
+  }
   if (areas == nullptr) {
     SDL_UpdateTexture(texture_.get(), nullptr, frame_->pixels, frame_->pitch);
   } else {
@@ -601,6 +642,7 @@ void SdlScreen::show(const std::vector<Rect>* areas) {
 }
 
 void SdlScreen::present() {
+  if (retarget()) rasterized_ = 0;
   const size_t done = rasterized_;
   rasterized_ = 0;
   // frame_ holds the frame on show; where only a few calls differ, only the
@@ -656,7 +698,9 @@ std::vector<uint32_t> SdlScreen::pixels() {
 
 bool SdlScreen::save_bmp(const std::string& path) {
   rasterize();
-  return SDL_SaveBMP(frame_.get(), path.c_str()) == 0;
+  if (frame_ == own_frame_.get()) return SDL_SaveBMP(frame_, path.c_str()) == 0;
+  const SurfacePtr copy(SDL_ConvertSurfaceFormat(frame_, SDL_PIXELFORMAT_ARGB8888, 0));
+  return copy && SDL_SaveBMP(copy.get(), path.c_str()) == 0;
 }
 
 // ---------------------------------------------------------------------------

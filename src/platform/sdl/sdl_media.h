@@ -21,8 +21,10 @@ namespace boralmi::sdl {
 // One drawing call of a frame; a text image is kept as its rendered line.
 using FrameOp = DrawCall<SharedLine>;
 
-// The logical screen: an ARGB frame in memory that cairo and SDL blits draw
-// into, uploaded to a streaming texture when presented. Drawing calls are
+// The logical screen: an ARGB frame that cairo and the text blends draw into.
+// While SDL's software renderer shows it pixel for pixel, the frame is the
+// window's own surface, presented as it is; else a frame in memory, uploaded
+// to a streaming texture and copied, scaled, to the window when presented. Drawing calls are
 // recorded and carried out at present(); a frame made of exactly the calls of
 // the frame on show costs neither drawing nor presenting, and a frame that
 // differs from it in a few calls is drawn, uploaded and copied only within
@@ -75,6 +77,11 @@ class SdlScreen final : public Screen {
   const std::array<uint32_t, 256>& terms_of(uint32_t color);
   // Draws every call of `calls` that touches `areas`, clipped to them.
   void rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas);
+  // Draws into `target` from now on (the window's surface or own_frame_).
+  void draw_into(SDL_Surface* target);
+  // Points the frame at the window's surface where it can be drawn straight
+  // into, else at own_frame_. True when it moved; the screen is then dirty.
+  bool retarget();
   // Uploads the frame (only `areas` when given) and shows it in the window.
   void show(const std::vector<Rect>* areas);
   // Whether the window shows the logical screen pixel for pixel and keeps
@@ -87,7 +94,10 @@ class SdlScreen final : public Screen {
   int width_;
   int height_;
   Color letterbox_{0, 0, 0};
-  SurfacePtr frame_;
+  SurfacePtr own_frame_;
+  SDL_Surface* frame_ = nullptr;  // own_frame_ or the window's surface (SDL's)
+  void* frame_pixels_ = nullptr;  // frame_'s pixels when cairo was set on them
+  int frame_pitch_ = 0;
   CairoSurfacePtr cairo_surface_;
   CairoPtr cairo_;
   TexturePtr texture_;
