@@ -580,6 +580,47 @@ const std::array<uint32_t, 256>& SdlScreen::terms_of(uint32_t color) {
   return line_terms_.emplace(color, line_terms(color)).first->second;
 }
 
+void SdlScreen::rasterize_all(const std::vector<FrameOp>& calls) {
+  // A white layer over a screen filled with one colour and drawn on: every
+  // pixel no call below the layer reaches is still that colour, and becomes
+  // the same colour under the layer, so it is filled with it at once; the
+  // layer is laid only over what the calls below it reach.
+  const auto layer = std::find_if(calls.begin(), calls.end(),
+                                  [](const FrameOp& op) { return op.kind == FrameOp::Kind::kWhiteLayer; });
+  const bool below_is_drawn =
+      layer != calls.end() && calls.front().kind == FrameOp::Kind::kFill &&
+      std::none_of(calls.begin() + 1, layer, [](const FrameOp& op) {
+        return op.kind == FrameOp::Kind::kFill || op.kind == FrameOp::Kind::kWhiteLayer;
+      });
+  if (!below_is_drawn) {
+    for (const FrameOp& op : calls) rasterize(op);
+    return;
+  }
+  const Rect bounds{0, 0, width_, height_};
+  std::vector<Rect> reached;
+  for (auto op = calls.begin() + 1; op != layer; ++op) add_area(reached, reach(*op, bounds));
+  // The ground colour under the layer, as cairo makes it: the layer laid over one pixel of it.
+  const FrameOp& fill = calls.front();
+  const Rect first{0, 0, 1, 1};
+  rasterize(fill, &first);
+  rasterize(*layer, &first);
+  cairo_surface_flush(cairo_surface_.get());
+  const uint32_t layered = *static_cast<const uint32_t*>(frame_->pixels);
+  FrameOp ground = fill;
+  ground.color = {static_cast<uint8_t>(layered >> 16), static_cast<uint8_t>(layered >> 8),
+                  static_cast<uint8_t>(layered)};
+  if ((layered >> 24) != 0xff) {  // not opaque: cannot be painted as a colour; lay the layer everywhere
+    for (const FrameOp& op : calls) rasterize(op);
+    return;
+  }
+  rasterize(ground);
+  letterbox_ = fill.color;
+  for (const Rect& a : reached) rasterize(fill, &a);
+  for (auto op = calls.begin() + 1; op != layer; ++op) rasterize(*op);
+  for (const Rect& a : reached) rasterize(*layer, &a);
+  for (auto op = layer + 1; op != calls.end(); ++op) rasterize(*op);
+}
+
 void SdlScreen::rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas) {
   const Rect bounds{0, 0, width_, height_};
   for (const FrameOp& op : calls) {
@@ -667,7 +708,11 @@ void SdlScreen::present() {
   }
   const std::vector<FrameOp>& calls = record_.shown();
   if (in_full || (areas.size() == 1 && areas.front() == bounds)) {
-    for (size_t i = done; i < calls.size(); ++i) rasterize(calls[i]);
+    if (done == 0) {
+      rasterize_all(calls);
+    } else {
+      for (size_t i = done; i < calls.size(); ++i) rasterize(calls[i]);
+    }
     cairo_surface_flush(cairo_surface_.get());
     show(nullptr);
     return;

@@ -75,6 +75,8 @@ class SdlScreen final : public Screen {
   const Corners& corners_of(const FrameOp& op, int corner);
   // The first term of text of `color` (0x00RRGGBB) over the frame, by coverage; made once.
   const std::array<uint32_t, 256>& terms_of(uint32_t color);
+  // Draws every call of `calls`, the whole frame.
+  void rasterize_all(const std::vector<FrameOp>& calls);
   // Draws every call of `calls` that touches `areas`, clipped to them.
   void rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas);
   // Draws into `target` from now on (the window's surface or own_frame_).
