@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -296,7 +297,17 @@ void blend_line(const RenderedLine& line, const std::array<uint32_t, 256>& terms
         std::fill(dst + col, dst + col + 8, opaque);
         continue;
       }
-      blend(col, col + 8);
+      // The lowest bit of each byte that is not nil; those pixels alone are visited.
+      uint64_t set = eight | eight >> 4;
+      set |= set >> 2;
+      set |= set >> 1;
+      set &= 0x0101010101010101u;
+      while (set != 0) {
+        const int i = col + std::countr_zero(set) / 8;
+        set &= set - 1;
+        const uint32_t a = coverage[i];
+        dst[i] = a == 0xff ? opaque : under_coverage(terms[a], a, dst[i]);
+      }
     }
     blend(col, end);
   }
