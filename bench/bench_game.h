@@ -61,6 +61,7 @@ class DesktopGame {
   Game& game() { return *game_; }
   ChoiceGamePeer peer() { return ChoiceGamePeer(*game_); }
   sdl::SdlScreen& screen() { return *media_.screen(); }
+  SDL_Window* window() { return media_.window(); }
 
   // One frame as the desktop loop runs it, without the frame clock's wait.
   void frame() {

@@ -74,14 +74,24 @@ void rounded_path(cairo_t* cr, double x, double y, double w, double h, double ra
   cairo_close_path(cr);
 }
 
-// Each shape as one cairo path, the way a border lies inside its rectangle.
-std::vector<uint32_t> reference(const std::vector<Shape>& list) {
+// Each shape as one cairo path, the way a border lies inside its rectangle;
+// when `layer` is not 0, white of that alpha laid over the whole screen after
+// them, and then the shapes of `above`.
+std::vector<uint32_t> reference(const std::vector<Shape>& list, uint8_t layer = 0,
+                                const std::vector<Shape>& above = {}) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
   auto source = [&](Color c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); };
   source(kBackground);
   cairo_paint(cr);
-  for (const Shape& s : list) {
+  std::vector<Shape> all = list;
+  all.insert(all.end(), above.begin(), above.end());
+  for (size_t n = 0; n < all.size(); ++n) {
+    const Shape& s = all[n];
+    if (n == list.size() && layer != 0) {
+      cairo_set_source_rgba(cr, 1, 1, 1, layer / 255.0);
+      cairo_paint(cr);
+    }
     source(s.color);
     const Rect& r = s.rect;
     if (!s.outline) {
@@ -94,6 +104,10 @@ std::vector<uint32_t> reference(const std::vector<Shape>& list) {
                  std::max(0.0, s.radius - lw / 2));
     cairo_set_line_width(cr, lw);
     cairo_stroke(cr);
+  }
+  if (above.empty() && layer != 0) {
+    cairo_set_source_rgba(cr, 1, 1, 1, layer / 255.0);
+    cairo_paint(cr);
   }
   cairo_surface_flush(surface);
   std::vector<uint32_t> out(static_cast<size_t>(kWidth) * kHeight);
@@ -155,6 +169,36 @@ TEST_F(RoundedShapes, PiecesWithinDamagedAreasEqualCairosWholePaths) {
     const std::vector<uint32_t> got = screen_->pixels();
     EXPECT_EQ(got == want, true) << first_difference(got, want);
     EXPECT_EQ(screen_->partial_frames(), partial + 1) << "the frame was drawn in full";
+  }
+}
+
+// A white layer over a drawn screen: where no shape below it reaches, the
+// screen is filled with the ground's colour under the layer at once; the rest
+// is laid over. Few shapes (much of the screen bare) and all of them, at
+// alphas from the faintest to opaque, and a shape drawn above the layer.
+TEST_F(RoundedShapes, WhiteLayerEqualsCairosLayerOverTheWholeScreen) {
+  const std::vector<Shape> all = shapes(0);
+  const std::vector<Shape> few(all.begin() + 20, all.begin() + 26);
+  const std::vector<Shape> above{{false, {300, 200, 120, 70}, 18, 0, {55, 129, 85}},
+                                 {true, {310, 190, 60, 90}, 12, 3, {204, 128, 6}}};
+  for (const std::vector<Shape>* list : {&few, &all}) {
+    for (const int alpha : {1, 100, 180, 215, 254, 255}) {
+      SCOPED_TRACE(testing::Message() << list->size() << " shapes, alpha " << alpha);
+      draw(*screen_, *list);
+      screen_->white_layer(static_cast<uint8_t>(alpha));
+      for (const Shape& s : above) {
+        if (s.outline) {
+          screen_->outline_rounded_rect(s.rect, s.color, s.radius, s.line_width);
+        } else {
+          screen_->fill_rounded_rect(s.rect, s.color, s.radius);
+        }
+      }
+      screen_->mark_dirty();
+      screen_->present();
+      const std::vector<uint32_t> want = reference(*list, static_cast<uint8_t>(alpha), above);
+      const std::vector<uint32_t> got = screen_->pixels();
+      EXPECT_EQ(got == want, true) << first_difference(got, want);
+    }
   }
 }
 

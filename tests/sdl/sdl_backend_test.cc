@@ -429,11 +429,13 @@ TEST_F(SdlFrame, DamagedAreaFramesEqualFullRedrawsOverAScriptedGame) {
   const SDL_Keycode moves[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
   std::set<GameState> visited;
   int compared = 0;
-  // First pixel for pixel (only the damaged areas reach the window), then in a
-  // scaled, letterboxed window (the whole picture is copied, scaled, each time).
+  // First pixel for pixel (drawn straight into the window's surface, only the
+  // damaged areas presented), then in a scaled, letterboxed window (drawn in
+  // memory, the whole picture copied, scaled, each time), then pixel for pixel again.
   SDL_SetWindowSize(media_.window(), 1440, 900);
-  for (int step = 0; step < 1200; ++step) {
+  for (int step = 0; step < 1400; ++step) {
     if (step == 800) SDL_SetWindowSize(media_.window(), 1000, 900);
+    if (step == 1200) SDL_SetWindowSize(media_.window(), 1440, 900);
     const GameState state = game_->current_state();
     visited.insert(state);
     const int roll = pick(200);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -33,22 +34,62 @@ bool matched_family(FcPattern* match, const std::string& wanted) {
 
 }  // namespace
 
+std::shared_ptr<const RenderedLine> make_rendered_line(SurfacePtr surface) {
+  if (!surface) return nullptr;
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!surface) return nullptr;
+  }
+  auto line = std::make_shared<RenderedLine>();
+  line->width = surface->w;
+  line->height = surface->h;
+  line->coverage.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+  line->rows.resize(static_cast<size_t>(surface->h));
+  bool one_color = true;
+  bool colored = false;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    uint8_t* coverage = line->coverage.data() + static_cast<ptrdiff_t>(y) * surface->w;
+    int begin = surface->w;
+    int end = 0;
+    for (int x = 0; x < surface->w; ++x) {
+      const Uint32 pixel = row[x];
+      coverage[x] = static_cast<uint8_t>(pixel >> 24);
+      if (coverage[x] == 0) continue;
+      begin = std::min(begin, x);
+      end = x + 1;
+      if (!colored) {
+        line->color = pixel & 0xffffffu;
+        colored = true;
+      } else if ((pixel & 0xffffffu) != line->color) {
+        one_color = false;
+      }
+    }
+    line->rows[static_cast<size_t>(y)] = begin < end ? RenderedLine::Span{begin, end} : RenderedLine::Span{};
+  }
+  if (!one_color) {
+    line->coverage.clear();
+    line->surface = std::move(surface);
+  }
+  return line;
+}
+
 std::unique_ptr<TextImage> SdlFont::render(std::string_view text, Color color) const {
   if (text.empty()) return std::make_unique<SdlTextImage>(nullptr, 0, TTF_FontHeight(font_.get()));
   std::string key{static_cast<char>(color.r), static_cast<char>(color.g), static_cast<char>(color.b)};
   key.append(text);
   auto found = rendered_.find(key);
   if (found == rendered_.end()) {
-    const std::string line(text);
-    SharedSurface surface(
-        TTF_RenderUTF8_Blended(font_.get(), line.c_str(), SDL_Color{color.r, color.g, color.b, 255}),
-        SDL_FreeSurface);
-    if (!surface) return std::make_unique<SdlTextImage>(nullptr, 0, TTF_FontHeight(font_.get()));
+    const std::string text_line(text);
+    SharedLine line = make_rendered_line(SurfacePtr(
+        TTF_RenderUTF8_Blended(font_.get(), text_line.c_str(), SDL_Color{color.r, color.g, color.b, 255})));
+    if (!line) return std::make_unique<SdlTextImage>(nullptr, 0, TTF_FontHeight(font_.get()));
     if (rendered_.size() >= kMaxCachedLines) rendered_.clear();
-    found = rendered_.emplace(std::move(key), std::move(surface)).first;
+    found = rendered_.emplace(std::move(key), std::move(line)).first;
   }
-  const SharedSurface& surface = found->second;
-  return std::make_unique<SdlTextImage>(surface, surface->w, surface->h);
+  const SharedLine& line = found->second;
+  return std::make_unique<SdlTextImage>(line, line->width, line->height);
 }
 
 int SdlFont::measure(std::string_view text) const {

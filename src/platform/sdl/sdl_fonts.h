@@ -1,31 +1,54 @@
 // Fonts of the desktop backend: SDL2_ttf faces, found by file or through fontconfig.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/media.h"
 #include "platform/sdl/sdl_handles.h"
 
 namespace boralmi::sdl {
 
+// A rendered line. SDL_ttf makes it in one colour with the glyphs' coverage as
+// alpha, so it is kept as that colour and one coverage byte a pixel, with, row
+// by row, the columns outside which the coverage is nil (found once, when the
+// line is rendered: drawing it visits only those). A line of more than one
+// colour keeps SDL's surface instead and is blitted by SDL.
+struct RenderedLine {
+  struct Span {
+    int begin = 0;  // begin == end: nothing in this row
+    int end = 0;
+  };
+  int width = 0;
+  int height = 0;
+  uint32_t color = 0;             // 0x00RRGGBB
+  std::vector<uint8_t> coverage;  // width x height, row by row
+  std::vector<Span> rows;
+  SurfacePtr surface;  // only for a line of more than one colour
+};
+
+// The line SDL_ttf rendered into `surface`, kept as above; nothing when SDL
+// cannot read it.
+std::shared_ptr<const RenderedLine> make_rendered_line(SurfacePtr surface);
+
 // A rendered line's pixels, shared between the font's cache, the images handed
 // out and the frames that still show them.
-using SharedSurface = std::shared_ptr<SDL_Surface>;
+using SharedLine = std::shared_ptr<const RenderedLine>;
 
-// A rendered text line: an ARGB surface, or no surface for an empty text.
+// A rendered text line, or no line for an empty text.
 class SdlTextImage final : public TextImage {
  public:
-  SdlTextImage(SharedSurface surface, int width, int height)
-      : surface_(std::move(surface)), width_(width), height_(height) {}
+  SdlTextImage(SharedLine line, int width, int height)
+      : line_(std::move(line)), width_(width), height_(height) {}
   int width() const override { return width_; }
   int height() const override { return height_; }
-  SDL_Surface* surface() const { return surface_.get(); }
-  const SharedSurface& shared_surface() const { return surface_; }
+  const SharedLine& line() const { return line_; }
 
  private:
-  SharedSurface surface_;
+  SharedLine line_;
   int width_;
   int height_;
 };
@@ -50,7 +73,7 @@ class SdlFont final : public Font {
 
   TtfFontPtr font_;
   int size_;
-  mutable std::unordered_map<std::string, SharedSurface> rendered_;  // by colour + text
+  mutable std::unordered_map<std::string, SharedLine> rendered_;  // by colour + text
   mutable std::unordered_map<std::string, int> widths_;
 };
 

@@ -1,7 +1,10 @@
 #include "platform/sdl/sdl_media.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -236,6 +239,80 @@ uint32_t lerp_pixel(uint32_t src, uint8_t a, uint32_t dst) {
   return plus(times(src, a), times(dst, inverse)) | plus(times(src >> 8, a), times(dst >> 8, inverse)) << 8;
 }
 
+// What SDL 2's x86 blitter (the one SDL_BlitSurface takes for these surfaces)
+// makes of a pixel `d` under a pixel of colour `color` (0x00RRGGBB) and
+// coverage `a`: each colour channel (c * a >> 8) + (d * (255 - a) >> 8), the
+// alpha channel (a * 255 >> 8) + (d * (255 - a) >> 8); `d` itself where `a`
+// is 0 and the colour, opaque, where it is 255. `source` is the first term, by
+// coverage (line_terms).
+std::array<uint32_t, 256> line_terms(uint32_t color) {
+  std::array<uint32_t, 256> terms{};
+  for (uint32_t a = 0; a < 256; ++a) {
+    const uint32_t r = ((color >> 16) & 0xffu) * a >> 8;
+    const uint32_t g = ((color >> 8) & 0xffu) * a >> 8;
+    const uint32_t b = (color & 0xffu) * a >> 8;
+    terms[a] = (a * 255u >> 8) << 24 | r << 16 | g << 8 | b;
+  }
+  return terms;
+}
+
+uint32_t under_coverage(uint32_t source, uint32_t a, uint32_t d) {
+  constexpr uint32_t kRedBlue = 0x00ff00ff;
+  const uint32_t inverse = 255u - a;
+  const uint32_t red_blue = (((d & kRedBlue) * inverse) >> 8) & kRedBlue;
+  const uint32_t alpha_green = (((d >> 8) & kRedBlue) * inverse) & ~kRedBlue;
+  return source + (alpha_green | red_blue);  // no channel carries: each sum stays below 256
+}
+
+// Blends `line`, placed at (x, y), into the ARGB `pixels` within `r` (inside
+// both the line and the pixels), with its colour's `terms` (line_terms):
+// only each row's span is visited, eight coverages at a time where they are
+// all nil or all whole.
+void blend_line(const RenderedLine& line, const std::array<uint32_t, 256>& terms, int x, int y, const Rect& r,
+                uint8_t* pixels, int pitch) {
+  const uint32_t opaque = 0xff000000u | line.color;
+  for (int row = r.y; row < r.bottom(); ++row) {
+    const RenderedLine::Span span = line.rows[static_cast<size_t>(row - y)];
+    const int begin = std::max(r.x, x + span.begin);
+    const int end = std::min(r.right(), x + span.end);
+    if (begin >= end) continue;
+    const uint8_t* coverage = line.coverage.data() + static_cast<ptrdiff_t>(row - y) * line.width - x;
+    auto* dst = reinterpret_cast<uint32_t*>(pixels + row * pitch);
+    auto blend = [&](int from, int to) {
+      for (int col = from; col < to; ++col) {
+        const uint32_t a = coverage[col];
+        if (a == 0xff) {
+          dst[col] = opaque;
+        } else if (a != 0) {
+          dst[col] = under_coverage(terms[a], a, dst[col]);
+        }
+      }
+    };
+    int col = begin;
+    for (; col + 8 <= end; col += 8) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, coverage + col, sizeof eight);
+      if (eight == 0) continue;
+      if (eight == ~uint64_t{0}) {
+        std::fill(dst + col, dst + col + 8, opaque);
+        continue;
+      }
+      // The lowest bit of each byte that is not nil; those pixels alone are visited.
+      uint64_t set = eight | eight >> 4;
+      set |= set >> 2;
+      set |= set >> 1;
+      set &= 0x0101010101010101u;
+      while (set != 0) {
+        const int i = col + std::countr_zero(set) / 8;
+        set &= set - 1;
+        const uint32_t a = coverage[i];
+        dst[i] = a == 0xff ? opaque : under_coverage(terms[a], a, dst[i]);
+      }
+    }
+    blend(col, end);
+  }
+}
+
 // A piece of a split call: a rectangle it covers whole (corner < 0), or one of
 // its corner squares (0 top left, 1 top right, 2 bottom right, 3 bottom left).
 struct RoundedPiece {
@@ -277,15 +354,10 @@ std::vector<RoundedPiece> rounded_pieces(const FrameOp& op, const RoundedShape& 
 
 SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
     : renderer_(renderer), width_(width), height_(height) {
-  frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!frame_) throw sdl_failure("cannot create the frame surface");
-  SDL_SetSurfaceBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
-  cairo_surface_.reset(cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(frame_->pixels), CAIRO_FORMAT_ARGB32, width, height, frame_->pitch));
-  if (cairo_surface_status(cairo_surface_.get()) != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error("cannot create the drawing surface");
-  }
-  cairo_.reset(cairo_create(cairo_surface_.get()));
+  own_frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!own_frame_) throw sdl_failure("cannot create the frame surface");
+  SDL_SetSurfaceBlendMode(own_frame_.get(), SDL_BLENDMODE_NONE);
+  draw_into(own_frame_.get());
   // With blending off the frame's alpha never reaches the window, so cairo's
   // ARGB32 pixels serve as XRGB8888 too: a window in that format then gets the
   // texture row by row, where an ARGB8888 texture is converted pixel by pixel.
@@ -298,14 +370,47 @@ SdlScreen::SdlScreen(SDL_Renderer* renderer, int width, int height)
   SDL_RendererInfo info;
   software_renderer_ =
       SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  retarget();
+}
+
+void SdlScreen::draw_into(SDL_Surface* target) {
+  cairo_.reset();
+  cairo_surface_.reset(cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(target->pixels), CAIRO_FORMAT_ARGB32, width_, height_, target->pitch));
+  if (cairo_surface_status(cairo_surface_.get()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("cannot create the drawing surface");
+  }
+  cairo_.reset(cairo_create(cairo_surface_.get()));
+  frame_ = target;
+  frame_pixels_ = target->pixels;
+  frame_pitch_ = target->pitch;
+}
+
+bool SdlScreen::retarget() {
+  SDL_Surface* target = own_frame_.get();
+  if (window_keeps_pixels()) {
+    // SDL's software renderer draws into this surface and presents it; it
+    // keeps its pixels until the window is resized (an event that marks the
+    // screen dirty). Cairo's ARGB32 serves as the window's XRGB8888 too.
+    SDL_Surface* window = SDL_GetWindowSurface(SDL_RenderGetWindow(renderer_));
+    if (window != nullptr && window->w == width_ && window->h == height_ &&
+        (window->format->format == SDL_PIXELFORMAT_RGB888 ||
+         window->format->format == SDL_PIXELFORMAT_ARGB8888)) {
+      target = window;
+    }
+  }
+  if (target == frame_ && target->pixels == frame_pixels_ && target->pitch == frame_pitch_) return false;
+  draw_into(target);
+  record_.mark_dirty();  // what the new target holds is not the frame on show
+  return true;
 }
 
 void SdlScreen::fill(Color color) { record_.fill(color); }
 
 void SdlScreen::draw_image(const TextImage& image, int x, int y) {
   const auto* sdl_image = dynamic_cast<const SdlTextImage*>(&image);
-  if (sdl_image == nullptr || sdl_image->surface() == nullptr) return;
-  record_.image(sdl_image->shared_surface(), {x, y, image.width(), image.height()});
+  if (sdl_image == nullptr || sdl_image->line() == nullptr) return;
+  record_.image(sdl_image->line(), {x, y, image.width(), image.height()});
 }
 
 void SdlScreen::fill_rounded_rect(const Rect& rect, Color color, int radius) {
@@ -323,6 +428,7 @@ void SdlScreen::stroke_polyline(const std::vector<Point>& points, Color color, i
 void SdlScreen::white_layer(uint8_t alpha) { record_.white_layer(alpha); }
 
 void SdlScreen::rasterize() {
+  if (retarget()) rasterized_ = 0;
   const std::vector<FrameOp>& calls = record_.pending();
   for (; rasterized_ < calls.size(); ++rasterized_) rasterize(calls[rasterized_]);
   cairo_surface_flush(cairo_surface_.get());
@@ -349,17 +455,23 @@ void SdlScreen::rasterize(const FrameOp& op, const Rect* within) {
       cairo_restore(cr);
       break;
     case FrameOp::Kind::kImage: {
-      // SDL's blits know nothing of cairo's clip; they have a clip of their own.
       cairo_surface_flush(cairo_surface_.get());
-      SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
-      if (within != nullptr) {
-        const SDL_Rect clip{within->x, within->y, within->width, within->height};
-        SDL_SetClipRect(frame_.get(), &clip);
+      const Rect bounds{0, 0, width_, height_};
+      const Rect r = intersected(op.rect, within != nullptr ? intersected(*within, bounds) : bounds);
+      if (r.width <= 0 || r.height <= 0) break;
+      if (op.image->surface) {
+        // More than one colour: SDL blends it, within its own clip (it knows nothing of cairo's).
+        SDL_Rect dst{op.rect.x, op.rect.y, op.rect.width, op.rect.height};
+        const SDL_Rect clip{r.x, r.y, r.width, r.height};
+        SDL_SetClipRect(frame_, &clip);
+        SDL_SetSurfaceBlendMode(op.image->surface.get(), SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(op.image->surface.get(), nullptr, frame_, &dst);
+        SDL_SetClipRect(frame_, nullptr);
+      } else {
+        blend_line(*op.image, terms_of(op.image->color), op.rect.x, op.rect.y, r,
+                   static_cast<uint8_t*>(frame_->pixels), frame_->pitch);
       }
-      SDL_SetSurfaceBlendMode(op.image.get(), SDL_BLENDMODE_BLEND);
-      SDL_BlitSurface(op.image.get(), nullptr, frame_.get(), &dst);
-      if (within != nullptr) SDL_SetClipRect(frame_.get(), nullptr);
-      cairo_surface_mark_dirty(cairo_surface_.get());
+      cairo_surface_mark_dirty_rectangle(cairo_surface_.get(), r.x, r.y, r.width, r.height);
       break;
     }
     case FrameOp::Kind::kFillRounded:
@@ -472,6 +584,54 @@ const SdlScreen::Corners& SdlScreen::corners_of(const FrameOp& op, int corner) {
   return corners_.emplace(key, std::move(corners)).first->second;
 }
 
+const std::array<uint32_t, 256>& SdlScreen::terms_of(uint32_t color) {
+  auto found = line_terms_.find(color);
+  if (found != line_terms_.end()) return found->second;
+  if (line_terms_.size() >= kMaxCorners) line_terms_.clear();
+  return line_terms_.emplace(color, line_terms(color)).first->second;
+}
+
+void SdlScreen::rasterize_all(const std::vector<FrameOp>& calls) {
+  // A white layer over a screen filled with one colour and drawn on: every
+  // pixel no call below the layer reaches is still that colour, and becomes
+  // the same colour under the layer, so it is filled with it at once; the
+  // layer is laid only over what the calls below it reach.
+  const auto layer = std::find_if(calls.begin(), calls.end(),
+                                  [](const FrameOp& op) { return op.kind == FrameOp::Kind::kWhiteLayer; });
+  const bool below_is_drawn =
+      layer != calls.end() && calls.front().kind == FrameOp::Kind::kFill &&
+      std::none_of(calls.begin() + 1, layer, [](const FrameOp& op) {
+        return op.kind == FrameOp::Kind::kFill || op.kind == FrameOp::Kind::kWhiteLayer;
+      });
+  if (!below_is_drawn) {
+    for (const FrameOp& op : calls) rasterize(op);
+    return;
+  }
+  const Rect bounds{0, 0, width_, height_};
+  std::vector<Rect> reached;
+  for (auto op = calls.begin() + 1; op != layer; ++op) add_area(reached, reach(*op, bounds));
+  // The ground colour under the layer, as cairo makes it: the layer laid over one pixel of it.
+  const FrameOp& fill = calls.front();
+  const Rect first{0, 0, 1, 1};
+  rasterize(fill, &first);
+  rasterize(*layer, &first);
+  cairo_surface_flush(cairo_surface_.get());
+  const uint32_t layered = *static_cast<const uint32_t*>(frame_->pixels);
+  FrameOp ground = fill;
+  ground.color = {static_cast<uint8_t>(layered >> 16), static_cast<uint8_t>(layered >> 8),
+                  static_cast<uint8_t>(layered)};
+  if ((layered >> 24) != 0xff) {  // not opaque: cannot be painted as a colour; lay the layer everywhere
+    for (const FrameOp& op : calls) rasterize(op);
+    return;
+  }
+  rasterize(ground);
+  letterbox_ = fill.color;
+  for (const Rect& a : reached) rasterize(fill, &a);
+  for (auto op = calls.begin() + 1; op != layer; ++op) rasterize(*op);
+  for (const Rect& a : reached) rasterize(*layer, &a);
+  for (auto op = layer + 1; op != calls.end(); ++op) rasterize(*op);
+}
+
 void SdlScreen::rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas) {
   const Rect bounds{0, 0, width_, height_};
   for (const FrameOp& op : calls) {
@@ -497,6 +657,18 @@ bool SdlScreen::frame_covers_window() const {
 }
 
 void SdlScreen::show(const std::vector<Rect>* areas) {
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  if (frame_ != own_frame_.get()) {
+    // Drawn straight into the window's surface: nothing to upload or copy.
+    if (areas == nullptr) {
+      SDL_UpdateWindowSurface(window);
+    } else {
+      std::vector<SDL_Rect> rects;
+      for (const Rect& a : *areas) rects.push_back({a.x, a.y, a.width, a.height});
+      SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    }
+    return;
+  }
   if (areas == nullptr) {
     SDL_UpdateTexture(texture_.get(), nullptr, frame_->pixels, frame_->pitch);
   } else {
@@ -522,6 +694,7 @@ void SdlScreen::show(const std::vector<Rect>* areas) {
 }
 
 void SdlScreen::present() {
+  if (retarget()) rasterized_ = 0;
   const size_t done = rasterized_;
   rasterized_ = 0;
   // frame_ holds the frame on show; where only a few calls differ, only the
@@ -546,7 +719,11 @@ void SdlScreen::present() {
   }
   const std::vector<FrameOp>& calls = record_.shown();
   if (in_full || (areas.size() == 1 && areas.front() == bounds)) {
-    for (size_t i = done; i < calls.size(); ++i) rasterize(calls[i]);
+    if (done == 0) {
+      rasterize_all(calls);
+    } else {
+      for (size_t i = done; i < calls.size(); ++i) rasterize(calls[i]);
+    }
     cairo_surface_flush(cairo_surface_.get());
     show(nullptr);
     return;
@@ -577,7 +754,9 @@ std::vector<uint32_t> SdlScreen::pixels() {
 
 bool SdlScreen::save_bmp(const std::string& path) {
   rasterize();
-  return SDL_SaveBMP(frame_.get(), path.c_str()) == 0;
+  if (frame_ == own_frame_.get()) return SDL_SaveBMP(frame_, path.c_str()) == 0;
+  const SurfacePtr copy(SDL_ConvertSurfaceFormat(frame_, SDL_PIXELFORMAT_ARGB8888, 0));
+  return copy && SDL_SaveBMP(copy.get(), path.c_str()) == 0;
 }
 
 // ---------------------------------------------------------------------------

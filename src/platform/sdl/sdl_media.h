@@ -2,6 +2,7 @@
 // screen scaled to fit (aspect kept, letterboxed), drawn with cairo and SDL2_ttf.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,11 +18,13 @@
 
 namespace boralmi::sdl {
 
-// One drawing call of a frame; a text image is kept as its rendered surface.
-using FrameOp = DrawCall<SharedSurface>;
+// One drawing call of a frame; a text image is kept as its rendered line.
+using FrameOp = DrawCall<SharedLine>;
 
-// The logical screen: an ARGB frame in memory that cairo and SDL blits draw
-// into, uploaded to a streaming texture when presented. Drawing calls are
+// The logical screen: an ARGB frame that cairo and the text blends draw into.
+// While SDL's software renderer shows it pixel for pixel, the frame is the
+// window's own surface, presented as it is; else a frame in memory, uploaded
+// to a streaming texture and copied, scaled, to the window when presented. Drawing calls are
 // recorded and carried out at present(); a frame made of exactly the calls of
 // the frame on show costs neither drawing nor presenting, and a frame that
 // differs from it in a few calls is drawn, uploaded and copied only within
@@ -70,8 +73,17 @@ class SdlScreen final : public Screen {
   };
   // Those of `op`, whose corners' squares are `corner` pixels a side; made once.
   const Corners& corners_of(const FrameOp& op, int corner);
+  // The first term of text of `color` (0x00RRGGBB) over the frame, by coverage; made once.
+  const std::array<uint32_t, 256>& terms_of(uint32_t color);
+  // Draws every call of `calls`, the whole frame.
+  void rasterize_all(const std::vector<FrameOp>& calls);
   // Draws every call of `calls` that touches `areas`, clipped to them.
   void rasterize_within(const std::vector<FrameOp>& calls, const std::vector<Rect>& areas);
+  // Draws into `target` from now on (the window's surface or own_frame_).
+  void draw_into(SDL_Surface* target);
+  // Points the frame at the window's surface where it can be drawn straight
+  // into, else at own_frame_. True when it moved; the screen is then dirty.
+  bool retarget();
   // Uploads the frame (only `areas` when given) and shows it in the window.
   void show(const std::vector<Rect>* areas);
   // Whether the window shows the logical screen pixel for pixel and keeps
@@ -84,17 +96,21 @@ class SdlScreen final : public Screen {
   int width_;
   int height_;
   Color letterbox_{0, 0, 0};
-  SurfacePtr frame_;
+  SurfacePtr own_frame_;
+  SDL_Surface* frame_ = nullptr;  // own_frame_ or the window's surface (SDL's)
+  void* frame_pixels_ = nullptr;  // frame_'s pixels when cairo was set on them
+  int frame_pitch_ = 0;
   CairoSurfacePtr cairo_surface_;
   CairoPtr cairo_;
   TexturePtr texture_;
   bool software_renderer_ = false;  // SDL's own: draws into the window's surface, which it keeps
-  FrameRecord<SharedSurface> record_;
+  FrameRecord<SharedLine> record_;
   int partial_frames_ = 0;
   // By kind, radius and line width; a screen shows a handful of kinds.
   static constexpr size_t kMaxCorners = 16;
   using CornerKey = std::tuple<FrameOp::Kind, int, int>;
   std::map<CornerKey, Corners> corners_;
+  std::map<uint32_t, std::array<uint32_t, 256>> line_terms_;  // by colour; a screen shows a few
   size_t rasterized_ = 0;  // how many calls of the frame being drawn are already in frame_
 };
 
