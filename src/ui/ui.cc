@@ -148,6 +148,7 @@ void UIRenderer::set_screen(const ScreenConfig& config) {
   bar_height_ = top_bar_height(config.width, config.height);
   font_size_medium_ = config.font_size_medium;
   font_size_small_ = config.font_size_small;
+  guide_rows_.reset();
 }
 
 const Font& UIRenderer::sized_font(int pixel_size) {
@@ -689,7 +690,8 @@ void UIRenderer::draw_result(const ResultLayout& layout, std::string_view title,
 
 // --- the guide --------------------------------------------------------------------
 
-std::vector<UIRenderer::GuideRow> UIRenderer::guide_rows() {
+const std::vector<UIRenderer::GuideRow>& UIRenderer::guide_rows() {
+  if (guide_rows_) return *guide_rows_;
   const int width = width_ - 2 * kGuideMargin;
   const std::vector<std::string> lines = lang.get_license_lines();
   std::vector<GuideRow> rows;
@@ -712,7 +714,8 @@ std::vector<UIRenderer::GuideRow> UIRenderer::guide_rows() {
       }
     }
   }
-  return rows;
+  guide_rows_ = std::move(rows);
+  return *guide_rows_;
 }
 
 int UIRenderer::guide_row_height(const GuideRow& row) {
@@ -733,7 +736,7 @@ int UIRenderer::guide_rows_shown(const std::vector<GuideRow>& rows, int first) {
 }
 
 int UIRenderer::max_license_scroll() {
-  const std::vector<GuideRow> rows = guide_rows();
+  const std::vector<GuideRow>& rows = guide_rows();
   const int count = static_cast<int>(rows.size());
   int first = 0;
   while (first < count && first + guide_rows_shown(rows, first) < count) ++first;
@@ -743,7 +746,7 @@ int UIRenderer::max_license_scroll() {
 void UIRenderer::draw_license(int scroll_offset) {
   if (hooks_) return hooks_->draw_license(scroll_offset);
   draw_centered(screen, *font_large, lang.get_text("guide_title"), colors::BLACK, width_ / 2, 54);
-  const std::vector<GuideRow> rows = guide_rows();
+  const std::vector<GuideRow>& rows = guide_rows();
   const int first = std::clamp(scroll_offset, 0, max_license_scroll());
   const int last = std::min(static_cast<int>(rows.size()), first + guide_rows_shown(rows, first));
   int y = kGuideTop;

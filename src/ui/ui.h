@@ -292,7 +292,8 @@ class UIRenderer {
     int indent;
     bool heading = false;
   };
-  std::vector<GuideRow> guide_rows();
+  // The guide's rows, wrapped to the screen once and kept until the screen changes.
+  const std::vector<GuideRow>& guide_rows();
   int guide_row_height(const GuideRow& row);
   // How many guide rows from `first` on the band between the title and the hint holds.
   int guide_rows_shown(const std::vector<GuideRow>& rows, int first);
@@ -323,10 +324,11 @@ class UIRenderer {
   FontLoader load_font_;
   std::map<int, std::unique_ptr<Font>> other_fonts_;  // by pixel size; never emptied
   std::unique_ptr<RendererHooks> hooks_;
-  std::optional<bool> reading_switch_;      // the menu's switch of reading aloud, where shown
-  std::optional<std::string> menu_player_;  // see set_menu_player
-  std::vector<std::string> player_labels_;  // of the kPlayer buttons last placed
-  bool move_offered_ = false;               // see set_move_offered
+  std::optional<bool> reading_switch_;               // the menu's switch of reading aloud, where shown
+  std::optional<std::string> menu_player_;           // see set_menu_player
+  std::vector<std::string> player_labels_;           // of the kPlayer buttons last placed
+  std::optional<std::vector<GuideRow>> guide_rows_;  // see guide_rows
+  bool move_offered_ = false;                        // see set_move_offered
 };
 
 }  // namespace boralmi
