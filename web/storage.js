@@ -147,16 +147,16 @@
   // file in the program's memory file system always holds the header and these
   // rows (once it has had a row: only the header when every row has moved away).
   class Log {
-    constructor(folder, player, kind, spec, files) {
+    constructor(folder, player, kind, logKind, files) {
       this.kind = kind;       // the index of its log among the mounted ones
       this.player = player;   // '' for the unnamed player
-      this.file = spec.file;
+      this.file = logKind.file;
       this.folder = folder;
-      this.path = `${folder}/${spec.file}`;
-      this.header = spec.header;
-      const columns = parseRecord(spec.header) || [];
+      this.path = `${folder}/${logKind.file}`;
+      this.header = logKind.header;
+      const columns = parseRecord(logKind.header) || [];
       this.columns = columns.length;
-      this.timeColumn = columns.indexOf(spec.timeColumn);
+      this.timeColumn = columns.indexOf(logKind.timeColumn);
       this.files = files;
       this.items = [];        // {key, id, row}; key null until the store confirms the row
       this.ids = new Map();   // id -> item
@@ -289,7 +289,7 @@
     channel: null,
   };
 
-  const kindOf = (file) => store.kinds.findIndex((spec) => spec.file === file);
+  const kindOf = (file) => store.kinds.findIndex((logKind) => logKind.file === file);
   const folderOf = (player) => (player ? `${store.dir}/${PLAYERS}/${player}` : store.dir);
   // Whose a record is: '' for the unnamed player, null for a name that no folder can have.
   const ownerOf = (value) => {
@@ -302,7 +302,7 @@
   function logsOf(player) {
     let logs = store.players.get(player);
     if (!logs) {
-      logs = store.kinds.map((spec, kind) => new Log(folderOf(player), player, kind, spec, store.files));
+      logs = store.kinds.map((logKind, kind) => new Log(folderOf(player), player, kind, logKind, store.files));
       store.players.set(player, logs);
     }
     return logs;
@@ -373,7 +373,7 @@
       };
       req.onsuccess = () => {
         const db = req.result;
-        const missing = [META, ...store.kinds.map((spec) => spec.file)].some((name) => !db.objectStoreNames.contains(name));
+        const missing = [META, ...store.kinds.map((logKind) => logKind.file)].some((name) => !db.objectStoreNames.contains(name));
         if (!missing) return resolve(db);
         db.close();
         openDatabase(db.version + 1).then(resolve, reject);
@@ -403,7 +403,7 @@
     if (!store.db) return Promise.resolve();
     let tx;
     try {
-      tx = store.db.transaction([META, ...store.kinds.map((spec) => spec.file)], 'readonly');
+      tx = store.db.transaction([META, ...store.kinds.map((logKind) => logKind.file)], 'readonly');
     } catch (e) {
       return Promise.resolve();
     }
@@ -415,10 +415,10 @@
     meta.onsuccess = () => {
       merges = meta.result || 0;
       all = merges !== store.merges;
-      store.kinds.forEach((spec, kind) => {
+      store.kinds.forEach((logKind, kind) => {
         const last = store.lastSeen[kind];
         const range = !all && last !== null ? IDBKeyRange.lowerBound(last, true) : undefined;
-        const os = tx.objectStore(spec.file);
+        const os = tx.objectStore(logKind.file);
         read.push({ kind, keys: os.getAllKeys(range), values: os.getAll(range) });
       });
     };

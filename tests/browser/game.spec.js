@@ -384,7 +384,7 @@ test.describe('dialogs', () => {
     await expect(page.locator('#modal-guide p')).toHaveText(guide.filter((line) => line !== '' && !headings.includes(line)));
     const size = (sel) => page.locator(sel).first().evaluate((el) => parseFloat(getComputedStyle(el).fontSize));
     expect(await size('#modal-guide h2')).toBeGreaterThan(await size('#modal-guide p'));
-    // With a keyboard the lines about keys show (a touch screen hides them: access.spec).
+    // With a keyboard the lines about keys show (a touch screen hides them: see access.spec.js).
     expect(keyLines.length).toBeGreaterThan(0);
     await expect(page.locator('#modal-guide .keys-only')).toHaveText(keyLines.map((i) => guide[i]));
     await expect(page.locator('#modal-guide .keys-only').first()).toBeVisible();
