@@ -577,7 +577,7 @@
   function modalFocusTarget() {
     if (!ui.form.hidden) return ui.name;
     const choices = [...ui.choices.querySelectorAll('button')];
-    if (choices.length) return choices[Math.max(0, Math.min(state.modalFocus, choices.length - 1))] || choices[0];
+    if (choices.length) return choices[Math.max(0, Math.min(state.modalFocus, choices.length - 1))];
     return ui.primary;
   }
 

@@ -174,9 +174,9 @@ class UIRenderer {
   std::vector<PlacedButton> menu_buttons();
   // The switch's state for the menu; nothing: the menu has no switch.
   void set_reading_switch(std::optional<bool> on) { reading_switch_ = on; }
-  // Who plays, for the menu: nothing where the menu has no players (the
-  // page's), "" for the unnamed player, else the name, shown large ("김영희 님")
-  // with the button "다른 사람" among the menu's.
+  // Who plays, for the menu: "" for the unnamed player, else the name, shown
+  // large ("김영희 님"); either way with the button "다른 사람" among the menu's
+  // (nothing: a menu without players).
   void set_menu_player(std::optional<std::string> name) { menu_player_ = std::move(name); }
 
   // The players screen: `title`, `notice` under it (where not empty), a button

@@ -551,9 +551,9 @@ constexpr std::pair<ScreenButton, std::string_view> kButtonNames[] = {
     {ScreenButton::kCancel, "cancel"},
 };
 
-// A whole number of at most four digits, or nothing.
-std::optional<int> small_number(std::string_view text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
+// A whole number of at most `digits` digits, or nothing.
+std::optional<int> small_number(std::string_view text, size_t digits) {
+  if (text.empty() || text.size() > digits) return std::nullopt;
   int n = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -573,7 +573,7 @@ std::optional<PageAction> parse_press(std::string_view rest) {
       return PageAction{.kind = PageAction::Kind::kPress, .button = button};
     }
     if (space == std::string_view::npos) return std::nullopt;
-    const std::optional<int> index = small_number(rest.substr(space + 1));
+    const std::optional<int> index = small_number(rest.substr(space + 1), 4);
     if (!index) return std::nullopt;
     return PageAction{.kind = PageAction::Kind::kPress, .option = *index, .button = button};
   }
@@ -629,15 +629,12 @@ std::optional<PageAction> parse_page_action(std::string_view action) {
   if (!action.starts_with(kAnswerWord)) return std::nullopt;
   action.remove_prefix(kAnswerWord.size());
   const size_t space = action.find(' ');
-  if (space == 0 || space == std::string_view::npos || space > 2) return std::nullopt;
-  int index = 0;
-  for (const char c : action.substr(0, space)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    index = index * 10 + (c - '0');
-  }
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::optional<int> index = small_number(action.substr(0, space), 2);
+  if (!index) return std::nullopt;
   const std::string_view input = action.substr(space + 1);
   for (const AnswerInput kind : {AnswerInput::kKeyboard, AnswerInput::kMouse, AnswerInput::kTouch}) {
-    if (input == input_name(kind)) return PageAction{.kind = Kind::kAnswer, .option = index, .input = kind};
+    if (input == input_name(kind)) return PageAction{.kind = Kind::kAnswer, .option = *index, .input = kind};
   }
   return std::nullopt;
 }

@@ -121,6 +121,18 @@ async function leaveGame(page) {
   await expect(page.locator('#menu')).toBeVisible();
 }
 
+// Holds the program's wasm file back until the returned function is called:
+// the page as a slow network leaves it before the program runs.
+async function holdProgram(page) {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route(/boralmi\.wasm/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  return release;
+}
+
 // Lets the page run `count` display frames.
 async function frames(page, count) {
   await page.evaluate((n) => new Promise((resolve) => {
@@ -150,5 +162,5 @@ async function canvasCount(page, { x, y, w, h }, colour) {
 
 module.exports = {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
-  leaveGame, canvasPixel, canvasCount, frames, blocksOf, blockLocator,
+  leaveGame, canvasPixel, canvasCount, frames, blocksOf, blockLocator, holdProgram,
 };

@@ -2,7 +2,7 @@
 // (scripts/make-site writes them in), so its menu has its words before the
 // program runs: the same words the program's first state hands over.
 const { test, expect } = require('@playwright/test');
-const { recordStates } = require('./helpers');
+const { recordStates, holdProgram } = require('./helpers');
 
 // Every element's text by the key it names in data-text, and every label by data-text-label.
 const pageWords = () => {
@@ -15,12 +15,7 @@ const pageWords = () => {
 };
 
 test('the menu has the words of the first state before the program runs', async ({ page }) => {
-  let release;
-  const held = new Promise((resolve) => { release = resolve; });
-  await page.route(/boralmi\.wasm/, async (route) => {
-    await held;
-    await route.continue();
-  });
+  const release = await holdProgram(page);
   await recordStates(page);
   await page.goto(process.env.BORALMI_WEB_URL);
   const before = await page.evaluate(pageWords);

@@ -9,7 +9,7 @@ const path = require('path');
 const { serve } = require('../../scripts/serve-web');
 const { siteDir } = require('./global-setup');
 const { watchNetwork } = require('./network');
-const { recordStates, startGame, answerWithEnter, leaveGame, frames } = require('./helpers');
+const { recordStates, startGame, answerWithEnter, leaveGame, frames, holdProgram } = require('./helpers');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const LOADING = '불러오는 중입니다…';
@@ -39,12 +39,7 @@ test.describe('loading', () => {
   test('the menu says it is loading, with its buttons off, until the game can start', async ({ page }) => {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    await page.route(/boralmi\.wasm/, async (route) => {
-      await held;
-      await route.continue();
-    });
+    const release = await holdProgram(page);
     await recordStates(page);
     await page.goto(process.env.BORALMI_WEB_URL);
     await expect(page.locator('#load-status')).toHaveText(LOADING);
