@@ -39,7 +39,7 @@
     blocks: $('blocks'), toast: $('toast'), menu: $('menu'), start: $('start'), guide: $('guide'),
     modal: $('modal'), kicker: $('modal-kicker'), title: $('modal-title'), body: $('modal-body'),
     lines: $('modal-lines'), guideText: $('modal-guide'), primary: $('modal-primary'), secondary: $('modal-secondary'),
-    download: $('download'), logStatus: $('log-status'), loadStatus: $('load-status'), reload: $('reload'),
+    download: $('download'), logStatus: $('log-status'), reload: $('reload'),
     progress: $('progress'), progressText: $('modal-progress'), print: $('modal-print'),
     downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
     logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
@@ -185,8 +185,9 @@
 
   // --- loading -------------------------------------------------------------
 
-  // The menu says it is loading, with its buttons off until the game hands
-  // over its first state: from then on it takes "start".
+  // The menu says it is loading (in its log's status line), with its buttons
+  // off until the game hands over its first state: from then on it takes
+  // "start", and the status line speaks of the logs.
   let loadState = 'loading';
 
   function loaded() {
@@ -197,14 +198,18 @@
     ui.guide.disabled = false;
     ui.progress.disabled = false;
     ui.players.disabled = false;
-    ui.loadStatus.hidden = true;
+    ui.reading.disabled = false;
+    [ui.download, ui.downloadAnswers, ui.downloadAll, ui.loadLogs].forEach((button) => { button.disabled = false; });
+    ui.logStatus.classList.remove('loading');
+    showLogStatus();
+    keepOffline();
   }
 
   function loadFailed() {
     if (loadState !== 'loading') return;
     loadState = 'failed';
-    ui.loadStatus.textContent = ui.loadStatus.dataset.failed;
-    ui.loadStatus.classList.add('failed');
+    ui.logStatus.textContent = ui.logStatus.dataset.failed;
+    ui.logStatus.classList.add('failed');
     ui.reload.hidden = false;
   }
 
@@ -399,7 +404,8 @@
     if (!texts) return;
     pageTexts = texts;
     document.querySelectorAll('[data-text]').forEach((el) => {
-      el.textContent = pageText(el.dataset.text);
+      const text = pageText(el.dataset.text);
+      if (el.textContent !== text) el.textContent = text;
     });
     document.querySelectorAll('[data-text-label]').forEach((el) => {
       el.setAttribute('aria-label', pageText(el.dataset.textLabel));
@@ -495,7 +501,8 @@
     ui.readAgain.hidden = !(s.readingOn && s.hudVisible);
     // Who plays, named large in the menu.
     ui.menuPlayer.hidden = !s.menuPlayer;
-    ui.menuPlayer.textContent = s.menuPlayer || '';
+    if (ui.menuPlayer.textContent !== (s.menuPlayer || '')) ui.menuPlayer.textContent = s.menuPlayer || '';
+    if (s.menuVisible) keepMenuLook(s);
     renderBlocks(s);
     // The message is shown by the blocks; the toast announces it to screen readers.
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
@@ -669,7 +676,21 @@
   // --- logs: their status, the downloads and the backup (web/storage.js) -----
 
   const logStore = window.BoralmiLogStore;
+  // The texts the status line may say by itself lie unseen in its place, so
+  // that it is as high as the longest of them from the first paint: the menu
+  // above it does not move when the store answers.
+  const unseen = (text, className) => {
+    const p = document.createElement('p');
+    p.className = `${className} unseen`;
+    p.setAttribute('aria-hidden', 'true');
+    p.textContent = text;
+    return p;
+  };
+  ui.logStatus.parentElement.append(unseen(ui.logStatus.textContent, 'loading'),
+                                    ...logStore.STATUS_TEXTS.map((text) => unseen(text, 'hint')));
+  // Until the game can start, the line says it is loading.
   function showLogStatus() {
+    if (loadState !== 'ready') return;
     ui.logStatus.textContent = logStore.statusText();
   }
   window.addEventListener('tavunsessionlog', showLogStatus);
@@ -701,12 +722,78 @@
     if (file) logStore.importFile(file, folder()).then((text) => sayAboutLogs(text));
   });
 
-  // Ask for the Korean pieces of the face early; the game waits for them. The
-  // first screens use two weights; the third (the past games' dates and table
-  // heads) comes when the past games first show.
-  if (document.fonts && document.fonts.load) {
-    ['400', '800'].forEach((w) => document.fonts.load(`${w} 32px "Boralmi Gothic"`, '가A1').catch(() => {}));
+  // --- the menu as it was last -------------------------------------------------
+
+  // What the menu showed the last time (who plays, the reading switch), so
+  // that the next visit shows it from its first paint and nothing moves when
+  // the game's first state says the same. Only a hint: the game's state decides.
+  const MENU_LOOK = 'boralmi:menu';
+  let menuLook = '';
+  function keepMenuLook(s) {
+    const look = JSON.stringify({ player: s.menuPlayer || '', reading: Boolean(s.readingOffered),
+                                  readingOn: Boolean(s.readingOn) });
+    if (look === menuLook) return;
+    menuLook = look;
+    try {
+      window.localStorage.setItem(MENU_LOOK, look);
+    } catch (e) {
+      // Not kept: the next visit's menu may move once.
+    }
   }
+  try {
+    const look = JSON.parse(window.localStorage.getItem(MENU_LOOK));
+    if (look && typeof look.player === 'string') {
+      ui.menuPlayer.textContent = look.player;
+      ui.menuPlayer.hidden = look.player === '';
+      ui.reading.hidden = !look.reading;
+      ui.reading.setAttribute('aria-checked', String(Boolean(look.readingOn)));
+      ui.readingOn.hidden = !look.readingOn;
+      ui.readingOff.hidden = Boolean(look.readingOn);
+    }
+  } catch (e) {
+    // Nothing kept, or not readable: the menu as the page has it.
+  }
+
+  // --- the program ---------------------------------------------------------------
+
+  // The menu's words show at the first paint, in the face the style sheet
+  // carries for them. The program, and the full face the game draws and
+  // measures with, are asked for once those words are on the screen: on a slow
+  // network they would hold that first paint back. The game waits for the
+  // face's two weights of its first screens; the third (the past games' dates
+  // and table heads) comes when the past games first show.
+  const programScript = document.querySelector('script[data-program]');
+  let programAsked = false;
+  function askForProgram() {
+    if (programAsked) return;
+    programAsked = true;
+    const faces = document.fonts && document.fonts.load
+      ? Promise.all(['400', '800'].map((w) => document.fonts.load(`${w} 32px "Boralmi Gothic"`, '\uAC00A1')))
+      : Promise.resolve();
+    const faceIn = () => frame.classList.add('face');
+    faces.then(faceIn, faceIn);
+    // The program's file comes beside its script, not after it.
+    const file = document.createElement('link');
+    Object.assign(file, { rel: 'preload', as: 'fetch', type: 'application/wasm', crossOrigin: 'anonymous',
+                          href: programScript.dataset.programFile });
+    const script = document.createElement('script');
+    script.src = programScript.dataset.program;
+    document.head.append(file, script);
+  }
+  // The words show once their face is in (style.css), and are on the screen
+  // two display frames later (a hidden page has no frames: the timer then asks
+  // all the same). A face that does not come holds nothing back for long.
+  const showWords = () => {
+    frame.classList.add('words');
+    requestAnimationFrame(() => requestAnimationFrame(askForProgram));
+    setTimeout(askForProgram, 1000);
+  };
+  const firstFace = document.fonts && document.fonts.load
+    ? Promise.all(['400', '800'].map((w) => document.fonts.load(`${w} 32px "Boralmi Gothic First"`, '\uBCF4')))
+    : Promise.resolve();
+  const FACE_WAIT_MS = 1000;
+  Promise.race([firstFace, new Promise((resolve) => { setTimeout(resolve, FACE_WAIT_MS); })])
+    .then(showWords, showWords);
 
   // A game still in progress when the page goes away is logged as "stopped".
   // When the browser brings the page back from its back/forward cache, that
@@ -718,20 +805,24 @@
     if (e.persisted) callGame('_boralmi_page_restored');
   });
 
-  // Keeps the page, the program and its face for visits without a network.
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  // Keeps the page, the program and its face for visits without a network:
+  // once the game runs, so that the worker's copying of every file does not
+  // share a slow network with the program's first load.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    const register = () => navigator.serviceWorker.register('sw.js').catch(() => {});
+    if (document.readyState === 'complete') register();
+    else window.addEventListener('load', register);
   }
 
   window.Module = {
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    // The program's file by the address the page preloads it at (with its content stamp).
+    // The program's file by the address the page names it at (with its content stamp).
     locateFile(name, prefix) {
-      const preload = [...document.querySelectorAll('link[rel="preload"]')]
-        .find((link) => link.getAttribute('href').split('?')[0] === name);
-      return preload ? preload.href : prefix + name;
+      const address = programScript.dataset.programFile;
+      return address.split('?')[0] === name ? new URL(address, document.baseURI).href : prefix + name;
     },
     onAbort: loadFailed,
     onRuntimeInitialized: () => { gameRunning = true; },

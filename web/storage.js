@@ -1024,6 +1024,8 @@
 
   // --- what the page offers -----------------------------------------------------
 
+  // What the status line may say by itself, before any press: statusText's texts.
+  const STATUS_TEXTS = [TEXTS.loading, TEXTS.notKept, TEXTS.notWritten, TEXTS.mayBeDeleted, TEXTS.kept];
   function statusText() {
     if (store.state === 'loading') return TEXTS.loading;
     if (store.state === 'unavailable') return TEXTS.notKept;
@@ -1196,7 +1198,7 @@
   }
 
   window.BoralmiLogStore = {
-    TEXTS, mount, append, keepFiles, moveRows, refresh, statusText, download, downloadAll, importFile,
+    TEXTS, STATUS_TEXTS, mount, append, keepFiles, moveRows, refresh, statusText, download, downloadAll, importFile,
     state: () => ({ loading: 0, ready: 1, unavailable: 2 })[store.state],
     // For tests of the parts that need no page.
     splitRecords, parseRecord,

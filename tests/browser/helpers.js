@@ -121,12 +121,35 @@ async function leaveGame(page) {
   await expect(page.locator('#menu')).toBeVisible();
 }
 
+const choice = (page, text) => page.locator('#modal-choices button', { hasText: text });
+
+// Opens the players' list from the menu.
+async function openPlayers(page) {
+  await settle(page);
+  await page.locator('#players').click();
+  await expect(page.locator('#modal-title')).toHaveText('누가 하시나요?');
+  await settle(page);
+}
+
+// Adds a player through the list and its form; the menu then names them.
+async function addPlayer(page, name, code = '') {
+  await openPlayers(page);
+  await choice(page, '새 사람 추가').click();
+  await expect(page.locator('#player-name')).toBeFocused();
+  await settle(page);
+  await page.locator('#player-name').fill(name);
+  await page.locator('#player-code').fill(code);
+  await page.keyboard.press('Enter');
+  await expect(page.locator('#menu-player')).toHaveText(`${name} 님`);
+}
+
 // Holds the program's wasm file back until the returned function is called:
-// the page as a slow network leaves it before the program runs.
-async function holdProgram(page) {
+// the page as a slow network leaves it before the program runs. With
+// { face: true } the page's face files are held back with it.
+async function holdProgram(page, { face = false } = {}) {
   let release;
   const held = new Promise((resolve) => { release = resolve; });
-  await page.route(/boralmi\.wasm/, async (route) => {
+  await page.route(face ? /boralmi\.wasm|fonts\/boralmi-gothic-/ : /boralmi\.wasm/, async (route) => {
     await held;
     await route.continue();
   });
@@ -162,5 +185,5 @@ async function canvasCount(page, { x, y, w, h }, colour) {
 
 module.exports = {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
-  leaveGame, canvasPixel, canvasCount, frames, blocksOf, blockLocator, holdProgram,
+  leaveGame, canvasPixel, canvasCount, frames, blocksOf, blockLocator, holdProgram, choice, openPlayers, addPlayer,
 };

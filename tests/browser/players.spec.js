@@ -5,7 +5,8 @@
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
 const path = require('path');
-const { openGame, settle, startGame, answerWithEnter, lastState, leaveGame } = require('./helpers');
+const { openGame, settle, startGame, answerWithEnter, lastState, leaveGame, choice, openPlayers, addPlayer } =
+  require('./helpers');
 
 const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
 
@@ -13,28 +14,6 @@ function today() {
   const d = new Date();
   const two = (n) => String(n).padStart(2, '0');
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
-}
-
-const choice = (page, text) => page.locator('#modal-choices button', { hasText: text });
-
-// Opens the players' list from the menu.
-async function openPlayers(page) {
-  await settle(page);
-  await page.locator('#players').click();
-  await expect(page.locator('#modal-title')).toHaveText('누가 하시나요?');
-  await settle(page);
-}
-
-// Adds a player through the list and its form; the menu then names them.
-async function addPlayer(page, name, code = '') {
-  await openPlayers(page);
-  await choice(page, '새 사람 추가').click();
-  await expect(page.locator('#player-name')).toBeFocused();
-  await settle(page);
-  await page.locator('#player-name').fill(name);
-  await page.locator('#player-code').fill(code);
-  await page.keyboard.press('Enter');
-  await expect(page.locator('#menu-player')).toHaveText(`${name} 님`);
 }
 
 async function choosePlayer(page, name) {

@@ -42,7 +42,7 @@ test.describe('loading', () => {
     const release = await holdProgram(page);
     await recordStates(page);
     await page.goto(process.env.BORALMI_WEB_URL);
-    await expect(page.locator('#load-status')).toHaveText(LOADING);
+    await expect(page.locator('#log-status')).toHaveText(LOADING);
     await expect(page.locator('#start')).toBeDisabled();
     await expect(page.locator('#guide')).toBeDisabled();
     await frames(page, 30);
@@ -54,7 +54,7 @@ test.describe('loading', () => {
     await frames(page, 5);
     release();
     await expect(page.locator('#start')).toBeEnabled();
-    await expect(page.locator('#load-status')).toBeHidden();
+    await expect(page.locator('#log-status')).not.toHaveText(LOADING);
     await startGame(page);
     expect(errors).toEqual([]);
   });
@@ -67,7 +67,7 @@ test.describe('loading', () => {
     test(`a clear message when ${what}`, async ({ page }) => {
       await page.route(pattern, answer);
       await page.goto(process.env.BORALMI_WEB_URL);
-      await expect(page.locator('#load-status')).toHaveText(/^게임을 불러오지 못했습니다\. /);
+      await expect(page.locator('#log-status')).toHaveText(/^게임을 불러오지 못했습니다\. /);
       await expect(page.locator('#reload')).toBeVisible();
       await expect(page.locator('#start')).toBeDisabled();
       await page.unroute(pattern);

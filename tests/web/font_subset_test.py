@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The site's cut-down face has a glyph, in every weight, for every character of
-every text the game and the page can show.
+every text the game and the page can show; and the first face of the menu's
+words, in the site's style sheet, has one for every character it is declared for.
 
 The texts are found in the sources on their own terms: the string literals of
 the program (src/, comments left out), the string and template literals of the
@@ -8,6 +9,8 @@ page's scripts, the page's own text and attribute values, and printable ASCII
 (digits, the Latin letters of key names, punctuation), which numbers and won
 amounts are made of. Usage: font_subset_test.py [SITE_DIR] (default build-web/).
 """
+import base64
+import io
 import os
 import re
 import sys
@@ -123,6 +126,33 @@ class FaceCoversShownTexts(unittest.TestCase):
             self.assertIn('NAVER', names.getDebugName(13).upper())
             # Far fewer glyphs than the 20,000 of the whole face.
             self.assertLess(len(font.getGlyphOrder()), 1500, weight)
+
+
+class FirstFaceOfTheMenu(unittest.TestCase):
+    """The first face of the menu's words, written into the site's style sheet."""
+
+    def faces(self):
+        sheet = (SITE / 'style.css').read_text(encoding='utf-8')
+        rules = re.findall(r'@font-face \{ font-family: "Boralmi Gothic First"; font-weight: (\d+);.*?'
+                           r'unicode-range: ([^;]+);.*?base64,([A-Za-z0-9+/=]+)', sheet, flags=re.S)
+        self.assertEqual(sorted(int(weight) for weight, _, _ in rules), [400, 800], 'the first face in two weights')
+        for weight, ranges, data in rules:
+            points = set()
+            for part in ranges.split(','):
+                first, _, last = part.strip()[2:].partition('-')
+                points.update(range(int(first, 16), int(last or first, 16) + 1))
+            yield int(weight), points, TTFont(io.BytesIO(base64.b64decode(data)))
+
+    def test_each_weight_has_a_glyph_for_its_whole_range_and_its_licence(self):
+        for weight, points, font in self.faces():
+            cmap = font.getBestCmap()
+            self.assertEqual(sorted(p for p in points if p not in cmap), [], weight)
+            self.assertIn(ord('보'), points, weight)
+            names = font['name']
+            self.assertEqual(names.getDebugName(16), 'Boralmi Gothic First', weight)
+            self.assertIn('SIL OPEN FONT LICENSE', names.getDebugName(13), weight)
+            # A few hundred glyphs at most: it is carried by every first paint.
+            self.assertLess(len(font.getGlyphOrder()), 300, weight)
 
 
 if __name__ == '__main__':

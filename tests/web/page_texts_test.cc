@@ -61,14 +61,15 @@ TEST(PageTexts, ThePageAsksOnlyForTheTextsItIsSentAndTheTableHasThemAll) {
 }
 
 // What shows before the program loads stays in the page: its title and
-// description, the loading and load-failure messages and the reload button;
-// and the log storage's status, which the page's storage part words and keeps.
+// description, the loading and load-failure messages (the log's status line
+// says them until the game can start) and the reload button; the log
+// storage's status is worded by the page's storage part.
 TEST(PageTexts, ThePageWordsOnlyWhatShowsBeforeTheProgramLoads) {
   const std::string html = read_page_file("index.html");
   std::vector<std::string> lines;
   for (const auto& [word, line] : korean_lines(html)) lines.push_back(line);
-  const std::vector<std::string> allowed = {"<title>",      "name=\"description\"", "id=\"load-status\"",
-                                            "data-failed=", "id=\"reload\"",        "id=\"log-status\""};
+  const std::vector<std::string> allowed = {"<title>", "name=\"description\"",
+                                            "data-failed=", "id=\"reload\"", "id=\"log-status\""};
   for (const std::string& line : lines) {
     EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(),
                             [&](const std::string& mark) { return line.find(mark) != std::string::npos; }))
