@@ -756,22 +756,32 @@
 
   // --- the program ---------------------------------------------------------------
 
-  // The menu's words show at the first paint, in the face the style sheet
-  // carries for them. The program, and the full face the game draws and
-  // measures with, are asked for once those words are on the screen: on a slow
-  // network they would hold that first paint back. The game waits for the
-  // face's two weights of its first screens; the third (the past games' dates
-  // and table heads) comes when the past games first show.
+  // The menu's words show at the first paint, in the face's first part, which
+  // the style sheet carries. The program, and the face's files the game draws
+  // and measures with, are asked for once those words are on the screen: on a
+  // slow network they would hold that first paint back. The game waits for
+  // the face's two weights of its first screens; the third (the past games'
+  // dates and table heads) comes when the past games first show.
+  const FACE = 'Boralmi Gothic';
+  const WHOLE_RANGE = 'U+0-10FFFF';
+  // Loads the parts of the page's face in these weights that `which` picks.
+  function loadFace(weights, which) {
+    const parts = [];
+    if (document.fonts && typeof document.fonts.forEach === 'function') {
+      document.fonts.forEach((f) => {
+        if (f.family.replace(/"/g, '') === FACE && weights.includes(f.weight) && which(f)) parts.push(f);
+      });
+    }
+    return Promise.all(parts.map((f) => f.load()));
+  }
+  const firstPart = (f) => f.unicodeRange.toUpperCase() !== WHOLE_RANGE;
   const programScript = document.querySelector('script[data-program]');
   let programAsked = false;
   function askForProgram() {
     if (programAsked) return;
     programAsked = true;
-    const faces = document.fonts && document.fonts.load
-      ? Promise.all(['400', '800'].map((w) => document.fonts.load(`${w} 32px "Boralmi Gothic"`, '\uAC00A1')))
-      : Promise.resolve();
     const faceIn = () => frame.classList.add('face');
-    faces.then(faceIn, faceIn);
+    loadFace(['400', '800'], () => true).then(faceIn, faceIn);
     // The program's file comes beside its script, not after it.
     const file = document.createElement('link');
     Object.assign(file, { rel: 'preload', as: 'fetch', type: 'application/wasm', crossOrigin: 'anonymous',
@@ -788,11 +798,8 @@
     requestAnimationFrame(() => requestAnimationFrame(askForProgram));
     setTimeout(askForProgram, 1000);
   };
-  const firstFace = document.fonts && document.fonts.load
-    ? Promise.all(['400', '800'].map((w) => document.fonts.load(`${w} 32px "Boralmi Gothic First"`, '\uBCF4')))
-    : Promise.resolve();
   const FACE_WAIT_MS = 1000;
-  Promise.race([firstFace, new Promise((resolve) => { setTimeout(resolve, FACE_WAIT_MS); })])
+  Promise.race([loadFace(['400', '800'], firstPart), new Promise((resolve) => { setTimeout(resolve, FACE_WAIT_MS); })])
     .then(showWords, showWords);
 
   // A game still in progress when the page goes away is logged as "stopped".

@@ -1,6 +1,6 @@
 // The menu as a slow network first shows it: its words at the first paint, in
-// the first face the style sheet carries for them, before the program and the
-// page's full face are fetched; and nothing on it moves when they arrive, when
+// the face's first part that the style sheet carries, before the program and
+// the face's files are fetched; and nothing on it moves when they arrive, when
 // the log store answers and when the game's first state fills it in.
 const { test, expect } = require('@playwright/test');
 const { holdProgram, frames, addPlayer, openGame } = require('./helpers');
@@ -36,7 +36,7 @@ const menuBoxes = () => {
   return boxes;
 };
 
-// Opens the page with the program and the full face held back, until its words show.
+// Opens the page with the program and the face's files held back, until its words show.
 async function openHeld(page) {
   await recordShifts(page);
   const release = await holdProgram(page, { face: true });
@@ -46,13 +46,13 @@ async function openHeld(page) {
   return release;
 }
 
-// Lets the program and the face in, and waits for the game's first state, the
-// whole face and the log store's word.
+// Lets the program and the face in, and waits for the game's first state, every
+// part of the face and the log store's word.
 async function arrive(page, release) {
   release();
   await expect(page.locator('#start')).toBeEnabled();
-  await page.waitForFunction(() => document.fonts.status === 'loaded' &&
-    document.fonts.check('400 20px "Boralmi Gothic"', '가') && document.fonts.check('800 20px "Boralmi Gothic"', '가'));
+  // (The third weight comes with the past games.)
+  await page.waitForFunction(() => [...document.fonts].every((f) => f.weight === '700' || f.status === 'loaded'));
   await expect(page.locator('#log-status')).not.toHaveText(LOADING);
   await frames(page, 10);
 }
@@ -86,7 +86,7 @@ test('a player who played last has their line from the first paint, named there 
 
   const release = await openHeld(page);
   await expect(page.locator('#menu-player')).toHaveText('김영희 님');
-  await expect(page.locator('#menu-player')).toBeHidden();  // a name waits for the full face
+  await expect(page.locator('#menu-player')).toBeHidden();  // a name waits for the face's files
   const before = await page.evaluate(menuBoxes);
   expect(Object.keys(before)).toContain('/menu-player');
   await arrive(page, release);
@@ -95,9 +95,9 @@ test('a player who played last has their line from the first paint, named there 
   expect(await page.evaluate(() => window.__shifts)).toEqual([]);
 });
 
-// What the page lays out before the program runs must not wait for the full
-// face: each character of it, in its weight, is in the first face.
-test('every character the menu lays out before the program runs is in the first face of its weight', async ({ page }) => {
+// What the page lays out before the program runs must not wait for the face's
+// files: each character of it, in its weight, is in the face's first part.
+test("every character the menu lays out before the program runs is in the face's first part of its weight", async ({ page }) => {
   const release = await holdProgram(page, { face: true });
   await page.goto(process.env.BORALMI_WEB_URL, { waitUntil: 'commit' });
   await page.waitForFunction(() => document.getElementById('frame').classList.contains('words'));
@@ -108,7 +108,9 @@ test('every character the menu lays out before the program runs is in the first 
     });
     const faces = {};
     document.fonts.forEach((f) => {
-      if (f.family.replace(/"/g, '') === 'Boralmi Gothic First') faces[f.weight] = points(f.unicodeRange);
+      if (f.family.replace(/"/g, '') === 'Boralmi Gothic' && f.unicodeRange !== 'U+0-10FFFF') {
+        faces[f.weight] = points(f.unicodeRange);
+      }
     });
     const texts = [];
     const walker = document.createTreeWalker(document.getElementById('menu'), NodeFilter.SHOW_TEXT);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The site's cut-down face has a glyph, in every weight, for every character of
-every text the game and the page can show; and the first face of the menu's
-words, in the site's style sheet, has one for every character it is declared for.
+every text the game and the page can show: in its file, or in its first part
+(the menu's words before the program runs, in the site's style sheet), which
+has a glyph for every character it is declared for and none that the file has.
 
 The texts are found in the sources on their own terms: the string literals of
 the program (src/, comments left out), the string and template literals of the
@@ -98,6 +99,21 @@ def shown_texts():
     yield 'printable ASCII', ''.join(chr(c) for c in range(0x21, 0x7F))
 
 
+def first_parts():
+    """The face's first part by weight, from the site's style sheet: (declared code points, font)."""
+    sheet = (SITE / 'style.css').read_text(encoding='utf-8')
+    rules = re.findall(r'@font-face \{ font-family: "Boralmi Gothic"; font-weight: (\d+);[^}]*?'
+                       r'unicode-range: ([^;]+);[^}]*?base64,([A-Za-z0-9+/=]+)', sheet)
+    parts = {}
+    for weight, ranges, data in rules:
+        points = set()
+        for part in ranges.split(','):
+            first, _, last = part.strip()[2:].partition('-')
+            points.update(range(int(first, 16), int(last or first, 16) + 1))
+        parts[int(weight)] = (points, TTFont(io.BytesIO(base64.b64decode(data))))
+    return parts
+
+
 class FaceCoversShownTexts(unittest.TestCase):
     def faces(self):
         for weight in WEIGHTS:
@@ -112,8 +128,11 @@ class FaceCoversShownTexts(unittest.TestCase):
                 if not c.isspace() and c.isprintable():
                     needed.setdefault(c, str(where))
         self.assertGreater(sum(1 for c in needed if '\uac00' <= c <= '\ud7a3'), 200, 'too few Korean syllables found')
+        first = first_parts()
         for weight, font in self.faces():
-            cmap = font.getBestCmap()
+            cmap = set(font.getBestCmap())
+            if weight in first:
+                cmap |= set(first[weight][1].getBestCmap())
             missing = sorted(f'{c!r} (U+{ord(c):04X}, {where})' for c, where in needed.items() if ord(c) not in cmap)
             self.assertEqual(missing, [], f'weight {weight} lacks glyphs')
 
@@ -128,28 +147,20 @@ class FaceCoversShownTexts(unittest.TestCase):
             self.assertLess(len(font.getGlyphOrder()), 1500, weight)
 
 
-class FirstFaceOfTheMenu(unittest.TestCase):
-    """The first face of the menu's words, written into the site's style sheet."""
+class FirstPartOfTheFace(unittest.TestCase):
+    """The face's first part, written into the site's style sheet."""
 
-    def faces(self):
-        sheet = (SITE / 'style.css').read_text(encoding='utf-8')
-        rules = re.findall(r'@font-face \{ font-family: "Boralmi Gothic First"; font-weight: (\d+);.*?'
-                           r'unicode-range: ([^;]+);.*?base64,([A-Za-z0-9+/=]+)', sheet, flags=re.S)
-        self.assertEqual(sorted(int(weight) for weight, _, _ in rules), [400, 800], 'the first face in two weights')
-        for weight, ranges, data in rules:
-            points = set()
-            for part in ranges.split(','):
-                first, _, last = part.strip()[2:].partition('-')
-                points.update(range(int(first, 16), int(last or first, 16) + 1))
-            yield int(weight), points, TTFont(io.BytesIO(base64.b64decode(data)))
-
-    def test_each_weight_has_a_glyph_for_its_whole_range_and_its_licence(self):
-        for weight, points, font in self.faces():
+    def test_each_weight_has_a_glyph_for_its_whole_range_and_none_its_file_has(self):
+        parts = first_parts()
+        self.assertEqual(sorted(parts), [400, 800], 'a first part in the two weights of the menu')
+        for weight, (points, font) in parts.items():
             cmap = font.getBestCmap()
             self.assertEqual(sorted(p for p in points if p not in cmap), [], weight)
             self.assertIn(ord('보'), points, weight)
+            in_file = set(TTFont(SITE / 'fonts' / f'boralmi-gothic-{weight}.woff2').getBestCmap())
+            self.assertEqual(sorted(in_file & points), [], f'weight {weight}: a character in both parts')
             names = font['name']
-            self.assertEqual(names.getDebugName(16), 'Boralmi Gothic First', weight)
+            self.assertEqual(names.getDebugName(16), 'Boralmi Gothic', weight)
             self.assertIn('SIL OPEN FONT LICENSE', names.getDebugName(13), weight)
             # A few hundred glyphs at most: it is carried by every first paint.
             self.assertLess(len(font.getGlyphOrder()), 300, weight)

@@ -94,15 +94,20 @@ EM_JS(double, tavun_measure_text, (const char* text, int size), {
   return c.measureText(UTF8ToString(text)).width;
 });
 
-// Asks for the Korean and the Latin pieces of both weights once, then reports whether they are in.
+// Asks for every part of both weights once (the page's style sheet carries a
+// first part, its files the rest), then reports whether they are all in.
 EM_JS(int, tavun_fonts_ready, (), {
   try {
-    var faces = ["400 20px \"Boralmi Gothic\"", "800 20px \"Boralmi Gothic\""];
+    var parts = [];
+    document.fonts.forEach(function(f) {
+      var family = f.family.split("\"").join("");
+      if (family === "Boralmi Gothic" && (f.weight === "400" || f.weight === "800")) parts.push(f);
+    });
     if (!Module.tavunFontsAsked) {
       Module.tavunFontsAsked = true;
-      faces.forEach(function(f) { document.fonts.load(f, "\uAC00A1").catch(function() {}); });
+      parts.forEach(function(f) { f.load().catch(function() {}); });
     }
-    return faces.every(function(f) { return document.fonts.check(f, "\uAC00A1"); }) ? 1 : 0;
+    return parts.every(function(f) { return f.status === "loaded"; }) ? 1 : 0;
   } catch (e) {
     return 1;
   }
