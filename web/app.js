@@ -194,12 +194,8 @@
     if (loadState !== 'loading') return;
     loadState = 'ready';
     frame.classList.add('ready');
-    ui.start.disabled = false;
-    ui.guide.disabled = false;
-    ui.progress.disabled = false;
-    ui.players.disabled = false;
-    ui.reading.disabled = false;
-    [ui.download, ui.downloadAnswers, ui.downloadAll, ui.loadLogs].forEach((button) => { button.disabled = false; });
+    // Every button the menu has off while it loads (index.html).
+    ui.menu.querySelectorAll('button:disabled').forEach((button) => { button.disabled = false; });
     ui.logStatus.classList.remove('loading');
     showLogStatus();
     keepOffline();
@@ -492,17 +488,12 @@
     ui.hudLeft.classList.toggle('three', s.leftLines.length > 2);
     setLines(ui.hudRight, s.rightLines);
     ui.hudCenter.textContent = s.centerLine;
-    // Reading aloud: the menu's switch where a Korean voice is there, and the
-    // button that reads the question again while it reads.
-    ui.reading.hidden = !s.readingOffered;
-    ui.reading.setAttribute('aria-checked', String(Boolean(s.readingOn)));
-    ui.readingOn.hidden = !s.readingOn;
-    ui.readingOff.hidden = Boolean(s.readingOn);
+    // Who plays and the reading switch (kept for the next visit's first
+    // paint), and the button that reads the question again while it reads.
+    const look = menuLookOf(s);
+    showMenuLook(look);
+    if (s.menuVisible) keepMenuLook(look);
     ui.readAgain.hidden = !(s.readingOn && s.hudVisible);
-    // Who plays, named large in the menu.
-    ui.menuPlayer.hidden = !s.menuPlayer;
-    if (ui.menuPlayer.textContent !== (s.menuPlayer || '')) ui.menuPlayer.textContent = s.menuPlayer || '';
-    if (s.menuVisible) keepMenuLook(s);
     renderBlocks(s);
     // The message is shown by the blocks; the toast announces it to screen readers.
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
@@ -724,31 +715,38 @@
 
   // --- the menu as it was last -------------------------------------------------
 
-  // What the menu showed the last time (who plays, the reading switch), so
-  // that the next visit shows it from its first paint and nothing moves when
-  // the game's first state says the same. Only a hint: the game's state decides.
+  // What of the menu a state may change in height: who plays (named large)
+  // and the switch of reading aloud (where a Korean voice is there). The
+  // menu's look of the last time is kept, so that the next visit shows it from
+  // its first paint and nothing moves when the game's first state says the
+  // same. Only a hint: the game's state decides.
   const MENU_LOOK = 'boralmi:menu';
+  function menuLookOf(s) {
+    return { player: s.menuPlayer || '', reading: Boolean(s.readingOffered), readingOn: Boolean(s.readingOn) };
+  }
+  function showMenuLook(look) {
+    ui.menuPlayer.hidden = look.player === '';
+    if (ui.menuPlayer.textContent !== look.player) ui.menuPlayer.textContent = look.player;
+    ui.reading.hidden = !look.reading;
+    ui.reading.setAttribute('aria-checked', String(look.readingOn));
+    ui.readingOn.hidden = !look.readingOn;
+    ui.readingOff.hidden = look.readingOn;
+  }
   let menuLook = '';
-  function keepMenuLook(s) {
-    const look = JSON.stringify({ player: s.menuPlayer || '', reading: Boolean(s.readingOffered),
-                                  readingOn: Boolean(s.readingOn) });
-    if (look === menuLook) return;
-    menuLook = look;
+  function keepMenuLook(look) {
+    const text = JSON.stringify(look);
+    if (text === menuLook) return;
+    menuLook = text;
     try {
-      window.localStorage.setItem(MENU_LOOK, look);
+      window.localStorage.setItem(MENU_LOOK, text);
     } catch (e) {
       // Not kept: the next visit's menu may move once.
     }
   }
   try {
-    const look = JSON.parse(window.localStorage.getItem(MENU_LOOK));
-    if (look && typeof look.player === 'string') {
-      ui.menuPlayer.textContent = look.player;
-      ui.menuPlayer.hidden = look.player === '';
-      ui.reading.hidden = !look.reading;
-      ui.reading.setAttribute('aria-checked', String(Boolean(look.readingOn)));
-      ui.readingOn.hidden = !look.readingOn;
-      ui.readingOff.hidden = Boolean(look.readingOn);
+    const kept = JSON.parse(window.localStorage.getItem(MENU_LOOK));
+    if (kept && typeof kept.player === 'string') {
+      showMenuLook({ player: kept.player, reading: Boolean(kept.reading), readingOn: Boolean(kept.readingOn) });
     }
   } catch (e) {
     // Nothing kept, or not readable: the menu as the page has it.

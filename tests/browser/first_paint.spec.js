@@ -98,9 +98,7 @@ test('a player who played last has their line from the first paint, named there 
 // What the page lays out before the program runs must not wait for the face's
 // files: each character of it, in its weight, is in the face's first part.
 test("every character the menu lays out before the program runs is in the face's first part of its weight", async ({ page }) => {
-  const release = await holdProgram(page, { face: true });
-  await page.goto(process.env.BORALMI_WEB_URL, { waitUntil: 'commit' });
-  await page.waitForFunction(() => document.getElementById('frame').classList.contains('words'));
+  const release = await openHeld(page);
   const { faces, texts } = await page.evaluate(() => {
     const points = (range) => range.split(',').flatMap((part) => {
       const [a, b] = part.trim().replace(/^U\+/i, '').split('-').map((h) => parseInt(h, 16));
