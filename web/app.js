@@ -206,6 +206,7 @@
     loadState = 'failed';
     ui.logStatus.textContent = ui.logStatus.dataset.failed;
     ui.logStatus.classList.add('failed');
+    frame.classList.add('failed');
     ui.reload.hidden = false;
   }
 

@@ -69,6 +69,9 @@ test.describe('loading', () => {
       await page.goto(process.env.BORALMI_WEB_URL);
       await expect(page.locator('#log-status')).toHaveText(/^게임을 불러오지 못했습니다\. /);
       await expect(page.locator('#reload')).toBeVisible();
+      // The reload button is whole inside the menu's panel, not cut off at its foot.
+      const [reload, panel] = await Promise.all(['#reload', '#menu .panel'].map((s) => page.locator(s).boundingBox()));
+      expect(reload.y + reload.height).toBeLessThanOrEqual(panel.y + panel.height);
       await expect(page.locator('#start')).toBeDisabled();
       await page.unroute(pattern);
       await page.locator('#reload').click();  // the network is back: this time it loads
