@@ -77,7 +77,7 @@ enum class VoiceState {
   kWaiting,    // the service is being reached, or its voices may still come
   kReady,      // a Korean voice answers
   kNoVoice,    // the service answered without a Korean voice
-  kFailed,     // the service did not answer in time: no voice for the rest of the run
+  kFailed,     // the service did not answer, or not in time: no voice for the rest of the run
 };
 
 // Reads sentences aloud in a Korean voice. A backend without one keeps the

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #if __has_include(<libspeechd.h>)
@@ -256,7 +257,11 @@ SpeechDispatcher::SpeechDispatcher(SpeechLimits limits) : shared_(std::make_shar
     return;
   }
   shared_->connect_deadline = Clock::now() + limits.connect;
-  std::thread([shared = shared_, loaded, limits] { serve(shared, *loaded, limits); }).detach();
+  try {
+    std::thread([shared = shared_, loaded, limits] { serve(shared, *loaded, limits); }).detach();
+  } catch (const std::system_error&) {
+    shared_->state = VoiceState::kFailed;  // no thread to be had: no voice, the game as without one
+  }
 }
 
 SpeechDispatcher::~SpeechDispatcher() {
