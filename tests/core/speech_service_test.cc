@@ -58,7 +58,11 @@ class SpeechServiceTest : public ::testing::Test {
     game_.reset();
     speech_.reset();
     service_.reset();
-    ::unsetenv("SPEECHD_ADDRESS");
+    if (address_before_) {
+      ::setenv("SPEECHD_ADDRESS", address_before_->c_str(), 1);
+    } else {
+      ::unsetenv("SPEECHD_ADDRESS");
+    }
   }
 
   // The service, the client (its limits short, for the test's sake) and the
@@ -113,6 +117,10 @@ class SpeechServiceTest : public ::testing::Test {
                        [](const PlacedButton& b) { return b.button == ScreenButton::kReading; });
   }
 
+  // The address the tests' environment gives (one where no daemon answers), kept for the tests after.
+  const std::optional<std::string> address_before_ =
+      std::getenv("SPEECHD_ADDRESS") ? std::optional<std::string>(std::getenv("SPEECHD_ADDRESS"))
+                                     : std::nullopt;
   const std::string stopped_ = LanguageManager().get_text("reading_stopped");
   TempFolder dir_{"speech-service"};
   FakeMedia media_;
