@@ -73,9 +73,11 @@ if(BORALMI_PROGRAM_TESTS)
   add_test(NAME desktop_e2e
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.py $<TARGET_FILE:boralmi>
                    --rest-ms-from $<TARGET_FILE:boralmi_rest_ms>)
-  # Reading aloud through a private Speech Dispatcher that renders to a file.
+  # Reading aloud through a private Speech Dispatcher that renders to a file, and
+  # a level played while that daemon stops answering.
   add_test(NAME speech_e2e
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/speech_e2e.py $<TARGET_FILE:boralmi>)
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/speech_e2e.py $<TARGET_FILE:boralmi>
+                   --rest-ms-from $<TARGET_FILE:boralmi_rest_ms>)
   add_test(NAME desktop_faults COMMAND ${CMAKE_SOURCE_DIR}/tests/faults/desktop_faults.sh $<TARGET_FILE:boralmi>)
   # The staged install, its menu entry metadata, the installed program's run, and the .deb
   # (built as make package does, with this build's compiler launcher) with lintian's verdict.

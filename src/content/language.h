@@ -49,7 +49,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 103> TRANSLATIONS{{
+inline constexpr std::array<Translation, 104> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
@@ -67,6 +67,8 @@ inline constexpr std::array<Translation, 103> TRANSLATIONS{{
     {"switch_on", "켜짐"},
     {"switch_off", "꺼짐"},
     {"read_again", "다시 듣기"},
+    // Where the switch was on and the speech service stopped answering: this run reads no more.
+    {"reading_stopped", "소리가 나오지 않아 읽어 주기를 껐습니다."},
     {"license_title", "게임 안내"},
     {"guide_title", "보랄미 안내"},
     {"guide_notes", "참고 연구 글"},

@@ -406,9 +406,24 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
 }
 
 void ChoiceGame::show_reading_switch() {
-  // The page has a switch of its own.
-  const bool shown = reading_offered() && ui_renderer.hooks() == nullptr;
-  ui_renderer.set_reading_switch(shown ? std::optional(reading) : std::nullopt);
+  ReadingSwitch look = ReadingSwitch::kNone;  // the page has a switch of its own
+  if (ui_renderer.hooks() == nullptr) {
+    switch (media.speech().state()) {
+      case VoiceState::kNoService:
+        break;
+      case VoiceState::kReady:
+        look = reading ? ReadingSwitch::kOn : ReadingSwitch::kOff;
+        break;
+      case VoiceState::kFailed:
+        look = reading ? ReadingSwitch::kStopped : ReadingSwitch::kPlace;
+        break;
+      case VoiceState::kWaiting:
+      case VoiceState::kNoVoice:
+        look = ReadingSwitch::kPlace;
+        break;
+    }
+  }
+  ui_renderer.set_reading_switch(look);
   const Player* player = current_player();
   ui_renderer.set_menu_player(player != nullptr ? player->name : "");
 }
@@ -1051,9 +1066,9 @@ void ChoiceGame::_draw_gameplay() {
     if (const Player* player = current_player()) {
       progress_lines.push_back(language_manager.format_text("player_line", player->name));
     }
+    const std::string_view hint = reading_stopped() ? "reading_stopped" : "pick_answer";
     ui_renderer.draw_top_bar(
-        progress_lines, read_again ? std::nullopt : std::optional(language_manager.get_text("pick_answer")),
-        score);
+        progress_lines, read_again ? std::nullopt : std::optional(language_manager.get_text(hint)), score);
     if (read_again) ui_renderer.draw_read_again();
   }
   draw_panel(screen, board_rect, colors::WHITE, colors::PANEL_BORDER, 24);

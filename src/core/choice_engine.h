@@ -152,6 +152,10 @@ class ChoiceGame {
   bool reading_offered() const { return media.speech().available(); }
   // Whether the game reads aloud: the switch is on and a voice is there.
   bool reading_on() const { return reading && reading_offered(); }
+  // Whether the switch is on but the speech service stopped answering: the
+  // game reads nothing more in this run, and says so where the switch and
+  // "다시 듣기" stood. The switch stays on for the next run.
+  bool reading_stopped() const { return reading && media.speech().state() == VoiceState::kFailed; }
   // Who plays: a player of the device's list, or nothing for the unnamed
   // player, whose logs are the log folder's own.
   const Player* current_player() const { return roster.find(player_id); }
@@ -192,7 +196,8 @@ class ChoiceGame {
   bool _key_on_buttons(Key key);
   // What a press of `button` does.
   void press_button(const PlacedButton& button);
-  // Tells the renderer whether the menu shows the switch of reading aloud, and how it stands.
+  // Tells the renderer how the menu shows the switch of reading aloud (its
+  // place is kept wherever a speech service may give a voice).
   void show_reading_switch();
   // Asks "게임을 그만할까요?" over the game; the game holds still meanwhile.
   void ask_stop();

@@ -70,18 +70,29 @@ class Screen {
   virtual void present() = 0;
 };
 
+// How reading aloud stands on this device. kWaiting and kReady may change;
+// the other three hold for the rest of the run. Only kReady reads anything.
+enum class VoiceState {
+  kNoService,  // no speech service here: never a voice in this run
+  kWaiting,    // the service is being reached, or its voices may still come
+  kReady,      // a Korean voice answers
+  kNoVoice,    // the service answered without a Korean voice
+  kFailed,     // the service did not answer, or not in time: no voice for the rest of the run
+};
+
 // Reads sentences aloud in a Korean voice. A backend without one keeps the
-// default, which is never available and says nothing.
+// default, which has no service and says nothing. No call waits on the voice.
 class Speech {
  public:
   virtual ~Speech() = default;
+  virtual VoiceState state() { return VoiceState::kNoService; }
   // Whether a Korean voice answers now. It may come later (a browser's voices
-  // arrive after the page loads) or go (the speech service ended).
-  virtual bool available() { return false; }
-  // Stops what is being read, then reads `sentences` in order, one utterance
-  // each; returns at once, the voice going on while the game runs.
+  // arrive after the page loads) or go (the speech service stopped answering).
+  bool available() { return state() == VoiceState::kReady; }
+  // Stops what is being read, then reads `sentences` in order; returns at
+  // once, the voice going on while the game runs.
   virtual void speak(const std::vector<std::string>& /*sentences*/) {}
-  // Stops the voice at once.
+  // Stops the voice as soon as the service takes it.
   virtual void cancel() {}
 };
 

@@ -216,7 +216,9 @@ void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focu
     const PlacedButton& b = buttons[i];
     const Font& font = b.button == ScreenButton::kStart ? *font_large : *font_medium;
     const std::string label = button_label(b);
-    if (i == 0) {
+    if (b.button == ScreenButton::kReading) {
+      draw_reading_switch(b.rect, reading_switch_ == ReadingSwitch::kOn);
+    } else if (i == 0) {
       draw_button(screen, b.rect, label, font, colors::SUCCESS, colors::SUCCESS, colors::WHITE);
     } else {
       draw_button(screen, b.rect, label, font, colors::WHITE, colors::DARK_GRAY, colors::BLACK);
@@ -225,6 +227,36 @@ void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focu
   if (focus >= 0 && focus < static_cast<int>(buttons.size())) {
     draw_rect_focus(screen, buttons[static_cast<size_t>(focus)].rect, colors::ACCENT);
   }
+}
+
+void UIRenderer::draw_reading_switch(const Rect& rect, bool on) {
+  const Color color = on ? colors::SUCCESS : colors::DARK_GRAY;
+  draw_panel(screen, rect, colors::WHITE, color, 18, on ? 5 : 3);
+  // "읽어 주기:" and the state's word on a pill after it, green when on and
+  // grey when off, centred together on the button, in the largest size up to
+  // the medium one that fits its width.
+  const std::string name = lang.get_text("reading") + ":";
+  const std::string state = lang.get_text(on ? "switch_on" : "switch_off");
+  const int room = rect.width - 2 * kButtonPadding / 3;
+  const auto pad_of = [](int size) { return size / 3; };
+  const auto width_at = [&](int size) {
+    const Font& font = sized_font(size);
+    return font.measure(name) + 3 * pad_of(size) + font.measure(state);
+  };
+  int size = std::min(font_size_medium_, font_size_medium_ * room / std::max(1, width_at(font_size_medium_)));
+  while (size > font_size_small_ && width_at(size) > room) --size;
+  size = std::max(size, font_size_small_);
+  const Font& font = sized_font(size);
+  const int pad = pad_of(size);
+  const auto name_image = font.render(name, colors::BLACK);
+  const auto state_image = font.render(state, on ? colors::WHITE : colors::BLACK);
+  const int x = rect.centerx() - width_at(size) / 2;
+  const int y = rect.centery();
+  screen.draw_image(*name_image, x, y - name_image->height() / 2);
+  const Rect pill{x + name_image->width() + pad, y - font.line_size() / 2 - pad / 2,
+                  state_image->width() + 2 * pad, font.line_size() + pad};
+  draw_panel(screen, pill, on ? colors::SUCCESS : colors::LIGHT_GRAY, color, pill.height / 2, 2);
+  screen.draw_image(*state_image, pill.x + pad, y - state_image->height() / 2);
 }
 
 // A row of `kinds` centred on `cx` from `top`, each as wide as its label needs.
@@ -255,14 +287,16 @@ std::string UIRenderer::button_label(const PlacedButton& placed) const {
   }
   std::string label = lang.get_text(button_text_key(button));
   if (button == ScreenButton::kReading) {
-    label += " " + lang.get_text(reading_switch_.value_or(false) ? "switch_on" : "switch_off");
+    label += ": " + lang.get_text(reading_switch_ == ReadingSwitch::kOn ? "switch_on" : "switch_off");
   }
   return label;
 }
 
 // --- the fixed screens ------------------------------------------------------------
 
-std::vector<PlacedButton> UIRenderer::menu_buttons() {
+std::vector<PlacedButton> UIRenderer::menu_buttons() { return menu_layout().buttons; }
+
+UIRenderer::MenuLayout UIRenderer::menu_layout() {
   // The start button the largest, the others under it, the whole in the
   // middle of the room under the subtitle (and the player's name).
   const int top = menu_player_ && !menu_player_->empty() ? kMenuTop + kMenuPlayerLine : kMenuTop;
@@ -270,26 +304,36 @@ std::vector<PlacedButton> UIRenderer::menu_buttons() {
   const int main_width = std::min(640, width_ - 160);
   std::vector<ScreenButton> below = {ScreenButton::kGuide, ScreenButton::kProgress};
   if (menu_player_) below.push_back(ScreenButton::kOtherPlayer);
-  if (reading_switch_) below.push_back(ScreenButton::kReading);
+  // The switch's place is the last, with the switch in it or not.
+  const bool place = reading_switch_ != ReadingSwitch::kNone;
+  const size_t places = below.size() + (place ? 1 : 0);
   // Three or four below the start button go two by two (the odd one in the
   // middle), so that the menu keeps its size.
-  const int columns = below.size() > 2 ? 2 : 1;
-  const int rows = (static_cast<int>(below.size()) + columns - 1) / columns;
+  const int columns = places > 2 ? 2 : 1;
+  const int rows = (static_cast<int>(places) + columns - 1) / columns;
   const int width = columns == 1 ? std::min(520, main_width) : (main_width - kButtonGap) / 2;
   const int column = kMainButtonHeight + rows * (kButtonHeight + kButtonGap);
   int y = top + std::max(0, (height_ - kBottomMargin - top - column) / 2);
-  std::vector<PlacedButton> buttons;
+  MenuLayout layout;
   const int left = (width_ - main_width) / 2;
-  buttons.push_back({ScreenButton::kStart, {left, y, main_width, kMainButtonHeight}});
+  layout.buttons.push_back({ScreenButton::kStart, {left, y, main_width, kMainButtonHeight}});
   y += kMainButtonHeight + kButtonGap;
-  for (size_t i = 0; i < below.size(); ++i) {
+  for (size_t i = 0; i < places; ++i) {
     const int col = static_cast<int>(i) % columns;
-    const bool alone = col == 0 && i + 1 == below.size();
+    const bool alone = col == 0 && i + 1 == places;
     const int x = columns == 1 || alone ? (width_ - width) / 2 : left + col * (width + kButtonGap);
-    buttons.push_back({below[i], {x, y, width, kButtonHeight}});
+    const Rect rect{x, y, width, kButtonHeight};
+    if (i < below.size()) {
+      layout.buttons.push_back({below[i], rect});
+    } else {
+      layout.reading_place = rect;
+      if (reading_switch_ == ReadingSwitch::kOff || reading_switch_ == ReadingSwitch::kOn) {
+        layout.buttons.push_back({ScreenButton::kReading, rect});
+      }
+    }
     if (col == columns - 1) y += kButtonHeight + kButtonGap;
   }
-  return buttons;
+  return layout;
 }
 
 void UIRenderer::draw_menu(int focus) {
@@ -302,7 +346,20 @@ void UIRenderer::draw_menu(int focus) {
   if (!player_line.empty()) {
     draw_centered(screen, *font_large, player_line, colors::BLACK, cx, kMenuTop + kMenuPlayerLine / 2);
   }
-  draw_buttons(menu_buttons(), focus);
+  const MenuLayout layout = menu_layout();
+  draw_buttons(layout.buttons, focus);
+  if (reading_switch_ == ReadingSwitch::kStopped && layout.reading_place) {
+    // In the switch's place, in the largest size up to the small one whose lines fit it.
+    const std::string text = lang.get_text("reading_stopped");
+    const Rect place = *layout.reading_place;
+    int size = font_size_small_;
+    const auto height_at = [&](int s) {
+      const Font& font = sized_font(s);
+      return static_cast<int>(wrap_text(text, font, place.width).size()) * font.line_size();
+    };
+    while (size > kMinBarTextSize && height_at(size) > place.height) --size;
+    draw_wrapped_text(screen, text, sized_font(size), colors::DARK_GRAY, place, 0);
+  }
 }
 
 // --- the players ------------------------------------------------------------------
@@ -446,12 +503,18 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
   draw_buttons(player_form_buttons(form), -1);
 }
 
-Rect UIRenderer::read_again_rect() const { return {width_ / 2 - 120, kBarTop + 6, 240, bar_height_ - 12}; }
+std::string UIRenderer::read_again_label() const { return "H 키: " + lang.get_text("read_again"); }
+
+Rect UIRenderer::read_again_rect() const {
+  // As wide as its label needs on one line (a button's label keeps 14 pixels either side).
+  const int width = std::max(240, font_small->measure(read_again_label()) + 2 * 14 + 16);
+  return {width_ / 2 - width / 2, kBarTop + 6, width, bar_height_ - 12};
+}
 
 void UIRenderer::draw_read_again() {
   if (hooks_) return;
-  draw_button(screen, read_again_rect(), "H 키: " + lang.get_text("read_again"), *font_small, colors::WHITE,
-              colors::PANEL_BORDER, colors::BLACK);
+  draw_button(screen, read_again_rect(), read_again_label(), *font_small, colors::WHITE, colors::PANEL_BORDER,
+              colors::BLACK);
 }
 
 const Font& UIRenderer::side_font(size_t count) {

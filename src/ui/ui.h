@@ -70,6 +70,17 @@ enum class ScreenButton {
   kCancel,
 };
 
+// How the start menu shows its switch of reading aloud. Where the menu has
+// the switch's place, its other buttons stand where they stand with the
+// switch, so that nothing moves when it comes or goes.
+enum class ReadingSwitch {
+  kNone,     // no switch, nor its place
+  kPlace,    // its place, empty: a voice may come, or there is none after all
+  kOff,      // "읽어 주기: 꺼짐"
+  kOn,       // "읽어 주기: 켜짐", in the look of a switch turned on
+  kStopped,  // in its place, why this run reads no more (the service stopped answering)
+};
+
 // A button where the renderer lays it out, in logical pixels.
 struct PlacedButton {
   ScreenButton button;
@@ -170,10 +181,10 @@ class UIRenderer {
   // The start menu's buttons: "시작하기" (the largest) and under it, one above
   // the other or two by two where "다른 사람" is among them, "게임 안내",
   // "지난 기록", "다른 사람" where the menu has players, and the switch of
-  // reading aloud where a voice is there ("읽어 주기 켜짐" / "꺼짐").
+  // reading aloud where a voice is there ("읽어 주기: 켜짐" / "꺼짐").
   std::vector<PlacedButton> menu_buttons();
-  // The switch's state for the menu; nothing: the menu has no switch.
-  void set_reading_switch(std::optional<bool> on) { reading_switch_ = on; }
+  // How the menu shows the switch.
+  void set_reading_switch(ReadingSwitch look) { reading_switch_ = look; }
   // Who plays, for the menu: "" for the unnamed player, else the name, shown
   // large ("김영희 님"); either way with the button "다른 사람" among the menu's
   // (nothing: a menu without players).
@@ -264,6 +275,17 @@ class UIRenderer {
                    const std::vector<std::string>& summary_lines);
   // `buttons` with their texts, the one at `focus` ringed; the first is the main one.
   void draw_buttons(const std::vector<PlacedButton>& buttons, int focus);
+  // The switch of reading aloud in `rect`: its name, and its state's word on
+  // a pill, green when on, grey when off; a thicker green border when on.
+  void draw_reading_switch(const Rect& rect, bool on);
+  // "H 키: 다시 듣기".
+  std::string read_again_label() const;
+  // The start menu's buttons, and the switch's place where the menu keeps one.
+  struct MenuLayout {
+    std::vector<PlacedButton> buttons;
+    std::optional<Rect> reading_place;
+  };
+  MenuLayout menu_layout();
   // A question asked on a panel: the panel, the texts' lines in it, and its
   // two answers' buttons under them (the stop question's, the move's).
   struct QuestionPanel {
@@ -324,7 +346,7 @@ class UIRenderer {
   FontLoader load_font_;
   std::map<int, std::unique_ptr<Font>> other_fonts_;  // by pixel size; never emptied
   std::unique_ptr<RendererHooks> hooks_;
-  std::optional<bool> reading_switch_;               // the menu's switch of reading aloud, where shown
+  ReadingSwitch reading_switch_ = ReadingSwitch::kNone;
   std::optional<std::string> menu_player_;           // see set_menu_player
   std::vector<std::string> player_labels_;           // of the kPlayer buttons last placed
   std::optional<std::vector<GuideRow>> guide_rows_;  // see guide_rows

@@ -56,8 +56,9 @@ NAME_FIELD = (400, 210, 640, 84)
 MENU_START_WITH_NAME = (420, 415)     # on the start button, which the name moved down
 MENU_ABOVE_START_WITH_NAME = (420, 385)  # the start button's place without a name
 # The menu's buttons (x, y, width, height): 시작하기, then two by two 게임 안내,
-# 지난 기록 and 다른 사람.
-MENU_BUTTONS = ((400, 361, 640, 132), (400, 521, 306, 100), (734, 521, 306, 100), (567, 649, 306, 100))
+# 지난 기록 and 다른 사람, beside which the menu keeps the place of 읽어 주기
+# (the run's Speech Dispatcher is not there, but its library is).
+MENU_BUTTONS = ((400, 361, 640, 132), (400, 521, 306, 100), (734, 521, 306, 100), (400, 649, 306, 100))
 
 LOG_NAME = "halvek_66_price_compare_sessions.csv"
 LOG_HEADER = ("game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"

@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""End-to-end run of reading aloud on the desktop: the built game, with 읽어 주기
-switched on, speaks its first question through a real Speech Dispatcher.
+"""End-to-end runs of reading aloud on the desktop: the built game, with 읽어 주기
+switched on, speaks its first question through a real Speech Dispatcher; and
+when that daemon stops answering, the game still plays a level and logs it.
 
 The daemon runs privately (its own configuration, socket and folders in a
 temporary folder) with no sound device: its output module is the generic one,
 whose command writes each text it is given to a file and has espeak-ng render
 it, in Korean, to a WAV file instead of a loudspeaker. The check is that the
 daemon received the question's options ("첫째, ..."), that espeak-ng made sound
-of them, and that H has the question read again. Runs as root or not, with no
-audio device and no desktop session (a private Xvfb).
+of them, and that H has the question read again. Then the daemon is stopped
+(SIGSTOP, as a daemon whose sound output hangs stops answering) once the menu
+shows the switch on: the first question's reading never gets an answer, yet
+the game answers keys through the whole level, and both logs get their rows.
+Runs as root or not, with no audio device and no desktop session (a private Xvfb).
 
-Usage: speech_e2e.py <built boralmi, with assets/ beside it>
+Usage: speech_e2e.py <built boralmi, with assets/ beside it> --rest-ms-from <boralmi_rest_ms>
 Needs speech-dispatcher, its espeak-ng module, espeak-ng, Xvfb and xdotool
 (scripts/install-deps test); a missing one fails the run.
 """
+import argparse
 import array
 import os
 import shutil
@@ -24,7 +29,12 @@ import tempfile
 import time
 import wave
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_e2e  # noqa: E402  (the window's harness: pixels, keys, logs)
+
 WAIT = 30  # seconds for each step on a loaded machine
+# The switch of reading aloud (x, y, width, height) beside 다른 사람, at 1440 x 900.
+READING_SWITCH = (734, 649, 306, 100)
 
 
 def wait_for(what, check, seconds=WAIT):
@@ -102,10 +112,68 @@ def lines(path):
         return [line.rstrip("\n") for line in f]
 
 
-def main():
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    built = os.path.abspath(sys.argv[1])
+def hung_daemon_plays_on(built, rest):
+    """Reading on, the daemon stops answering once the menu shows the switch: the
+    game plays level 1 by keys and logs its five answers. True when all held."""
+    h = desktop_e2e.Harness(built, None, rest)  # its folder holds the game's settings (XDG_DATA_HOME)
+    root = tempfile.mkdtemp(prefix="boralmi-speech-hung-")
+    daemon = None
+    try:
+        daemon, socket_path, _, _ = private_daemon(root)
+        settings = os.path.join(h.tmp, "data", "boralmi", "boralmi")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "settings.txt"), "w", encoding="utf-8") as f:
+            f.write("reading=on\n")
+        h.start_xvfb()
+        folder = os.path.join(h.tmp, "hung")
+        os.makedirs(folder)
+        shutil.copy2(built, os.path.join(folder, "boralmi"))
+        shutil.copytree(os.path.join(os.path.dirname(built), "assets"), os.path.join(folder, "assets"))
+        h.run_program("./boralmi", folder, os.path.join(folder, "session_logs"),
+                      {"SPEECHD_ADDRESS": f"unix_socket:{socket_path}", "SDL_AUDIODRIVER": "dummy",
+                       "HOME": os.path.join(root, "home")})
+        x, y, w, height = READING_SWITCH
+        h.require("the menu shows 읽어 주기 switched on (its green border)",
+                  h.wait_for(WAIT, lambda s: s.pixel(x + 2, y + height // 2) == desktop_e2e.SUCCESS))
+        os.kill(daemon.pid, signal.SIGSTOP)
+        h.settle()
+        h.require("Space shows the first question, whose reading the daemon never takes",
+                  h.press_until(lambda: h.key("space"), h.board_shown))
+        for _ in range(5):
+            h.go_on(h.answer(lambda: h.key("Return")))
+        h.require("after the fifth answer the level result shows",
+                  h.wait_for(desktop_e2e.FEEDBACK_WAIT, h.overlaid))
+        h.settle()
+        h.key("Escape")  # asks whether to stop, over the result
+        time.sleep(1)
+        h.settle()
+        h.key("Right")
+        h.key("Return")
+        h.require("그만하기 returns to the menu", h.wait_for(WAIT, h.in_menu))
+        h.check("the menu offers no switch any more: its place has no border",
+                h.take().pixel(x + 2, y + height // 2) == desktop_e2e.BACKGROUND)
+        h.check_log("stopped", 5, h.correct_seen)
+        with open(os.path.join(folder, "session_logs", desktop_e2e.ANSWERS_NAME), "rb") as f:
+            rows = f.read().decode("utf-8").split("\r\n")
+        h.check("the answers log holds its header and the five answers",
+                rows[0] == desktop_e2e.ANSWERS_HEADER and len(rows) == 7 and rows[-1] == "", f"{len(rows)} pieces")
+    except desktop_e2e.Abort as stop:
+        if not stop.counted:
+            h.check("the run goes on", False, str(stop))
+    finally:
+        if daemon is not None and daemon.poll() is None:
+            os.kill(daemon.pid, signal.SIGCONT)
+            os.killpg(daemon.pid, signal.SIGTERM)
+            daemon.wait(timeout=10)
+        h.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+    print(f"speech_e2e: hung daemon: {h.passed} passed, {h.failed} failed")
+    return h.failed == 0
+
+
+def speaks_through_the_daemon(built):
+    """The daemon gets the first question and its options, espeak-ng makes sound
+    of them, and H has them read again. 0 when all held."""
     for tool in ("speech-dispatcher", "espeak-ng", "Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             raise SystemExit(f"speech_e2e: FAIL: {tool} is not installed (scripts/install-deps test)")
@@ -178,6 +246,18 @@ def main():
                 except subprocess.TimeoutExpired:
                     os.killpg(p.pid, signal.SIGKILL)
         shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary", help="the built boralmi, with assets/ beside it")
+    parser.add_argument("--rest-ms-from", metavar="PROGRAM", required=True,
+                        help="the build's boralmi_rest_ms, which prints the game's rest after a change of screen")
+    args = parser.parse_args()
+    built = os.path.abspath(args.binary)
+    if speaks_through_the_daemon(built) != 0:
+        return 1
+    return 0 if hung_daemon_plays_on(built, desktop_e2e.rest_seconds(args.rest_ms_from)) else 1
 
 
 if __name__ == "__main__":

@@ -18,11 +18,12 @@ namespace boralmi {
 // A voice that keeps what it was given: each reading's sentences, and how often it was stopped.
 class RecordingSpeech final : public Speech {
  public:
-  bool available() override { return voice; }
+  VoiceState state() override { return voice ? VoiceState::kReady : no_voice; }
   void speak(const std::vector<std::string>& sentences) override { readings.push_back(sentences); }
   void cancel() override { ++cancels; }
 
-  bool voice = false;  // whether a Korean voice is there
+  bool voice = false;                            // whether a Korean voice is there
+  VoiceState no_voice = VoiceState::kNoService;  // the state without one
   std::vector<std::vector<std::string>> readings;
   int cancels = 0;
 };
@@ -61,7 +62,7 @@ class FakeMedia final : public Media {
     if (on_wait_frame) on_wait_frame(frames);
   }
   FontSource& fonts() override { return font_source; }
-  Speech& speech() override { return recorded_speech; }
+  Speech& speech() override { return speech_service ? *speech_service : recorded_speech; }
   std::optional<CanvasMetrics> canvas_metrics() override {
     ++metrics_reads;
     return metrics ? metrics() : std::nullopt;
@@ -77,6 +78,7 @@ class FakeMedia final : public Media {
   std::deque<InputEvent> events;
   RecordingFontSource font_source;
   RecordingSpeech recorded_speech;
+  Speech* speech_service = nullptr;  // a real speech backend in place of recorded_speech, where set
   std::unique_ptr<RecordingScreen> screen;
   std::string window_caption;
   bool window_resizable = false;

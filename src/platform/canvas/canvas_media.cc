@@ -210,7 +210,9 @@ bool CanvasMedia::save_setting(std::string_view key, std::string_view value) {
   return js::setting_save(std::string(key), std::string(value));
 }
 
-bool CanvasSpeech::available() { return js::speech_available(); }
+VoiceState CanvasSpeech::state() {
+  return js::speech_available() ? VoiceState::kReady : VoiceState::kWaiting;
+}
 
 void CanvasSpeech::speak(const std::vector<std::string>& sentences) { js::speech_speak(sentences); }
 

@@ -93,7 +93,9 @@ class CanvasScreen final : public Screen {
 // Reading aloud through the page's speech synthesis (web/speech.js).
 class CanvasSpeech final : public Speech {
  public:
-  bool available() override;
+  // Ready while the page has a Korean voice; else waiting, as the browser's
+  // voices may arrive (or go) at any time.
+  VoiceState state() override;
   void speak(const std::vector<std::string>& sentences) override;
   void cancel() override;
 };

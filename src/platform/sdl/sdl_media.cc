@@ -781,7 +781,7 @@ std::string SdlMedia::platform_identifier() const {
 #endif
 }
 
-SdlMedia::SdlMedia() {
+SdlMedia::SdlMedia(SpeechLimits speech_limits) : speech_limits_(speech_limits) {
   std::unique_ptr<char, Deleter<void, SDL_free>> base(SDL_GetBasePath());
   layout_ = locate_install(base ? base.get() : ".");
 }
@@ -989,7 +989,7 @@ void SdlMedia::start_text_input(const Rect& area) {
 void SdlMedia::stop_text_input() { SDL_StopTextInput(); }
 
 Speech& SdlMedia::speech() {
-  if (!speech_) speech_ = std::make_unique<SpeechDispatcher>();
+  if (!speech_) speech_ = std::make_unique<SpeechDispatcher>(speech_limits_);
   return *speech_;
 }
 

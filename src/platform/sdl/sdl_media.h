@@ -127,7 +127,8 @@ Size window_size_within(int width, int height, int room_width, int room_height);
 
 class SdlMedia final : public Media {
  public:
-  SdlMedia();
+  // `speech_limits`: how long reading aloud waits on Speech Dispatcher.
+  explicit SdlMedia(SpeechLimits speech_limits = {});
   ~SdlMedia() override { shutdown(); }
   SdlMedia(const SdlMedia&) = delete;
   SdlMedia& operator=(const SdlMedia&) = delete;
@@ -164,6 +165,7 @@ class SdlMedia final : public Media {
   WindowPtr window_;
   RendererPtr renderer_;
   std::unique_ptr<SdlScreen> screen_;
+  SpeechLimits speech_limits_;
   std::unique_ptr<SpeechDispatcher> speech_;
   uint64_t last_frame_ = 0;
 };

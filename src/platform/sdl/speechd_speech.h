@@ -4,6 +4,7 @@
 // before, with no switch to turn reading on.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,24 +13,38 @@
 
 namespace boralmi::sdl {
 
+// How long the game lets the service take before it gives reading up.
+struct SpeechLimits {
+  // From the first call to a Korean voice found, the daemon's own start included.
+  std::chrono::milliseconds connect{10'000};
+  // For each answer after that (a reading, a stop).
+  std::chrono::milliseconds call{3'000};
+};
+
+// Every call to the service happens on a thread of its own, which takes the
+// game's requests from a queue of one: a new request replaces one still
+// waiting, as each reading stops the one before. The game's calls only look
+// at or change that queue, so a service that stops answering never holds it:
+// past a limit the state turns kFailed and stays so for the run.
 class SpeechDispatcher final : public Speech {
  public:
-  // Starts connecting in the background (the daemon may have to be spawned
-  // first, which takes seconds); until then, and when that fails, no voice is
-  // available. The game never waits for it, nor does its end.
-  SpeechDispatcher();
+  // Loads the library (kNoService without it) and starts connecting in the
+  // background; kWaiting until a Korean voice is found.
+  explicit SpeechDispatcher(SpeechLimits limits = {});
+  // Asks the service to stop the voice and waits a moment for it, never longer.
   ~SpeechDispatcher() override;
   SpeechDispatcher(const SpeechDispatcher&) = delete;
   SpeechDispatcher& operator=(const SpeechDispatcher&) = delete;
 
-  bool available() override;
+  VoiceState state() override;
   void speak(const std::vector<std::string>& sentences) override;
   void cancel() override;
 
- private:
-  // What the connecting thread and this object share: the connection, once
-  // made, and whether this object is gone.
+  // What the service's thread and this object share: the state, the queue,
+  // and whether this object is gone.
   struct Shared;
+
+ private:
   std::shared_ptr<Shared> shared_;
 };
 
