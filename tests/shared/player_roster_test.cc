@@ -177,6 +177,11 @@ class MoveGameTest : public ::testing::Test {
                     answer_row("2026-12-16T10:00:00", 2) + answer_row("2026-12-16T10:00:00", 3));
     write_bytes(dir / sidecar_name(sessions_), "{}\n");
   }
+  // Moves the last game, the move recorded in the journal of the logs' players' folder.
+  std::optional<std::string> move(const fs::path& from, const fs::path& to, MovedGame* moved = nullptr) {
+    return move_last_game(journal(), from, to, sessions_, answers_, {}, moved);
+  }
+  fs::path journal() const { return folder_.path() / "players" / MOVE_JOURNAL_FILE_NAME; }
   TempFolder folder_{"move"};
 };
 
@@ -184,7 +189,7 @@ TEST_F(MoveGameTest, TheLastGameMovesWholeAndNothingElseChanges) {
   const fs::path from = folder_.path(), to = folder_.path() / "players" / "p2";
   write_logs(from);
   MovedGame moved;
-  EXPECT_EQ(move_last_game(from, to, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(move(from, to, &moved), std::nullopt);
   EXPECT_EQ(moved.started_at, "2026-12-16T10:00:00");
   EXPECT_EQ(moved.answers, 3);
   EXPECT_EQ(file_bytes(from / sessions_),
@@ -198,12 +203,12 @@ TEST_F(MoveGameTest, TheLastGameMovesWholeAndNothingElseChanges) {
   EXPECT_EQ(file_bytes(to / sidecar_name(sessions_)), "{}\n");
 
   // Moved back, it goes behind the game that is there; a folder with no game left moves nothing.
-  EXPECT_EQ(move_last_game(to, from, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(move(to, from, &moved), std::nullopt);
   EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS));
   EXPECT_EQ(file_bytes(from / sessions_), header(SESSION_LOG_COLUMNS) +
                                               session_row("2026-12-15T10:00:00", 2) + "broken,row\r\n" +
                                               session_row("2026-12-16T10:00:00", 3));
-  EXPECT_EQ(move_last_game(to, from, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(move(to, from, &moved), std::nullopt);
   EXPECT_EQ(moved.started_at, "");
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
@@ -230,7 +235,7 @@ TEST_F(MoveGameTest, FullDiskRefusesTheMoveAndChangesNothing) {
     }
   }
   const std::string sessions = file_bytes(from / sessions_), answers = file_bytes(from / answers_);
-  const std::optional<std::string> error = move_last_game(from, to, sessions_, answers_);
+  const std::optional<std::string> error = move(from, to);
   ASSERT_TRUE(error.has_value());
   EXPECT_NE(error->find(std::strerror(ENOSPC)), std::string::npos) << *error;
   EXPECT_EQ(file_bytes(from / sessions_), sessions);
