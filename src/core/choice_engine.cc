@@ -109,9 +109,13 @@ ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSet
       level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()),
       reading(media_.load_setting(kReadingSetting) == "on") {
   // What a program killed midway left: a move finished, temporary files removed.
-  for (const std::string& problem :
-       roster.recover(log_options.fallback_dir ? log_options.fallback_dir() : std::nullopt)) {
-    log_options.on_error(problem);
+  // The page's log store keeps every change whole, and moves rows in one step:
+  // in the browser nothing is left half done.
+  if (!media.is_browser()) {
+    for (const std::string& problem :
+         roster.recover(log_options.fallback_dir ? log_options.fallback_dir() : std::nullopt)) {
+      log_options.on_error(problem);
+    }
   }
   if (const std::string damaged = roster.load(); !damaged.empty()) log_options.on_error(damaged);
   // The player chosen last, while still on the list; else the unnamed player.

@@ -927,15 +927,22 @@ std::vector<std::string> PlayerRoster::recover(const std::optional<fs::path>& fa
       problems.push_back("players: " + *error);
     }
     // A change killed between a player's own file and the list leaves the file
-    // out of step; the list is what was saved.
+    // naming the player otherwise than the list; the list is what was saved.
     if (std::string damaged = load(); !damaged.empty()) problems.push_back(damaged);
     bool rewritten = false;
     for (const Player& player : players_) {
       const fs::path card = log_dir_of(player.id) / PLAYER_FILE_NAME;
-      const std::string meant = player_json(player, true, false) + "\n";
-      if (read_whole_file(card) == meant) continue;
-      FileStatus status = make_directories(card.parent_path());
-      if (status.ok()) status = replace_file(card, meant);
+      const std::optional<std::string> text = read_whole_file(card);
+      if (!text) continue;  // none: nothing out of step
+      JsonReader reader(*text);
+      const std::optional<JsonReader::Object> object = reader.object();
+      const std::optional<Player> named = object ? player_of(*object) : std::nullopt;
+      const auto removed = object ? object->find("removed") : JsonReader::Object::const_iterator();
+      if (named && named->name == player.name && named->code == player.code &&
+          (removed == object->end() || removed->second != "true")) {
+        continue;
+      }
+      const FileStatus status = replace_file(card, player_json(player, true, false) + "\n");
       if (!status.ok()) problems.push_back("players: " + status.error);
       rewritten = rewritten || status.ok();
     }
