@@ -44,6 +44,8 @@ endif()
 
 # Every C++ source follows the root .clang-format.
 add_test(NAME source_format COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format)
+# The names' Unicode tables are what their script makes from Python's unicodedata.
+add_test(NAME unicode_tables COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/make-unicode-tables --check)
 
 # The browser build in Debian's chromium, driven by Playwright: builds the site in build-web/ first.
 option(BORALMI_BROWSER_TESTS "Build the browser build and run its tests in chromium" ON)

@@ -49,7 +49,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 104> TRANSLATIONS{{
+inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
@@ -169,6 +169,9 @@ inline constexpr std::array<Translation, 104> TRANSLATIONS{{
     {"entry_separator", "이름에는 / 나 \\ 를 쓸 수 없습니다."},
     {"entry_taken", "같은 이름이 이미 있습니다. 다른 이름을 적어 주세요."},
     {"entry_code_form", "연구 번호는 영문, 숫자, - 로 20자까지 적어 주세요."},
+    {"entry_invisible", "이름에 눈에 보이지 않는 글자가 섞여 있습니다. 이름을 지우고 다시 적어 주세요."},
+    {"entry_code_too_long", "연구 번호는 20자까지 적을 수 있습니다."},
+    {"entry_code_taken", "같은 연구 번호를 쓰는 사람이 이미 있습니다. 다른 번호를 적어 주세요."},
     {"entry_not_saved", "저장하지 못했습니다. 잠시 뒤에 다시 해 보세요."},
     // Units written right after a number: 12월 16일, 4.2초, 2판, 3개.
     {"unit_month", "월"},
@@ -177,7 +180,7 @@ inline constexpr std::array<Translation, 104> TRANSLATIONS{{
     {"unit_games", "판"},
     {"unit_count", "개"},
     {"unit_percent", "%"},
-}};
+});
 
 // Short weekday names from Sunday, as calendars write them.
 inline constexpr std::array<std::string_view, 7> WEEKDAY_NAMES = {"일", "월", "화", "수", "목", "금", "토"};

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "content/speech_form.h"
+#include "platform/file_access.h"
 #include "platform/pointer.h"
 #include "shared/draw.h"
 #include "shared/keyboard_nav.h"
@@ -29,19 +30,28 @@ SessionLogger::Options default_log_options(Media& media) {
   return options;
 }
 
-// The folder whose logs the progress screen reads: the log folder, or the
-// fallback folder when the newest session rows went there.
-std::filesystem::path newest_log_folder(const LogOptions& options, const std::string& session_file) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::path folder = options.log_dir;
-  fs::file_time_type newest = fs::last_write_time(folder / session_file, error);
-  if (error) newest = fs::file_time_type::min();
-  if (const auto fallback = options.fallback_dir ? options.fallback_dir() : std::nullopt) {
-    const fs::file_time_type written = fs::last_write_time(*fallback / session_file, error);
-    if (!error && written > newest) folder = *fallback;
+// The log folder and the fallback folder with every symbolic link in their
+// paths resolved once, here: below them no link is followed (file_access.h).
+LogOptions resolved_log_options(LogOptions options) {
+  options.log_dir = resolve_folder(options.log_dir);
+  if (options.fallback_dir) {
+    options.fallback_dir = [fallback =
+                                std::move(options.fallback_dir)]() -> std::optional<std::filesystem::path> {
+      if (auto dir = fallback()) return resolve_folder(*dir);
+      return std::nullopt;
+    };
   }
-  return folder;
+  return options;
+}
+
+// The folders whose logs hold a player's games: the log folder, and the
+// fallback folder that took the rows the log folder refused.
+std::vector<std::filesystem::path> game_folders(const LogOptions& options) {
+  std::vector<std::filesystem::path> folders{options.log_dir};
+  if (auto fallback = options.fallback_dir ? options.fallback_dir() : std::nullopt) {
+    if (*fallback != options.log_dir) folders.push_back(std::move(*fallback));
+  }
+  return folders;
 }
 
 // A question's lines, as the answers log writes them.
@@ -93,10 +103,20 @@ ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSet
       language_manager(),
       ui_renderer(screen, language_manager, config,
                   [this](int size) { return load_ui_font(font_chain, size); }),
-      log_options(with_defaults(services.log ? std::move(*services.log) : default_log_options(media_))),
+      log_options(resolved_log_options(
+          with_defaults(services.log ? std::move(*services.log) : default_log_options(media_)))),
       roster(log_options.log_dir),
       level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()),
       reading(media_.load_setting(kReadingSetting) == "on") {
+  // What a program killed midway left: a move finished, temporary files removed.
+  // The page's log store keeps every change whole, and moves rows in one step:
+  // in the browser nothing is left half done.
+  if (!media.is_browser()) {
+    for (const std::string& problem :
+         roster.recover(log_options.fallback_dir ? log_options.fallback_dir() : std::nullopt)) {
+      log_options.on_error(problem);
+    }
+  }
   if (const std::string damaged = roster.load(); !damaged.empty()) log_options.on_error(damaged);
   // The player chosen last, while still on the list; else the unnamed player.
   const std::string remembered = media.load_setting(kPlayerSetting).value_or("");
@@ -553,18 +573,20 @@ void ChoiceGame::open_progress() {
   const auto today = local_date(log_options.wall());
   Progress progress;
   try {
-    const std::filesystem::path folder =
-        newest_log_folder(player_log_options(player_id), session_log_file_name(settings.session_name));
-    progress =
-        build_progress(read_progress_history(folder / session_log_file_name(settings.session_name),
-                                             folder / answer_log_file_name(settings.session_name), today),
-                       today, TRIAL_KIND_NAMES);
+    // Both folders: a game whose rows went to the fallback (a full disk) stays in view.
+    std::vector<LogFiles> folders;
+    for (const std::filesystem::path& folder : game_folders(player_log_options(player_id))) {
+      folders.push_back({folder / session_log_file_name(settings.session_name),
+                         folder / answer_log_file_name(settings.session_name)});
+    }
+    progress = build_progress(read_progress_history(folders, today), today, TRIAL_KIND_NAMES);
   } catch (const std::exception& e) {
     // The screen still opens, with what it can say without the logs.
     log_options.on_error(std::string("progress: cannot read the logs: ") + e.what());
     progress = build_progress({}, today, TRIAL_KIND_NAMES);
   }
   progress_view = make_progress_view(progress, language_manager);
+  last_game_shown = progress.games.empty() ? std::string() : progress.games.back().started_at;
   if (const Player* player = current_player()) {
     progress_view.title = language_manager.format_text("progress_title_player", player->name);
   }
@@ -675,19 +697,27 @@ void ChoiceGame::edit_player_form(const InputEvent& event) {
 
 namespace {
 
-// The text that says why a name or a study code was refused.
-std::string_view entry_message_key(EntryProblem problem) {
-  static constexpr std::pair<EntryProblem, std::string_view> kMessages[] = {
-      {EntryProblem::empty, "entry_empty"},
-      {EntryProblem::too_long, "entry_too_long"},
-      {EntryProblem::control, "entry_control"},
-      {EntryProblem::separator, "entry_separator"},
-      {EntryProblem::taken, "entry_taken"},
-      {EntryProblem::code_form, "entry_code_form"},
-      {EntryProblem::unknown_player, "entry_not_saved"},
+// The text that says why a name or a study code was refused, naming the field it is about.
+std::string_view entry_message_key(EntryProblem problem, EntryField field) {
+  static constexpr struct {
+    EntryField field;
+    EntryProblem problem;
+    std::string_view key;
+  } kMessages[] = {
+      {EntryField::name, EntryProblem::empty, "entry_empty"},
+      {EntryField::name, EntryProblem::too_long, "entry_too_long"},
+      {EntryField::name, EntryProblem::control, "entry_control"},
+      {EntryField::name, EntryProblem::separator, "entry_separator"},
+      {EntryField::name, EntryProblem::taken, "entry_taken"},
+      {EntryField::name, EntryProblem::invisible, "entry_invisible"},
+      {EntryField::code, EntryProblem::too_long, "entry_code_too_long"},
+      {EntryField::code, EntryProblem::taken, "entry_code_taken"},
+      {EntryField::code, EntryProblem::control, "entry_code_form"},
+      {EntryField::code, EntryProblem::separator, "entry_code_form"},
+      {EntryField::code, EntryProblem::code_form, "entry_code_form"},
   };
-  for (const auto& [known, key] : kMessages) {
-    if (known == problem) return key;
+  for (const auto& message : kMessages) {
+    if (message.field == field && message.problem == problem) return message.key;
   }
   return "entry_not_saved";
 }
@@ -695,21 +725,17 @@ std::string_view entry_message_key(EntryProblem problem) {
 }  // namespace
 
 void ChoiceGame::save_player_form() {
-  RosterChange change;
-  if (player_form.id.empty()) {
-    change = roster.add(player_form.name, player_form.code, format_local_time(log_options.wall()));
-  } else if (const EntryProblem code = check_study_code(player_form.code); code != EntryProblem::none) {
-    change.problem = code;  // refused before anything is written
-  } else {
-    change = roster.rename(player_form.id, player_form.name);
-    if (change.ok()) change = roster.set_code(player_form.id, player_form.code);
-  }
+  // A name and its study code are one save: both change, or neither.
+  const RosterChange change =
+      player_form.id.empty()
+          ? roster.add(player_form.name, player_form.code, format_local_time(log_options.wall()))
+          : roster.edit(player_form.id, player_form.name, player_form.code);
   if (change.ok()) {
     if (player_form.id.empty()) choose_player(change.id);
     _go_menu();
     return;
   }
-  player_form.message = language_manager.get_text(entry_message_key(change.problem));
+  player_form.message = language_manager.get_text(entry_message_key(change.problem, change.field));
   if (!change.error.empty()) log_options.on_error("players: " + change.error);
 }
 
@@ -743,9 +769,17 @@ std::vector<std::string> ChoiceGame::move_question() const {
 
 void ChoiceGame::move_game() {
   const std::string& key = settings.session_name;
-  if (const auto error = move_last_game(player_log_dir(), roster.log_dir_of(move_to),
-                                        session_log_file_name(key), answer_log_file_name(key))) {
-    log_options.on_error("players: the last game was not moved: " + *error);
+  // The game the question names, from whichever of the player's folders holds it.
+  MovedGame moved;
+  std::optional<std::string> error;
+  for (const std::filesystem::path& from : game_folders(player_log_options(player_id))) {
+    error = move_last_game(roster.move_journal(), from, roster.log_dir_of(move_to),
+                           session_log_file_name(key), answer_log_file_name(key), last_game_shown, &moved);
+    if (error || !moved.started_at.empty()) break;
+  }
+  if (error || moved.started_at.empty()) {
+    log_options.on_error("players: the last game was not moved: " +
+                         error.value_or("no game started at " + last_game_shown));
     move_message = language_manager.get_text("move_failed");
     return;
   }

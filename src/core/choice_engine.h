@@ -346,6 +346,7 @@ class ChoiceGame {
   bool question_drawn = false;    // the trial on show has been drawn: its answer time runs
   int license_scroll_offset = 0;  // guide lines scrolled, 0 to the renderer's max_license_scroll()
   ProgressView progress_view;     // read from the logs when the progress screen opened
+  std::string last_game_shown;    // the started_at of its last game, the one "게임 옮기기" moves
   // The current trial's layout, set when the trial is prepared.
   Rect board_rect;
   Rect prompt_rect;

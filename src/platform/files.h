@@ -1,5 +1,7 @@
-// POSIX file services: directories with their parents, and appending one
-// record to a shared file so that concurrent writers never interleave.
+// The logs' file services: directories with their parents, and appending one
+// record to a shared file so that concurrent writers never interleave. On disk
+// they follow no symbolic link (file_access.h); in the browser the logs are the
+// page's log store's.
 #pragma once
 
 #include <filesystem>
@@ -8,16 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_access.h"
+
 namespace boralmi {
 
-// Outcome of a file service: success, or one line naming the path and the reason.
-struct FileStatus {
-  std::string error;  // empty on success
-  bool ok() const { return error.empty(); }
-};
-
 // Creates `dir` and every missing parent; an existing directory is accepted.
-FileStatus make_directories(const std::filesystem::path& dir);
+// `created`, when given, gets the first directory this call made (empty: none).
+FileStatus make_directories(const std::filesystem::path& dir, std::filesystem::path* created = nullptr);
 
 // How a file that append_record creates gets its header: written to a temporary
 // file and linked into place, or, where the file system has no hard links (FAT,
@@ -28,9 +27,12 @@ enum class HeaderWrite { linked, in_place };
 // Appends `record` to `file` in one write, under an exclusive flock. When this call
 // creates the file, no other writer sees it without `header` as its first bytes, and
 // a header that cannot be written takes the new file with it; a file that already
-// exists, even an empty one, never gets the header. A record after a line left
-// unfinished (by a writer killed mid-write) starts a line of its own. A short write
-// is a failure and is rolled back, so this call never leaves part of a record.
+// exists, even an empty one, never gets the header. A record after a row left
+// unfinished (by a writer killed mid-write) comes after that row is ended: a
+// character cut in two taken off, a quoted field closed, CR LF; every CSV reader
+// then reads the record as one of its own. A short write is a failure and is
+// rolled back, so this call never leaves part of a record. A link on the way to
+// `file`, or `file` itself a link, is an error.
 FileStatus append_record(const std::filesystem::path& file, std::string_view header, std::string_view record,
                          HeaderWrite header_write = HeaderWrite::linked);
 

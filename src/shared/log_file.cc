@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <iostream>
-#include <system_error>
 
 #include "platform/files.h"
 #include "shared/log_columns.h"
@@ -12,10 +11,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder made for the row is taken away again when the row is not written (a
+// full disk), so that a failed write leaves no empty folder behind.
 FileStatus append_in(const fs::path& dir, const std::string& file_name, const std::string& header,
                      const std::string& row) {
-  FileStatus status = make_directories(dir);
-  return status.ok() ? append_record(dir / file_name, header, row) : status;
+  fs::path created;
+  FileStatus status = make_directories(dir, &created);
+  if (status.ok()) status = append_record(dir / file_name, header, row);
+  if (!status.ok()) remove_empty_folders(dir, created);
+  return status;
 }
 
 }  // namespace
@@ -103,8 +107,7 @@ void LogFile::flush_pending() {
 void LogFile::ensure_sidecar(const fs::path& dir) const {
   if (setup_.sidecar.empty()) return;
   const fs::path file = dir / sidecar_name(setup_.file_name);
-  std::error_code error;
-  if (fs::exists(file, error)) return;
+  if (entry_exists(file)) return;
   // An empty record: the call creates the file whole with the text as its header,
   // and leaves a file that another copy of the game made meanwhile as it is.
   const FileStatus status = append_record(file, setup_.sidecar, "");

@@ -1,13 +1,17 @@
 #include "shared/log_tail.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace boralmi {
 namespace {
 
 constexpr uint64_t kBlockBytes = 64 * 1024;
-// No row of either log comes near this; a piece without a CR LF for longer is
-// taken for the end of what can be read.
+// No row of either log comes near this; a piece without a CR LF for longer is a
+// damaged line, stepped over.
 constexpr size_t kMaxRowBytes = 256 * 1024;
 
 bool odd_quotes(const std::string& text) { return std::count(text.begin(), text.end(), '"') % 2 != 0; }
@@ -15,12 +19,10 @@ bool odd_quotes(const std::string& text) { return std::count(text.begin(), text.
 }  // namespace
 
 LogTailReader::LogTailReader(const std::filesystem::path& file, std::span<const std::string_view> columns)
-    : in_(file, std::ios::binary), columns_(columns.begin(), columns.end()) {
-  if (!in_) return;
-  in_.seekg(0, std::ios::end);
-  const std::streamoff size = in_.tellg();
-  if (size <= 0) return;
-  buffer_start_ = static_cast<uint64_t>(size);
+    : fd_(open_file(file, O_RDONLY)), columns_(columns.begin(), columns.end()) {
+  struct stat info {};
+  if (!fd_.valid() || ::fstat(fd_.get(), &info) != 0 || info.st_size <= 0) return;
+  buffer_start_ = static_cast<uint64_t>(info.st_size);
   if (!read_block()) return;
   if (buffer_.ends_with("\r\n")) {
     buffer_.resize(buffer_.size() - 2);
@@ -33,9 +35,14 @@ LogTailReader::LogTailReader(const std::filesystem::path& file, std::span<const 
 bool LogTailReader::read_block() {
   const auto length = static_cast<size_t>(std::min(kBlockBytes, buffer_start_));
   std::string block(length, '\0');
-  in_.seekg(static_cast<std::streamoff>(buffer_start_ - length));
-  in_.read(block.data(), static_cast<std::streamsize>(length));
-  if (!in_) return false;
+  for (size_t got = 0; got < length;) {
+    const ssize_t read = retry_on_eintr([&] {
+      return ::pread(fd_.get(), block.data() + got, length - got,
+                     static_cast<off_t>(buffer_start_ - length + got));
+    });
+    if (read <= 0) return false;
+    got += static_cast<size_t>(read);
+  }
   buffer_.insert(0, block);
   buffer_start_ -= length;
   bytes_read_ += length;
@@ -51,15 +58,24 @@ std::optional<LogTailReader::Piece> LogTailReader::previous_piece() {
   while (has_pieces_) {
     const size_t crlf = buffer_.rfind("\r\n");
     if (crlf != std::string::npos) {
-      Piece piece{buffer_.substr(crlf + 2), buffer_start_ + crlf + 2};
+      Piece piece{skipping_ ? std::string() : buffer_.substr(crlf + 2), buffer_start_ + crlf + 2, skipping_};
       buffer_.resize(crlf);
+      skipping_ = false;
       return piece;
     }
     if (buffer_start_ == 0) {
       has_pieces_ = false;
-      return Piece{std::move(buffer_), 0};
+      Piece piece{skipping_ ? std::string() : std::move(buffer_), 0, skipping_};
+      buffer_.clear();
+      return piece;
     }
-    if (buffer_.size() > kMaxRowBytes || !read_block()) {
+    if (buffer_.size() > kMaxRowBytes) {
+      // A line longer than any row: read on toward its start holding only its
+      // first byte, which may end the CR LF before it.
+      skipping_ = true;
+      buffer_.resize(1);
+    }
+    if (!read_block()) {
       has_pieces_ = false;
       ++damaged_;
     }
@@ -77,7 +93,7 @@ std::optional<CsvRecord> LogTailReader::previous() {
   for (;;) {
     std::optional<Piece> piece = previous_piece();
     if (!piece) return std::nullopt;
-    if (cut_last_row_) {
+    if (cut_last_row_ || piece->overlong) {
       cut_last_row_ = false;
       ++damaged_;
       continue;
@@ -96,6 +112,7 @@ std::optional<CsvRecord> LogTailReader::previous() {
         if (!before) break;
         length += before->text.size() + 2;
         earlier.push_back(std::move(*before));
+        if (earlier.back().overlong) break;
         if (odd_quotes(earlier.back().text)) {
           std::string joined;
           for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) joined += it->text + "\r\n";

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_access.h"
 #include "shared/csv.h"
 
 namespace boralmi {
@@ -19,9 +19,11 @@ namespace boralmi {
 // is one CSV record as csv_record writes it (CR LF after it, quotes in order)
 // with exactly the log's columns; quoted fields may hold line breaks. Every
 // other row is damaged: passed over and counted. Such are a last row cut off
-// before its CR LF, rows of other column counts and rows with stray quotes. The
-// header (the first record of the file, when it names the columns) is neither.
-// A missing or unreadable file has no rows.
+// before its CR LF, rows of other column counts, rows with stray quotes, and a
+// line longer than any row (a cut row that no CR LF followed for 256 KiB), which
+// is stepped over without being held whole. The header (the first record of the
+// file, when it names the columns) is neither. A missing or unreadable file, or
+// one reached through a symbolic link, has no rows.
 class LogTailReader {
  public:
   LogTailReader(const std::filesystem::path& file, std::span<const std::string_view> columns);
@@ -39,19 +41,21 @@ class LogTailReader {
   struct Piece {
     std::string text;
     uint64_t offset = 0;
+    bool overlong = false;  // longer than any row: `text` is not kept
   };
 
   std::optional<Piece> previous_piece();
   bool read_block();
   std::optional<CsvRecord> well_formed(const std::string& text) const;
 
-  std::ifstream in_;
+  FileDescriptor fd_;
   std::vector<std::string> columns_;
   std::string buffer_;           // the bytes from buffer_start_ not yet cut into pieces
   uint64_t buffer_start_ = 0;    // file offset of buffer_[0]
   std::vector<Piece> put_back_;  // pieces read ahead and returned; the last comes next
   bool has_pieces_ = false;      // the file's start is not yet reached
   bool cut_last_row_ = false;    // the file does not end in CR LF: its last piece is damaged
+  bool skipping_ = false;        // the buffer's end is inside a line longer than any row
   int damaged_ = 0;
   uint64_t bytes_read_ = 0;
 };

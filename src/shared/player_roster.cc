@@ -1,7 +1,6 @@
 #include "shared/player_roster.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,118 +8,37 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <utility>
 
+#include "platform/file_access.h"
 #include "platform/files.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"
 #include "shared/session_log.h"
+#include "shared/unicode_text.h"
 
 namespace boralmi {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string failure(const fs::path& path, int err) { return path.string() + ": " + std::strerror(err); }
+std::string failure(const fs::path& path, int err) { return file_failure(path, err).error; }
 
-// Owns one file descriptor, and the flock taken on it.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  bool lock() const {
-    int result = 0;
-    do {
-      result = ::flock(fd_, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || errno == ENOLCK || errno == EOPNOTSUPP;
-  }
+// Replaces `file` whole (file_access.h); an error line, empty on success.
+std::string replace_whole(const fs::path& file, std::string_view bytes) {
+  return replace_file(file, bytes).error;
+}
 
- private:
-  int fd_;
+// A folder opened and locked (flock) for the guard's life; not valid with errno set when it cannot be.
+struct LockedFolder {
+  explicit LockedFolder(const fs::path& dir) : fd(open_folder(dir)) {
+    if (fd.valid() && !lock_exclusive(fd.get())) fd = FileDescriptor();
+  }
+  bool valid() const { return fd.valid(); }
+  FileDescriptor fd;
 };
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-std::optional<std::string> read_fd(int fd) {
-  std::string text;
-  char block[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, block, sizeof block, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return text;
-    text.append(block, static_cast<size_t>(got));
-    at += got;
-  }
-}
-
-std::optional<std::string> read_file(const fs::path& file) {
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return std::nullopt;
-  return read_fd(fd.get());
-}
-
-void sync_folder(const fs::path& dir) {
-  Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
-}
-
-// Writes `bytes` to a new file beside `file`, flushed to the disk; its path, or
-// an error line with nothing left behind.
-struct Staged {
-  fs::path temp;
-  std::string error;
-};
-Staged stage(const fs::path& file, std::string_view bytes) {
-  static int serial = 0;
-  Staged staged;
-  staged.temp = file;
-  staged.temp += ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-  Descriptor fd(::open(staged.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    staged.error = failure(staged.temp, errno);
-    return staged;
-  }
-  if (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
-    staged.error = failure(file, errno);
-    ::unlink(staged.temp.c_str());
-  }
-  return staged;
-}
-
-// Replaces `file` whole: written beside it, then renamed over it.
-std::string replace_file(const fs::path& file, std::string_view bytes) {
-  Staged staged = stage(file, bytes);
-  if (!staged.error.empty()) return staged.error;
-  if (::rename(staged.temp.c_str(), file.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(staged.temp.c_str());
-    return failure(file, err);
-  }
-  sync_folder(file.parent_path());
-  return {};
-}
 
 // ---- The list's JSON: one object, "players", an array of objects of strings.
 
@@ -345,8 +263,11 @@ std::optional<long> id_number(std::string_view id) {
   return number;
 }
 
+EntryProblem kept_name_problem(std::string_view name);
+
+// Names kept before invisible characters were refused still read.
 bool valid_player(const Player& player) {
-  return id_number(player.id) && check_name(player.name) == EntryProblem::none &&
+  return id_number(player.id) && kept_name_problem(player.name) == EntryProblem::none &&
          check_study_code(player.code) == EntryProblem::none;
 }
 
@@ -359,7 +280,7 @@ struct ListRead {
 };
 ListRead read_list(const fs::path& file) {
   ListRead read;
-  std::optional<std::string> text = read_file(file);
+  std::optional<std::string> text = read_whole_file(file);
   if (!text) {
     read.missing = errno == ENOENT;
     read.damaged = !read.missing;
@@ -393,8 +314,8 @@ std::vector<Player> players_from_folders(const fs::path& players_dir) {
   for (const fs::directory_entry& entry : fs::directory_iterator(players_dir, error)) {
     const std::string id = entry.path().filename().string();
     const std::optional<long> number = id_number(id);
-    if (!number || !entry.is_directory(error)) continue;
-    std::optional<std::string> text = read_file(entry.path() / PLAYER_FILE_NAME);
+    if (!number || entry.is_symlink(error) || !entry.is_directory(error)) continue;
+    std::optional<std::string> text = read_whole_file(entry.path() / PLAYER_FILE_NAME);
     if (!text) continue;
     JsonReader reader(*text);
     std::optional<JsonReader::Object> object = reader.object();
@@ -423,28 +344,64 @@ long largest_id(const std::vector<Player>& players, const fs::path& players_dir)
   return largest;
 }
 
-// Decodes one UTF-8 character at `at`; nothing for a malformed sequence.
-std::optional<unsigned> next_char(std::string_view text, size_t& at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned first = byte(at);
-  size_t length = first < 0x80           ? 1
-                  : (first >> 5) == 0x6  ? 2
-                  : (first >> 4) == 0xE  ? 3
-                  : (first >> 3) == 0x1E ? 4
-                                         : 0;
-  if (length == 0 || at + length > text.size()) return std::nullopt;
-  unsigned code = length == 1 ? first : first & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (byte(at + i) & 0x3F);
+bool is_space(char32_t code) { return code == ' ' || code == 0x3000 || code == 0xA0; }
+
+// The rules every kept name meets: some text, not too long, no control
+// character and no separator.
+EntryProblem kept_name_problem(std::string_view name) {
+  const std::optional<std::u32string> codes = decode_utf8(name);
+  if (!codes) return EntryProblem::control;
+  bool only_spaces = true;
+  bool separator = false;
+  for (const char32_t code : *codes) {
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x2028 || code == 0x2029) {
+      return EntryProblem::control;
+    }
+    separator = separator || code == '/' || code == '\\';
+    only_spaces = only_spaces && is_space(code);
   }
-  static constexpr unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return std::nullopt;
-  at += length;
-  return code;
+  if (only_spaces) return EntryProblem::empty;
+  if (codes->size() > PLAYER_NAME_MAX_CHARS) return EntryProblem::too_long;
+  if (separator) return EntryProblem::separator;
+  return EntryProblem::none;
 }
 
-bool is_space(unsigned code) { return code == ' ' || code == 0x3000 || code == 0xA0; }
+// Two names are the same name when they are the same text in NFC.
+bool same_name(std::string_view kept, std::string_view tidy) { return kept == tidy || to_nfc(kept) == tidy; }
+
+// Study codes are the same whatever the case of their letters: "p017" is P017.
+bool same_code(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// Why `name` (tidied) or `code` cannot be the entries of player `id` (empty: a
+// new player) among `players`: the problem and the field it is about.
+std::pair<EntryProblem, EntryField> entry_problem(const std::vector<Player>& players, std::string_view id,
+                                                  const std::optional<std::string>& name,
+                                                  const std::optional<std::string_view>& code) {
+  if (name) {
+    if (const EntryProblem problem = check_name(*name); problem != EntryProblem::none) {
+      return {problem, EntryField::name};
+    }
+    if (std::any_of(players.begin(), players.end(),
+                    [&](const Player& p) { return p.id != id && same_name(p.name, *name); })) {
+      return {EntryProblem::taken, EntryField::name};
+    }
+  }
+  if (code) {
+    if (const EntryProblem problem = check_study_code(*code); problem != EntryProblem::none) {
+      return {problem, EntryField::code};
+    }
+    if (!code->empty() && std::any_of(players.begin(), players.end(), [&](const Player& p) {
+          return p.id != id && same_code(p.code, *code);
+        })) {
+      return {EntryProblem::taken, EntryField::code};
+    }
+  }
+  return {EntryProblem::none, EntryField::none};
+}
 
 }  // namespace
 
@@ -464,25 +421,13 @@ std::string tidy_name(std::string_view name) {
   };
   while (const size_t n = starts_space(name)) name.remove_prefix(n);
   while (const size_t n = ends_space(name)) name.remove_suffix(n);
-  return std::string(name);
+  return to_nfc(name);
 }
 
 EntryProblem check_name(std::string_view name) {
-  size_t chars = 0;
-  bool only_spaces = true;
-  bool separator = false;
-  for (size_t at = 0; at < name.size();) {
-    std::optional<unsigned> code = next_char(name, at);
-    if (!code || *code < 0x20 || (*code >= 0x7F && *code < 0xA0) || *code == 0x2028 || *code == 0x2029) {
-      return EntryProblem::control;
-    }
-    separator = separator || *code == '/' || *code == '\\';
-    only_spaces = only_spaces && is_space(*code);
-    ++chars;
-  }
-  if (only_spaces) return EntryProblem::empty;
-  if (chars > PLAYER_NAME_MAX_CHARS) return EntryProblem::too_long;
-  if (separator) return EntryProblem::separator;
+  if (const EntryProblem problem = kept_name_problem(name); problem != EntryProblem::none) return problem;
+  const std::u32string codes = *decode_utf8(name);  // kept_name_problem refused text that is not UTF-8
+  if (std::any_of(codes.begin(), codes.end(), refused_in_name)) return EntryProblem::invisible;
   return EntryProblem::none;
 }
 
@@ -517,14 +462,16 @@ std::string PlayerRoster::load() {
   for (int n = 1;; ++n) {
     aside = file;
     aside += ".damaged-" + std::to_string(n);
-    if (!fs::exists(aside)) break;
+    if (!entry_exists(aside)) break;
   }
-  if (::rename(file.c_str(), aside.c_str()) != 0) {
+  if (const FileDescriptor folder = open_folder(players_dir());
+      !folder.valid() ||
+      ::renameat(folder.get(), file.filename().c_str(), folder.get(), aside.filename().c_str()) != 0) {
     players_ = players_from_folders(players_dir());
     return "the player list " + failure(file, errno) + "; the players were read from their folders";
   }
   players_ = players_from_folders(players_dir());
-  const std::string error = replace_file(file, list_json(players_));
+  const std::string error = replace_whole(file, list_json(players_));
   (void)keep_files(players_dir());
   return "the player list " + file.string() + " was damaged: kept as " + aside.string() + ", rebuilt with " +
          std::to_string(players_.size()) + " players from their folders" +
@@ -552,8 +499,8 @@ RosterChange PlayerRoster::change(Change&& apply) {
     result.error = made.error;
     return result;
   }
-  Descriptor folder(::open(players_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid() || !folder.lock()) {
+  const LockedFolder folder(players_dir());
+  if (!folder.valid()) {
     result.error = failure(players_dir(), errno);
     return result;
   }
@@ -563,15 +510,23 @@ RosterChange PlayerRoster::change(Change&& apply) {
   result = apply(players, touched);
   if (!result.ok() || !touched) return result;
   const fs::path own_dir = log_dir_of(touched->first.id);
-  if (FileStatus made = make_directories(own_dir); !made.ok()) {
+  fs::path created;
+  if (FileStatus made = make_directories(own_dir, &created); !made.ok()) {
     result.error = made.error;
     return result;
   }
   // The player's own file first: a list written without it could not be rebuilt.
   std::string error =
-      replace_file(own_dir / PLAYER_FILE_NAME, player_json(touched->first, true, touched->second) + "\n");
-  if (error.empty()) error = replace_file(players_dir() / PLAYER_LIST_FILE_NAME, list_json(players));
+      replace_whole(own_dir / PLAYER_FILE_NAME, player_json(touched->first, true, touched->second) + "\n");
+  if (error.empty()) error = replace_whole(players_dir() / PLAYER_LIST_FILE_NAME, list_json(players));
   if (!error.empty()) {
+    // A folder made for a new player who was not saved (a full disk) goes again.
+    if (!created.empty()) {
+      if (const FileDescriptor own = open_folder(own_dir); own.valid()) {
+        ::unlinkat(own.get(), std::string(PLAYER_FILE_NAME).c_str(), 0);
+      }
+      remove_empty_folders(own_dir, created);
+    }
     result.error = error;
     return result;
   }
@@ -586,12 +541,7 @@ RosterChange PlayerRoster::add(std::string_view name, std::string_view code, std
   const std::string tidy = tidy_name(name);
   return change([&](std::vector<Player>& players, std::optional<std::pair<Player, bool>>& touched) {
     RosterChange result;
-    result.problem = check_name(tidy);
-    if (result.problem == EntryProblem::none) result.problem = check_study_code(code);
-    if (result.problem == EntryProblem::none &&
-        std::any_of(players.begin(), players.end(), [&](const Player& p) { return p.name == tidy; })) {
-      result.problem = EntryProblem::taken;
-    }
+    std::tie(result.problem, result.field) = entry_problem(players, "", tidy, code);
     if (result.problem != EntryProblem::none) return result;
     Player player{"p" + std::to_string(largest_id(players, players_dir()) + 1), tidy, std::string(code),
                   std::string(created)};
@@ -602,35 +552,33 @@ RosterChange PlayerRoster::add(std::string_view name, std::string_view code, std
   });
 }
 
+RosterChange PlayerRoster::edit(std::string_view id, std::string_view name, std::string_view code) {
+  return update(id, tidy_name(name), code);
+}
+
 RosterChange PlayerRoster::rename(std::string_view id, std::string_view name) {
-  const std::string tidy = tidy_name(name);
-  return change([&](std::vector<Player>& players, std::optional<std::pair<Player, bool>>& touched) {
-    RosterChange result;
-    result.id = std::string(id);
-    const auto player =
-        std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.id == id; });
-    result.problem = player == players.end() ? EntryProblem::unknown_player : check_name(tidy);
-    if (result.problem == EntryProblem::none &&
-        std::any_of(players.begin(), players.end(),
-                    [&](const Player& p) { return p.name == tidy && p.id != id; })) {
-      result.problem = EntryProblem::taken;
-    }
-    if (result.problem != EntryProblem::none) return result;
-    player->name = tidy;
-    touched.emplace(*player, false);
-    return result;
-  });
+  return update(id, tidy_name(name), std::nullopt);
 }
 
 RosterChange PlayerRoster::set_code(std::string_view id, std::string_view code) {
+  return update(id, std::nullopt, code);
+}
+
+RosterChange PlayerRoster::update(std::string_view id, const std::optional<std::string>& name,
+                                  const std::optional<std::string_view>& code) {
   return change([&](std::vector<Player>& players, std::optional<std::pair<Player, bool>>& touched) {
     RosterChange result;
     result.id = std::string(id);
     const auto player =
         std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.id == id; });
-    result.problem = player == players.end() ? EntryProblem::unknown_player : check_study_code(code);
+    if (player == players.end()) {
+      result.problem = EntryProblem::unknown_player;
+      return result;
+    }
+    std::tie(result.problem, result.field) = entry_problem(players, id, name, code);
     if (result.problem != EntryProblem::none) return result;
-    player->code = std::string(code);
+    if (name) player->name = *name;
+    if (code) player->code = std::string(*code);
     touched.emplace(*player, false);
     return result;
   });
@@ -661,7 +609,8 @@ struct RawRecord {
 };
 
 // The records of `text`, each up to a CR LF outside quotes; a last piece without
-// one is a record too (a line left unfinished). Well-formed records have fields.
+// one is a record too (a line left unfinished). Well-formed records of `columns`
+// fields have their fields; with `columns` 0 none is parsed.
 std::vector<RawRecord> split_records(std::string_view text, size_t columns) {
   std::vector<RawRecord> records;
   size_t start = 0;
@@ -674,6 +623,7 @@ std::vector<RawRecord> split_records(std::string_view text, size_t columns) {
     ++i;
   }
   if (start < text.size()) records.push_back({text.substr(start), std::nullopt});
+  if (columns == 0) return records;  // only the bytes wanted
   for (RawRecord& record : records) {
     std::optional<std::vector<CsvRecord>> parsed = parse_csv(record.bytes);
     if (parsed && parsed->size() == 1 && parsed->front().size() == columns) record.fields = parsed->front();
@@ -691,151 +641,324 @@ bool is_header(const RawRecord& record, const std::array<std::string_view, N>& c
   return record.fields && std::equal(columns.begin(), columns.end(), record.fields->begin());
 }
 
-// One log in both folders, locked while the move runs.
-struct LogPair {
-  LogPair(fs::path from_file, fs::path to_file) : from(std::move(from_file)), to(std::move(to_file)) {}
-  fs::path from;
-  fs::path to;
-  Descriptor from_fd;
-  Descriptor to_fd;
-  std::string from_text;
-  std::string to_text;
-  bool to_exists = false;
+// A log file opened and locked against its writers, and its bytes; `exists`
+// false when there is none.
+struct LockedLog {
+  fs::path file;
+  FileDescriptor fd;
+  bool exists = false;
+  std::string text;
 };
 
-std::string open_pair(LogPair& pair) {
-  pair.from_fd = Descriptor(::open(pair.from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!pair.from_fd.valid()) return errno == ENOENT ? std::string() : failure(pair.from, errno);
-  std::optional<std::string> text = pair.from_fd.lock() ? read_fd(pair.from_fd.get()) : std::nullopt;
-  if (!text) return failure(pair.from, errno);
-  pair.from_text = std::move(*text);
-  pair.to_fd = Descriptor(::open(pair.to.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!pair.to_fd.valid()) return errno == ENOENT ? std::string() : failure(pair.to, errno);
-  pair.to_exists = true;
-  text = pair.to_fd.lock() ? read_fd(pair.to_fd.get()) : std::nullopt;
-  if (!text) return failure(pair.to, errno);
-  pair.to_text = std::move(*text);
-  return {};
+// Opens, locks and reads `file`; an error line, empty when read or missing.
+std::string open_log(const fs::path& file, LockedLog& log) {
+  log = LockedLog{file, FileDescriptor(), false, {}};
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    log.fd = open_file(file, O_RDONLY);
+    if (!log.fd.valid()) return errno == ENOENT ? std::string() : failure(file, errno);
+    if (!lock_exclusive(log.fd.get())) return failure(file, errno);
+    struct stat info {};
+    // Replaced while this waited for the lock: the file now in its place is the log.
+    if (::fstat(log.fd.get(), &info) == 0 && info.st_nlink == 0) continue;
+    std::optional<std::string> text = read_all(log.fd.get());
+    if (!text) return failure(file, errno);
+    log.text = std::move(*text);
+    log.exists = true;
+    return {};
+  }
+  return failure(file, EAGAIN);
 }
 
-// The target's text with `moved` at its end, behind the source's header where the
-// target is new, and starting a line of its own.
-std::string appended(const LogPair& pair, std::string_view header, std::string_view moved) {
-  std::string text = pair.to_exists ? pair.to_text : std::string(header);
-  if (!text.empty() && !text.ends_with("\r\n")) text += text.ends_with('\r') ? "\n" : "\r\n";
-  text += moved;
-  return text;
+// A move as its journal records it: the rows are the bytes of the source logs.
+struct MoveRecord {
+  fs::path from_dir;
+  fs::path to_dir;
+  std::string session_file;
+  std::string answers_file;
+  std::string started_at;
+  std::string session_rows;  // the game's session row, its CR LF included
+  std::string answer_rows;   // its answer rows, each with its CR LF, in file order
+};
+
+std::string journal_json(const MoveRecord& move) {
+  std::string out = "{";
+  const std::pair<const char*, std::string> members[] = {
+      {"from", move.from_dir.string()}, {"to", move.to_dir.string()},    {"sessions", move.session_file},
+      {"answers", move.answers_file},   {"started_at", move.started_at}, {"session_rows", move.session_rows},
+      {"answer_rows", move.answer_rows}};
+  for (const auto& [name, value] : members) {
+    out += out.size() == 1 ? "\n  " : ",\n  ";
+    append_json_string(out, name);
+    out += ": ";
+    append_json_string(out, value);
+  }
+  out += "\n}\n";
+  return out;
+}
+
+// A plain file name: no folder, no way out of the folder it is in.
+bool plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::optional<MoveRecord> read_journal(std::string_view text) {
+  JsonReader reader(text);
+  std::optional<JsonReader::Object> object = reader.object();
+  if (!object || !reader.at_end()) return std::nullopt;
+  MoveRecord move;
+  for (const auto& [name, field] :
+       std::initializer_list<std::pair<const char*, std::string*>>{{"sessions", &move.session_file},
+                                                                   {"answers", &move.answers_file},
+                                                                   {"started_at", &move.started_at},
+                                                                   {"session_rows", &move.session_rows},
+                                                                   {"answer_rows", &move.answer_rows}}) {
+    const auto found = object->find(name);
+    if (found == object->end()) return std::nullopt;
+    *field = found->second;
+  }
+  const auto from = object->find("from");
+  const auto to = object->find("to");
+  if (from == object->end() || to == object->end() || from->second.empty() || to->second.empty() ||
+      !plain_file_name(move.session_file) || !plain_file_name(move.answers_file)) {
+    return std::nullopt;
+  }
+  move.from_dir = from->second;
+  move.to_dir = to->second;
+  return move;
+}
+
+// The bytes of each record of `rows` (records as split_records cuts them).
+std::vector<std::string_view> record_bytes(std::string_view rows) {
+  std::vector<std::string_view> bytes;
+  for (const RawRecord& record : split_records(rows, 0)) bytes.push_back(record.bytes);
+  return bytes;
+}
+
+// `text` with a row cut off at its end ended, as the log writer ends one.
+std::string with_cut_row_ended(std::string text) {
+  if (text.empty() || text.ends_with('\n')) return text;
+  const bool quoted = std::count(text.begin(), text.end(), '"') % 2 != 0;
+  const RowEnd end = end_cut_row(
+      std::string_view(text).substr(text.size() - std::min<size_t>(4, text.size())), text.size(), quoted);
+  text.resize(end.keep);
+  return text + end.before;
+}
+
+// Adds to the log `file` the rows of `rows` it does not hold yet, behind
+// `header` where the log is new. An error line, empty when done.
+std::string add_missing_rows(const fs::path& file, std::string_view header, std::string_view rows) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    LockedLog target;
+    if (std::string error = open_log(file, target); !error.empty()) return error;
+    const std::vector<RawRecord> present = split_records(target.text, 0);
+    std::string missing;
+    for (const std::string_view row : record_bytes(rows)) {
+      const bool there = std::any_of(present.begin(), present.end(),
+                                     [&](const RawRecord& record) { return record.bytes == row; });
+      if (!there) missing += row;
+    }
+    if (missing.empty()) return {};
+    const std::string text =
+        with_cut_row_ended(target.exists ? std::move(target.text) : std::string(header)) + missing;
+    StagedFile staged;
+    if (FileStatus status = stage_file(file, text, staged); !status.ok()) return status.error;
+    // A new log is linked, so it never overwrites one that another copy made meanwhile.
+    const FileStatus committed = commit_staged(staged, !target.exists);
+    if (committed.ok()) return {};
+    if (target.exists || errno != EEXIST) return committed.error;
+  }
+  return failure(file, EEXIST);
+}
+
+// Takes every record equal to one of `rows` out of the log `file`. An error line, empty when done.
+std::string take_out_rows(const fs::path& file, std::string_view rows) {
+  LockedLog source;
+  if (std::string error = open_log(file, source); !error.empty() || !source.exists) return error;
+  const std::vector<std::string_view> taken = record_bytes(rows);
+  std::string kept;
+  bool changed = false;
+  for (const RawRecord& record : split_records(source.text, 0)) {
+    if (std::find(taken.begin(), taken.end(), record.bytes) != taken.end()) {
+      changed = true;
+    } else {
+      kept += record.bytes;
+    }
+  }
+  if (!changed) return {};
+  StagedFile staged;
+  if (FileStatus status = stage_file(file, kept, staged); !status.ok()) return status.error;
+  return commit_staged(staged).error;
+}
+
+// Carries out `move`, from wherever a killed program left it: the rows added to
+// the target logs where missing, then taken out of the source logs. Doing it
+// again changes nothing more.
+std::optional<std::string> apply_move(const MoveRecord& move) {
+  if (FileStatus made = make_directories(move.to_dir); !made.ok()) return made.error;
+  const std::string session_header = csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS));
+  const std::string answer_header = csv_record(std::span<const std::string_view>(ANSWER_LOG_COLUMNS));
+  // The targets first: a stop between the steps leaves the game in both folders,
+  // never in neither, and the journal says which way it goes.
+  for (const auto& [file, header, rows] :
+       {std::tuple(move.session_file, std::string_view(session_header), std::string_view(move.session_rows)),
+        std::tuple(move.answers_file, std::string_view(answer_header), std::string_view(move.answer_rows))}) {
+    if (rows.empty()) continue;
+    if (std::string error = add_missing_rows(move.to_dir / file, header, rows); !error.empty()) return error;
+  }
+  for (const auto& [file, rows] : {std::pair(move.session_file, std::string_view(move.session_rows)),
+                                   std::pair(move.answers_file, std::string_view(move.answer_rows))}) {
+    if (rows.empty()) continue;
+    if (std::string error = take_out_rows(move.from_dir / file, rows); !error.empty()) return error;
+  }
+  // The column descriptions go with the logs to a folder that has none yet.
+  for (const std::string& file : {move.session_file, move.answers_file}) {
+    const fs::path sidecar = move.to_dir / sidecar_name(file);
+    std::optional<std::string> text = read_whole_file(move.from_dir / sidecar_name(file));
+    if (text && !entry_exists(sidecar)) (void)replace_file(sidecar, *text);
+  }
+  sync_folder(move.to_dir);
+  sync_folder(move.from_dir);
+  return std::nullopt;
+}
+
+// Under the journal folder's lock: carries out the move its journal records, then removes the journal.
+std::optional<std::string> finish_move_locked(const fs::path& journal) {
+  std::optional<std::string> text = read_whole_file(journal);
+  if (!text) return errno == ENOENT ? std::nullopt : std::optional(failure(journal, errno));
+  std::optional<MoveRecord> move = read_journal(*text);
+  const FileDescriptor folder = open_folder(journal.parent_path());
+  if (!folder.valid()) return failure(journal.parent_path(), errno);
+  if (!move) {
+    // Kept for whoever looks into it; nothing moves.
+    fs::path aside;
+    for (int n = 1;; ++n) {
+      aside = journal;
+      aside += ".damaged-" + std::to_string(n);
+      if (!entry_exists(aside)) break;
+    }
+    ::renameat(folder.get(), journal.filename().c_str(), folder.get(), aside.filename().c_str());
+    return "the move journal " + journal.string() + " was damaged: kept as " + aside.string() +
+           "; the game it named was not moved";
+  }
+  if (std::optional<std::string> error = apply_move(*move)) return error;
+  if (::unlinkat(folder.get(), journal.filename().c_str(), 0) != 0) return failure(journal, errno);
+  ::fsync(folder.get());
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> move_last_game(const fs::path& from_dir, const fs::path& to_dir,
-                                          std::string_view session_file, std::string_view answers_file,
+std::optional<std::string> finish_move(const fs::path& journal) {
+  if (!entry_exists(journal)) return std::nullopt;
+  const LockedFolder folder(journal.parent_path());
+  if (!folder.valid()) return failure(journal.parent_path(), errno);
+  return finish_move_locked(journal);
+}
+
+std::optional<std::string> move_last_game(const fs::path& journal, const fs::path& from_dir,
+                                          const fs::path& to_dir, std::string_view session_file,
+                                          std::string_view answers_file, std::string_view started_at,
                                           MovedGame* moved) {
   if (moved) *moved = {};
   std::error_code same_error;
   if (fs::equivalent(from_dir, to_dir, same_error)) return std::nullopt;
-  if (FileStatus made = make_directories(to_dir); !made.ok()) return made.error;
-  LogPair sessions(from_dir / session_file, to_dir / session_file);
-  LogPair answers(from_dir / answers_file, to_dir / answers_file);
-  for (LogPair* pair : {&sessions, &answers}) {
-    if (std::string error = open_pair(*pair); !error.empty()) return error;
-  }
-  // The newest well-formed session row, and the answer rows that name its start.
-  const std::vector<RawRecord> session_rows = split_records(sessions.from_text, SESSION_LOG_COLUMNS.size());
-  const auto last = std::find_if(session_rows.rbegin(), session_rows.rend(), [](const RawRecord& record) {
-    return record.fields && !is_header(record, SESSION_LOG_COLUMNS) && record.bytes.ends_with("\r\n");
-  });
-  if (last == session_rows.rend()) return std::nullopt;
-  const std::string started_at = (*last->fields)[column_index(SESSION_LOG_COLUMNS, "started_at")];
+  // One move at a time, and none while a roster change runs.
+  if (FileStatus made = make_directories(journal.parent_path()); !made.ok()) return made.error;
+  const LockedFolder folder(journal.parent_path());
+  if (!folder.valid()) return failure(journal.parent_path(), errno);
+  // A move that a killed program left is finished first: its game was the last one then.
+  if (std::optional<std::string> error = finish_move_locked(journal)) return error;
 
-  std::string session_header, session_kept, answers_header, answers_kept, answers_moved;
-  for (const RawRecord& record : session_rows) {
-    if (&record == &*last) continue;
-    if (session_header.empty() && &record == &session_rows.front() &&
-        is_header(record, SESSION_LOG_COLUMNS)) {
-      session_header = record.bytes;
+  MoveRecord move{from_dir, to_dir, std::string(session_file), std::string(answers_file), {}, {}, {}};
+  std::vector<RowMove> row_moves;
+  {
+    LockedLog sessions, answers;
+    if (std::string error = open_log(from_dir / session_file, sessions); !error.empty()) return error;
+    if (std::string error = open_log(from_dir / answers_file, answers); !error.empty()) return error;
+    // The newest well-formed session row (of the game asked for), and the answer rows that name its start.
+    const size_t start = column_index(SESSION_LOG_COLUMNS, "started_at");
+    const std::vector<RawRecord> session_rows = split_records(sessions.text, SESSION_LOG_COLUMNS.size());
+    const auto last = std::find_if(session_rows.rbegin(), session_rows.rend(), [&](const RawRecord& record) {
+      return record.fields && !is_header(record, SESSION_LOG_COLUMNS) && record.bytes.ends_with("\r\n") &&
+             (started_at.empty() || (*record.fields)[start] == started_at);
+    });
+    if (last == session_rows.rend()) return std::nullopt;
+    move.started_at = (*last->fields)[start];
+    move.session_rows = last->bytes;
+    const size_t join = column_index(ANSWER_LOG_COLUMNS, "session_started_at");
+    const std::vector<RawRecord> answer_rows = split_records(answers.text, ANSWER_LOG_COLUMNS.size());
+    std::vector<std::string> answer_records;
+    for (const RawRecord& record : answer_rows) {
+      const bool header = &record == &answer_rows.front() && is_header(record, ANSWER_LOG_COLUMNS);
+      if (!header && record.fields && (*record.fields)[join] == move.started_at &&
+          record.bytes.ends_with("\r\n")) {
+        move.answer_rows += record.bytes;
+        answer_records.emplace_back(record.bytes);
+      }
     }
-    session_kept += record.bytes;
+    row_moves.push_back({sessions.file, to_dir / session_file, {move.session_rows}});
+    if (!answer_records.empty()) row_moves.push_back({answers.file, to_dir / answers_file, answer_records});
   }
-  const size_t join = column_index(ANSWER_LOG_COLUMNS, "session_started_at");
-  const std::vector<RawRecord> answer_rows = split_records(answers.from_text, ANSWER_LOG_COLUMNS.size());
-  int answer_count = 0;
-  std::vector<std::string> answer_records;
-  for (const RawRecord& record : answer_rows) {
-    const bool header = &record == &answer_rows.front() && is_header(record, ANSWER_LOG_COLUMNS);
-    if (header) answers_header = record.bytes;
-    if (!header && record.fields && (*record.fields)[join] == started_at && record.bytes.ends_with("\r\n")) {
-      answers_moved += record.bytes;
-      answer_records.emplace_back(record.bytes);
-      ++answer_count;
-    } else {
-      answers_kept += record.bytes;
-    }
-  }
+  const int answer_count = row_moves.size() > 1 ? static_cast<int>(row_moves[1].rows.size()) : 0;
 
-  // Where the logs are a store's rows (the browser), the store moves them itself.
-  std::vector<RowMove> row_moves{{sessions.from, sessions.to, {std::string(last->bytes)}}};
-  if (answer_count > 0) row_moves.push_back({answers.from, answers.to, std::move(answer_records)});
+  // Where the logs are a store's rows (the browser), the store moves them itself, in one step.
   if (const std::optional<FileStatus> stored = move_stored_rows(row_moves)) {
     if (!stored->ok()) return stored->error;
-    if (moved) *moved = {started_at, answer_count};
+    if (moved) *moved = {move.started_at, answer_count};
     return std::nullopt;
   }
 
-  // Every new file written beside its old one before any takes its place.
-  struct Replacement {
-    fs::path file;
-    std::string bytes;
-    bool is_new;
-    Staged staged{};
-  };
-  std::vector<Replacement> replacements;
-  replacements.push_back({sessions.to, appended(sessions, session_header, last->bytes), !sessions.to_exists});
-  if (answer_count > 0) {
-    replacements.push_back(
-        {answers.to, appended(answers, answers_header, answers_moved), !answers.to_exists});
-  }
-  replacements.push_back({sessions.from, session_kept, false});
-  if (answer_count > 0) replacements.push_back({answers.from, answers_kept, false});
-  const auto discard = [&] {
-    for (Replacement& replacement : replacements) {
-      if (!replacement.staged.temp.empty() && replacement.staged.error.empty())
-        ::unlink(replacement.staged.temp.c_str());
-    }
-  };
-  for (Replacement& replacement : replacements) {
-    replacement.staged = stage(replacement.file, replacement.bytes);
-    if (!replacement.staged.error.empty()) {
-      discard();
-      return replacement.staged.error;
-    }
-  }
-  // The targets first: a stop between the steps leaves the game in both folders,
-  // never in neither. A new target is linked, so it never overwrites a log that
-  // another copy created meanwhile.
-  for (size_t i = 0; i < replacements.size(); ++i) {
-    Replacement& replacement = replacements[i];
-    const int done = replacement.is_new ? ::link(replacement.staged.temp.c_str(), replacement.file.c_str())
-                                        : ::rename(replacement.staged.temp.c_str(), replacement.file.c_str());
-    const int err = errno;
-    if (replacement.is_new) ::unlink(replacement.staged.temp.c_str());
-    replacement.staged.temp.clear();
-    if (done != 0) {
-      discard();
-      return failure(replacement.file, err);
-    }
-  }
-  // The column descriptions go with the logs to a folder that has none yet.
-  for (const std::string_view file : {session_file, answers_file}) {
-    const fs::path sidecar = to_dir / sidecar_name(file);
-    std::optional<std::string> text = read_file(from_dir / sidecar_name(file));
-    if (text && !fs::exists(sidecar)) (void)replace_file(sidecar, *text);
-  }
-  sync_folder(to_dir);
-  sync_folder(from_dir);
-  if (moved) *moved = {started_at, answer_count};
+  // Recorded before any log changes: from here on the move is finished, now or at the next start.
+  if (std::string error = replace_whole(journal, journal_json(move)); !error.empty()) return error;
+  if (std::optional<std::string> error = finish_move_locked(journal)) return error;
+  if (moved) *moved = {move.started_at, answer_count};
   return std::nullopt;
+}
+
+std::vector<std::string> PlayerRoster::recover(const std::optional<fs::path>& fallback_dir) {
+  std::vector<std::string> problems;
+  std::vector<fs::path> folders{log_dir_};
+  if (fallback_dir && *fallback_dir != log_dir_) folders.push_back(*fallback_dir);
+  if (entry_exists(players_dir())) {
+    const LockedFolder folder(players_dir());
+    if (!folder.valid()) return {"players: " + failure(players_dir(), errno)};
+    if (std::optional<std::string> error = finish_move_locked(move_journal())) {
+      problems.push_back("players: " + *error);
+    }
+    // A change killed between a player's own file and the list leaves the file
+    // naming the player otherwise than the list; the list is what was saved.
+    if (std::string damaged = load(); !damaged.empty()) problems.push_back(damaged);
+    bool rewritten = false;
+    for (const Player& player : players_) {
+      const fs::path card = log_dir_of(player.id) / PLAYER_FILE_NAME;
+      const std::optional<std::string> text = read_whole_file(card);
+      if (!text) continue;  // none: nothing out of step
+      JsonReader reader(*text);
+      const std::optional<JsonReader::Object> object = reader.object();
+      const std::optional<Player> named = object ? player_of(*object) : std::nullopt;
+      const auto removed = object ? object->find("removed") : JsonReader::Object::const_iterator();
+      if (named && named->name == player.name && named->code == player.code &&
+          (removed == object->end() || removed->second != "true")) {
+        continue;
+      }
+      const FileStatus status = replace_file(card, player_json(player, true, false) + "\n");
+      if (!status.ok()) problems.push_back("players: " + status.error);
+      rewritten = rewritten || status.ok();
+    }
+    if (rewritten) (void)keep_files(players_dir());
+  }
+  // Temporary files of programs that were killed, wherever the logs and the players' files lie.
+  for (size_t i = 0, roots = folders.size(); i < roots; ++i) {
+    const fs::path players = folders[i] / PLAYERS_DIR_NAME;
+    folders.push_back(players);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(players, error)) {
+      if (!entry.is_symlink(error) && entry.is_directory(error)) folders.push_back(entry.path());
+    }
+  }
+  for (const fs::path& folder : folders) remove_stale_temporaries(folder);
+  return problems;
 }
 
 }  // namespace boralmi

@@ -4,7 +4,11 @@
 // of the unnamed player's logs in the log folder itself, and `player.json`, which
 // names its owner, so that a damaged list can be rebuilt from the folders found.
 // Every change takes a lock on the folder, reads the list afresh and replaces it
-// whole, so two copies of the game changing the list at once lose nothing.
+// whole, so two copies of the game changing the list at once lose nothing. A
+// change is one replacement of the list: a program killed at any point leaves
+// the list as it was or as it became, and recover() at the next start tidies
+// what such a kill left (a game half moved, a player's own file out of step,
+// temporary files). No file or folder here is reached through a symbolic link.
 #pragma once
 
 #include <filesystem>
@@ -18,13 +22,15 @@ namespace boralmi {
 inline constexpr std::string_view PLAYERS_DIR_NAME = "players";
 inline constexpr std::string_view PLAYER_LIST_FILE_NAME = "players.json";
 inline constexpr std::string_view PLAYER_FILE_NAME = "player.json";
+// In the players' folder while a game is moved from one player to another.
+inline constexpr std::string_view MOVE_JOURNAL_FILE_NAME = "moving.json";
 inline constexpr size_t PLAYER_NAME_MAX_CHARS = 20;
 inline constexpr size_t STUDY_CODE_MAX_CHARS = 20;
 
 struct Player {
   std::string id;       // "p1", "p2", ...: never reused on the device
-  std::string name;     // unique on the device
-  std::string code;     // the study code; empty: none
+  std::string name;     // unique on the device, in NFC
+  std::string code;     // the study code, unique on the device (letters in either case alike); empty: none
   std::string created;  // local time, YYYY-MM-DDTHH:MM:SS
   bool operator==(const Player&) const = default;
 };
@@ -36,12 +42,18 @@ enum class EntryProblem {
   too_long,   // more than the maximum characters
   control,    // a control character, or text that is not UTF-8
   separator,  // '/' or '\'
-  taken,      // another player has that name
+  taken,      // another player has that name, or that study code
   code_form,  // a study code holds other than letters, digits and '-'
+  invisible,  // a character that cannot be seen (refused_in_name), so two names could look alike
   unknown_player,
 };
 
-// A name as it is kept: spaces (and ideographic spaces) at either end removed.
+// Which of a player's two entries a refusal is about.
+enum class EntryField { none, name, code };
+
+// A name as it is kept: spaces (and ideographic spaces) at either end removed,
+// and in Normalization Form C, so that a name typed in composed or decomposed
+// Hangul is one name.
 std::string tidy_name(std::string_view name);
 // What is wrong with `name` as a player's name, uniqueness aside.
 EntryProblem check_name(std::string_view name);
@@ -53,7 +65,8 @@ EntryProblem check_study_code(std::string_view code);
 // player's id where one was added).
 struct RosterChange {
   EntryProblem problem = EntryProblem::none;
-  std::string error;  // a file error, one line naming the path; empty: none
+  EntryField field = EntryField::none;  // the entry `problem` is about
+  std::string error;                    // a file error, one line naming the path; empty: none
   std::string id;
   bool ok() const { return problem == EntryProblem::none && error.empty(); }
 };
@@ -71,34 +84,63 @@ class PlayerRoster {
   const Player* find(std::string_view id) const;
 
   RosterChange add(std::string_view name, std::string_view code, std::string_view created);
+  // A player's name and study code changed together, in one save: both, or neither.
+  RosterChange edit(std::string_view id, std::string_view name, std::string_view code);
   RosterChange rename(std::string_view id, std::string_view name);
   RosterChange set_code(std::string_view id, std::string_view code);
   // Takes the player off the list; their folder and logs stay where they are.
   RosterChange remove(std::string_view id);
 
+  // What a program killed midway left, tidied at the start: a recorded move
+  // finished (finish_move), each player's own file written again where it
+  // disagrees with the list, and temporary files of programs no longer running
+  // removed from the log folder, the players' folder and each player's folder
+  // (and the same folders under `fallback_dir`, when given). Returns one line per
+  // thing it could not do; empty when all is well.
+  std::vector<std::string> recover(const std::optional<std::filesystem::path>& fallback_dir = std::nullopt);
+
   std::filesystem::path players_dir() const { return log_dir_ / PLAYERS_DIR_NAME; }
+  std::filesystem::path move_journal() const { return players_dir() / MOVE_JOURNAL_FILE_NAME; }
   // Where the player's logs go; the log folder itself for the unnamed player (empty id).
   std::filesystem::path log_dir_of(std::string_view id) const;
 
  private:
   template <typename Change>
   RosterChange change(Change&& apply);
+  // `name` or `code`, when given, become the player's.
+  RosterChange update(std::string_view id, const std::optional<std::string>& name,
+                      const std::optional<std::string_view>& code);
 
   std::filesystem::path log_dir_;
   std::vector<Player> players_;
 };
 
-// Moves the newest game of the logs in `from_dir` (its row of `session_file` and
-// its rows of `answers_file`, joined by the session's start time) to the end of
-// the same logs in `to_dir`, whole: every other byte of both folders' logs stays as
-// it was. The new files are written beside the old ones first, so a failure (a
-// full disk) changes nothing. Returns an error line, or nothing when moved.
+// Moves a game of the logs in `from_dir` (its row of `session_file` and its rows
+// of `answers_file`, joined by the session's start time): the one that started
+// at `started_at`, or the newest where that is empty; to the end of
+// the same logs in `to_dir`: every other byte of both folders' logs stays as it
+// was. The move is recorded in `journal` (written whole) before any log changes,
+// and the journal is removed when it is done, so a program killed at any point
+// leaves a move that finish_move completes. A row that the target log holds
+// already is not added again, so a game moved twice (or half moved before) is
+// there once. Each log is replaced whole, written beside the old one first, so a
+// failure (a full disk) before the journal changes nothing. Returns an error
+// line, or nothing when moved (or when there was no such game: `moved` then
+// names none).
 struct MovedGame {
   std::string started_at;  // the game moved; empty when there was none
   int answers = 0;
 };
-std::optional<std::string> move_last_game(const std::filesystem::path& from_dir,
+std::optional<std::string> move_last_game(const std::filesystem::path& journal,
+                                          const std::filesystem::path& from_dir,
                                           const std::filesystem::path& to_dir, std::string_view session_file,
-                                          std::string_view answers_file, MovedGame* moved = nullptr);
+                                          std::string_view answers_file, std::string_view started_at = {},
+                                          MovedGame* moved = nullptr);
+
+// Completes the move that `journal` records, if there is one: its rows added to
+// the target logs where they are missing, then taken out of the source logs, then
+// the journal removed. A journal that cannot be read is kept aside
+// (<journal>.damaged-<n>) and nothing moves. Returns an error line, or nothing.
+std::optional<std::string> finish_move(const std::filesystem::path& journal);
 
 }  // namespace boralmi

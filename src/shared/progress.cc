@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -120,30 +121,43 @@ year_month_day local_date(std::chrono::system_clock::time_point time) {
 
 ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
                                       const std::filesystem::path& answers_csv, year_month_day today) {
+  const LogFiles folder{sessions_csv, answers_csv};
+  return read_progress_history(std::span<const LogFiles>(&folder, 1), today);
+}
+
+ProgressHistory read_progress_history(std::span<const LogFiles> folders, year_month_day today) {
   ProgressHistory history;
   const sys_days first_day = sys_days(calendar_first_day(today));
 
-  // Games read but older than those the figures per game cover: an answer of
-  // one of them means the answers of the covered games lie behind.
-  std::unordered_set<std::string> older_games;
-  LogTailReader session_rows(sessions_csv, SESSION_LOG_COLUMNS);
-  for (size_t read = 0; read < kMaxSessionRows; ++read) {
-    std::optional<CsvRecord> row = session_rows.previous();
-    if (!row) break;
-    std::optional<SessionEntry> entry = session_entry(*row);
-    if (!entry) {
-      ++history.damaged_rows;
-      continue;
+  // Every game read, of every folder: those older than the games the figures
+  // per game cover tell, when one of their answers is met, that the answers of
+  // the covered games lie behind.
+  std::unordered_set<std::string> read_games;
+  for (const LogFiles& folder : folders) {
+    std::vector<SessionEntry> own;
+    LogTailReader session_rows(folder.sessions, SESSION_LOG_COLUMNS);
+    for (size_t read = 0; read < kMaxSessionRows; ++read) {
+      std::optional<CsvRecord> row = session_rows.previous();
+      if (!row) break;
+      std::optional<SessionEntry> entry = session_entry(*row);
+      if (!entry) {
+        ++history.damaged_rows;
+        continue;
+      }
+      if (!entry->played()) continue;  // kept in the log, but no game to show
+      read_games.insert(entry->started_at);
+      if (own.size() >= kFigureGames && sys_days(entry->date) < first_day) break;
+      own.push_back(std::move(*entry));
     }
-    if (!entry->played()) continue;  // kept in the log, but no game to show
-    if (history.sessions.size() >= kFigureGames) {
-      older_games.insert(entry->started_at);
-      if (sys_days(entry->date) < first_day) break;
-    }
-    history.sessions.push_back(std::move(*entry));
+    history.damaged_rows += session_rows.damaged();
+    std::reverse(own.begin(), own.end());
+    std::vector<SessionEntry> merged;
+    std::merge(std::make_move_iterator(history.sessions.begin()),
+               std::make_move_iterator(history.sessions.end()), std::make_move_iterator(own.begin()),
+               std::make_move_iterator(own.end()), std::back_inserter(merged),
+               [](const SessionEntry& a, const SessionEntry& b) { return a.started_at < b.started_at; });
+    history.sessions = std::move(merged);
   }
-  history.damaged_rows += session_rows.damaged();
-  std::reverse(history.sessions.begin(), history.sessions.end());
 
   // Answers are found by their game's key, never by their times: a clock set
   // back during a game gives its answers earlier times than its start.
@@ -154,30 +168,34 @@ ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
   // before it could write one (a crash, a killed browser tab), or another copy
   // of the game still plays it. Such a game shows as stopped.
   std::unordered_map<std::string, SessionEntry> unfinished;
-  LogTailReader answer_rows(answers_csv, ANSWER_LOG_COLUMNS);
-  for (size_t read = 0; read < kMaxAnswerRows; ++read) {
-    std::optional<CsvRecord> row = answer_rows.previous();
-    if (!row) break;
-    std::optional<AnswerEntry> entry = answer_entry(*row);
-    if (!entry) {
-      ++history.damaged_rows;
-      continue;
-    }
-    if (older_games.contains(entry->session_started_at)) break;
-    if (!wanted.contains(entry->session_started_at)) {
-      SessionEntry& game = unfinished[entry->session_started_at];
-      if (game.answered == 0) {
-        game.started_at = entry->session_started_at;
-        game.date = *log_date(game.started_at);  // answer_entry checked the form
+  for (const LogFiles& folder : folders) {
+    std::vector<AnswerEntry> own;
+    LogTailReader answer_rows(folder.answers, ANSWER_LOG_COLUMNS);
+    for (size_t read = 0; read < kMaxAnswerRows; ++read) {
+      std::optional<CsvRecord> row = answer_rows.previous();
+      if (!row) break;
+      std::optional<AnswerEntry> entry = answer_entry(*row);
+      if (!entry) {
+        ++history.damaged_rows;
+        continue;
       }
-      if (game.answered == kMaxGameAnswers) continue;  // more than a game holds: not one game
-      ++game.answered;
-      game.score += entry->correct ? 1 : 0;
+      if (!wanted.contains(entry->session_started_at)) {
+        if (read_games.contains(entry->session_started_at)) break;  // a game older than those covered
+        SessionEntry& game = unfinished[entry->session_started_at];
+        if (game.answered == 0) {
+          game.started_at = entry->session_started_at;
+          game.date = *log_date(game.started_at);  // answer_entry checked the form
+        }
+        if (game.answered == kMaxGameAnswers) continue;  // more than a game holds: not one game
+        ++game.answered;
+        game.score += entry->correct ? 1 : 0;
+      }
+      own.push_back(std::move(*entry));
     }
-    history.answers.push_back(std::move(*entry));
+    history.damaged_rows += answer_rows.damaged();
+    history.answers.insert(history.answers.end(), std::make_move_iterator(own.rbegin()),
+                           std::make_move_iterator(own.rend()));
   }
-  history.damaged_rows += answer_rows.damaged();
-  std::reverse(history.answers.begin(), history.answers.end());
 
   // Each unfinished game stands among the others by its start.
   for (auto& entry : unfinished) {

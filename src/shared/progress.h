@@ -61,11 +61,21 @@ struct ProgressHistory {
   int damaged_rows = 0;
 };
 
+// The two logs of one folder.
+struct LogFiles {
+  std::filesystem::path sessions;
+  std::filesystem::path answers;
+};
+
 // Reads from the end of each file: played games back to the first day of the
 // calendar (and at least the games the figures per game cover), answers back to
 // the first answer of a game older than those. Answers of a game without a
 // session row (the program ended before writing it) make a stopped game of
-// their own. A missing file has no rows.
+// their own. A missing file has no rows. The logs of several folders (the log
+// folder, and the per-user folder that took the rows it refused) read as one:
+// their games merged by their start, each folder's in its own order, and a
+// game's answers found in any of them.
+ProgressHistory read_progress_history(std::span<const LogFiles> folders, std::chrono::year_month_day today);
 ProgressHistory read_progress_history(const std::filesystem::path& sessions_csv,
                                       const std::filesystem::path& answers_csv,
                                       std::chrono::year_month_day today);

@@ -54,7 +54,7 @@ class SdlGameTest : public ::testing::Test {
     services.random = std::make_unique<Mt19937Random>(kSeed);
     SessionLogger::Options log;
     log.log_dir = dir_ / "session_logs";
-    log.fallback_dir = [] { return std::nullopt; };
+    log.fallback_dir = [fallback = fallback_dir] { return fallback; };
     if (steady_clock) log.steady = steady_clock;
     if (wall_clock) log.wall = wall_clock;
     services.log = std::move(log);
@@ -161,6 +161,8 @@ class SdlGameTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  // Where the games opened from now on put the rows the log folder refuses; none by default.
+  std::optional<std::filesystem::path> fallback_dir;
   // The logs' clocks for the games opened from now on; empty: the real ones.
   std::function<std::chrono::steady_clock::time_point()> steady_clock;
   std::function<std::chrono::system_clock::time_point()> wall_clock;

@@ -139,7 +139,7 @@ TEST_F(PlayersTest, ANewPlayerTypedInHangulPlaysOnTheirOwnRecord) {
 }
 
 TEST_F(PlayersTest, ARefusedEntrySaysWhyAndWritesNothing) {
-  add("김영희");
+  add("김영희", "P017");
   ASSERT_EQ(game_->players().size(), 1u);
   const fs::path list = dir_ / "session_logs" / "players" / "players.json";
   const std::string before = read_file(list);
@@ -155,6 +155,11 @@ TEST_F(PlayersTest, ARefusedEntrySaysWhyAndWritesNothing) {
       {"김/영희", "", "이름에는 / 나 \\ 를 쓸 수 없습니다."},
       {"가나다라마바사아자차카타파하가나다라마바사", "", "이름은 20자까지 적을 수 있습니다."},
       {"이순자", "P 017", "연구 번호는 영문, 숫자, - 로 20자까지 적어 주세요."},
+      // The study code's own refusals name the study code.
+      {"이순자", "p017", "같은 연구 번호를 쓰는 사람이 이미 있습니다. 다른 번호를 적어 주세요."},
+      {"이순자", "P01234567890123456789", "연구 번호는 20자까지 적을 수 있습니다."},
+      {"이순자", "P/017", "연구 번호는 영문, 숫자, - 로 20자까지 적어 주세요."},
+      {"김영희\u200B", "", "이름에 눈에 보이지 않는 글자가 섞여 있습니다. 이름을 지우고 다시 적어 주세요."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

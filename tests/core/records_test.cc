@@ -195,5 +195,30 @@ TEST_F(RecordsTest, TwoPlayedGamesShowOnTheProgressScreen) {
   EXPECT_TRUE(peer().progress_view().empty()) << "the logs are read anew at each opening";
 }
 
+// A game whose rows the log folder refused (a full disk) went to the per-user
+// folder; the next went back to the log folder. The past games show both.
+TEST_F(RecordsTest, GamesOfTheLogFolderAndThePerUserFolderShowTogether) {
+  fallback_dir = dir_ / "user data";
+  open_game(1440, 900);
+  // A folder where each log should be: the log folder takes no row.
+  std::filesystem::create_directories(log_path());
+  std::filesystem::create_directories(answers_path());
+  play_and_stop(3, 2);
+  ASSERT_TRUE(std::filesystem::exists(*fallback_dir / log_path().filename()));
+  std::filesystem::remove(log_path());
+  std::filesystem::remove(answers_path());
+  play_and_stop(2, 2);
+  ASSERT_EQ(rows().size(), 1u);
+
+  push_key(SDLK_r);
+  frame();
+  const ProgressView& view = peer().progress_view();
+  ASSERT_EQ(view.games.size(), 2u);
+  EXPECT_EQ(view.games[0].share, "67%");
+  EXPECT_EQ(view.games[1].share, "100%");
+  EXPECT_EQ(view.games[0].time, "3.0초");  // its answers from the per-user folder
+  EXPECT_EQ(view.damaged, "");
+}
+
 }  // namespace
 }  // namespace boralmi

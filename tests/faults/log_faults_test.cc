@@ -281,6 +281,31 @@ TEST_F(LogFaultsTest, FullDiskLeavesNoHalfRowAndTheRowWaitsForRoom) {
   EXPECT_EQ(rows[5][1], "stopped");
 }
 
+// A full disk under both places: the row waits in memory, and the folders made
+// for it on the way (a player's in the per-user folder) are taken away again.
+TEST_F(LogFaultsTest, FullDiskLeavesNoEmptyFolderBehind) {
+  const fs::path disk = root_ / "disk";
+  Tmpfs tmpfs(disk, "size=64k");
+  if (!tmpfs.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.error();
+  const fs::path dir = disk / "session_logs" / "players" / "p1";
+  fs::create_directories(dir);
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  SessionLogger log = logger(dir, disk / "user data" / "players" / "p1");
+  play(log);
+  EXPECT_EQ(log.pending_rows(), 1u);
+  EXPECT_FALSE(fs::exists(disk / "user data"));
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove(disk / "filler");
+  log.flush_pending();
+  EXPECT_EQ(log.pending_rows(), 0u);
+  EXPECT_EQ(records(dir / "g_sessions.csv").size(), 2u);
+}
+
 // Whether `record` is a row that the writers below finish: writer w's n-th row has
 // "writer w" and n % 5000 letters x as its language, and n as its score.
 bool whole_writer_row(const CsvRecord& r) {

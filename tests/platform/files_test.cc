@@ -133,6 +133,16 @@ TEST_F(FilesTest, RecordAfterAnUnfinishedLineStartsALineOfItsOwn) {
       {"cut inside a field", "h\r\n1,ab", "2\r\n", "h\r\n1,ab\r\n2\r\n"},
       {"cut between CR and LF", "h\r\n1\r", "2\r\n", "h\r\n1\r\n2\r\n"},
       {"whole lines", "h\r\n1\r\n", "2\r\n", "h\r\n1\r\n2\r\n"},
+      // Every CSV reader would take the record into the open field: it is closed first.
+      {"cut inside quotes", "h\r\n1,\"a,\"\"b", "2\r\n", "h\r\n1,\"a,\"\"b\"\r\n2\r\n"},
+      {"cut after a closing quote", "h\r\n1,\"a,b\"", "2\r\n", "h\r\n1,\"a,b\"\r\n2\r\n"},
+      {"quotes closed rows before", "h\r\n\"x\"\r\n1,\"a", "2\r\n", "h\r\n\"x\"\r\n1,\"a\"\r\n2\r\n"},
+      // Half a character would make the file no UTF-8 (Python's strict reading fails): it goes.
+      {"cut inside a character", "h\r\n1,\xea\xb9", "2\r\n", "h\r\n1,\r\n2\r\n"},
+      {"cut inside a character inside quotes", "h\r\n1,\"\xea\xb9\x80\xea", "2\r\n",
+       "h\r\n1,\"\xea\xb9\x80\"\r\n2\r\n"},
+      {"half a character on a line of its own", "h\r\n\xf0\x9f\x98", "2\r\n", "h\r\n2\r\n"},
+      {"a whole character last", "h\r\n1,\xea\xb9\x80", "2\r\n", "h\r\n1,\xea\xb9\x80\r\n2\r\n"},
       {"an empty record changes nothing", "{\"a\": 1}", "", "{\"a\": 1}"},
   };
   for (const Case& c : cases) {
@@ -142,6 +152,37 @@ TEST_F(FilesTest, RecordAfterAnUnfinishedLineStartsALineOfItsOwn) {
     ASSERT_TRUE(append_record(file, "h\r\n", c.record).ok());
     EXPECT_EQ(read(file), c.after);
   }
+}
+
+// A link in the log folders is never followed: not as the log itself, nor as a
+// folder on the way to it, nor when making folders; what it points to stays as it was.
+TEST_F(FilesTest, NoSymbolicLinkIsFollowed) {
+  const fs::path outside = root_ / "outside";
+  fs::create_directories(outside);
+  write(outside / "log.csv", "keep\r\n");
+  fs::create_directories(root_ / "logs");
+  fs::create_symlink(outside / "log.csv", root_ / "logs" / "linked.csv");
+  fs::create_symlink(outside, root_ / "logs" / "linked");
+  struct Case {
+    const char* name;
+    fs::path file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the log a link", root_ / "logs" / "linked.csv", "Too many levels of symbolic links"},
+      {"its folder a link", root_ / "logs" / "linked" / "log.csv", "Not a directory"},
+      {"a folder on the way a link", root_ / "logs" / "linked" / "p1" / "log.csv", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileStatus status = append_record(c.file, "h\r\n", "1\r\n");
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.error.find(c.reason), std::string::npos) << status.error;
+  }
+  const FileStatus made = make_directories(root_ / "logs" / "linked" / "p2");
+  EXPECT_EQ(made.error, (root_ / "logs" / "linked").string() + ": Not a directory");
+  EXPECT_EQ(read(outside / "log.csv"), "keep\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 TEST_F(FilesTest, AppendFailuresNameThePathAndReason) {

@@ -132,11 +132,13 @@ TEST(LogTailTest, ReadsOnlyTheEndOfALargeFile) {
     std::string row;
     std::vector<CsvRecord> rows;
     int damaged;
+    bool reads_all;
   };
   const Case cases[] = {
-      {"CSV rows", "1,2,3\r\n", {5, {"1", "2", "3"}}, 0},
-      // No CR LF anywhere: nothing can be read, and the reader gives up early.
-      {"line feeds only", "1,2,3\n", {}, 1},
+      {"CSV rows", "1,2,3\r\n", {5, {"1", "2", "3"}}, 0, false},
+      // No CR LF after the header's: one line longer than any row, stepped over
+      // to the header, which takes reading the whole file (in blocks, not held).
+      {"line feeds only", "1,2,3\n", {}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,7 +155,11 @@ TEST(LogTailTest, ReadsOnlyTheEndOfALargeFile) {
     }
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(reader.damaged(), c.damaged);
-    EXPECT_LE(reader.bytes_read(), 512u * 1024u);
+    if (c.reads_all) {
+      EXPECT_EQ(reader.bytes_read(), bytes.size());
+    } else {
+      EXPECT_LE(reader.bytes_read(), 512u * 1024u);
+    }
   }
 }
 

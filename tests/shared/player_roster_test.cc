@@ -49,6 +49,41 @@ TEST(PlayerRosterTest, NamesAndCodesRefusedOrTaken) {
   EXPECT_EQ(tidy_name(" \u3000김영희 "), "김영희");
 }
 
+// Names are kept in NFC, and a character that cannot be seen is refused: two
+// names that look the same are one name.
+TEST(PlayerRosterTest, NamesInNfcWithoutInvisibleCharacters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string tidy;
+    EntryProblem problem;
+  };
+  const Case cases[] = {
+      {"decomposed Hangul", "\u1100\u1175\u11B7\u110B\u1167\u11BC\u1112\u1174", "김영희", EntryProblem::none},
+      {"composed Hangul", "김영희", "김영희", EntryProblem::none},
+      {"an accent apart", "Rene\u0301e", "Ren\u00e9e", EntryProblem::none},
+      {"marks out of order", "a\u0301\u0323", "\u1EA1\u0301", EntryProblem::none},
+      {"zero-width space", "김영희\u200B", "김영희\u200B", EntryProblem::invisible},
+      {"byte-order mark", "\uFEFF김영희", "\uFEFF김영희", EntryProblem::invisible},
+      {"right-to-left override", "김\u202E영희", "김\u202E영희", EntryProblem::invisible},
+      {"soft hyphen", "김\u00AD영희", "김\u00AD영희", EntryProblem::invisible},
+      {"zero-width joiner", "김\u200D영희", "김\u200D영희", EntryProblem::invisible},
+      {"Hangul filler", "김\u3164영희", "김\u3164영희", EntryProblem::invisible},
+      {"variation selector", "김\uFE0F영희", "김\uFE0F영희", EntryProblem::invisible},
+      {"a space between", "김 영희", "김 영희", EntryProblem::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tidy_name(c.text), c.tidy);
+    EXPECT_EQ(check_name(tidy_name(c.text)), c.problem);
+  }
+  // Characters are counted once composed: 20 syllables typed as jamo are 20.
+  std::string decomposed_21;
+  for (int i = 0; i < 21; ++i) decomposed_21 += "\u1100\u1161";  // 가, as two jamo
+  EXPECT_EQ(check_name(tidy_name(decomposed_21)), EntryProblem::too_long);
+  EXPECT_EQ(check_name(tidy_name(decomposed_21.substr(0, 20 * 6))), EntryProblem::none);
+}
+
 class RosterTest : public ::testing::Test {
  protected:
   TempFolder folder_{"roster"};
@@ -91,6 +126,88 @@ TEST_F(RosterTest, ChangesAreKeptAndReadBack) {
   const std::vector<Player> expected = {{"p2", "박철수 어르신", "P018", "2026-12-16T10:05:00"},
                                         {"p3", "김영희", "", "2026-12-16T11:00:00"}};
   EXPECT_EQ(again.players(), expected);
+}
+
+// A study code is one player's on the device, whatever the case of its letters;
+// each refusal names the field it is about, and changes nothing on disk.
+TEST_F(RosterTest, StudyCodesAreUniqueAndRefusalsNameTheirField) {
+  PlayerRoster roster(folder_.path());
+  ASSERT_TRUE(roster.add("김영희", "P017", "").ok());
+  ASSERT_TRUE(roster.add("박철수", "", "").ok());
+  ASSERT_TRUE(roster.add("이순자", "", "").ok());  // two players without a code
+  const std::string before = file_bytes(list());
+  struct Case {
+    const char* name;
+    RosterChange change;
+    EntryProblem problem;
+    EntryField field;
+  };
+  const Case cases[] = {
+      {"a new player with a code taken", roster.add("최민수", "P017", ""), EntryProblem::taken,
+       EntryField::code},
+      {"the same code in small letters", roster.add("최민수", "p017", ""), EntryProblem::taken,
+       EntryField::code},
+      {"a player given a code taken", roster.set_code("p2", "P017"), EntryProblem::taken, EntryField::code},
+      {"a name and a code taken", roster.edit("p2", "박철수", "p017"), EntryProblem::taken, EntryField::code},
+      {"a name taken", roster.edit("p2", "김영희", "P018"), EntryProblem::taken, EntryField::name},
+      {"a code too long", roster.add("최민수", std::string(21, '1'), ""), EntryProblem::too_long,
+       EntryField::code},
+      {"a code with a slash", roster.add("최민수", "P/17", ""), EntryProblem::separator, EntryField::code},
+      {"a name too long", roster.add(std::string(21, 'a'), "", ""), EntryProblem::too_long, EntryField::name},
+      {"a name with a slash", roster.add("최/민수", "", ""), EntryProblem::separator, EntryField::name},
+      {"a name that looks taken", roster.add("김영희\u200B", "", ""), EntryProblem::invisible,
+       EntryField::name},
+      {"a name taken, typed decomposed",
+       roster.add("\u1100\u1175\u11B7\u110B\u1167\u11BC\u1112\u1174", "", ""), EntryProblem::taken,
+       EntryField::name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.change.problem, c.problem);
+    EXPECT_EQ(c.change.field, c.field);
+  }
+  EXPECT_EQ(file_bytes(list()), before);
+  // A player keeps their own code; a name and a code change in one save.
+  ASSERT_TRUE(roster.edit("p1", "김영희", "p017").ok());
+  ASSERT_TRUE(roster.edit("p2", "박철수 어르신", "P018").ok());
+  PlayerRoster again(folder_.path());
+  EXPECT_EQ(again.load(), "");
+  EXPECT_EQ(again.find("p1")->code, "p017");
+  EXPECT_EQ(again.find("p2")->name, "박철수 어르신");
+  EXPECT_EQ(again.find("p2")->code, "P018");
+}
+
+// A full disk: the new player is not saved, and no empty folder of theirs stays.
+TEST_F(RosterTest, FullDiskLeavesNoEmptyPlayerFolder) {
+  const fs::path disk = folder_.path() / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  PlayerRoster roster(disk);
+  ASSERT_TRUE(roster.add("김영희", "", "").ok());
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const RosterChange change = roster.add("박철수", "", "");
+  EXPECT_FALSE(change.ok());
+  EXPECT_NE(change.error.find(std::strerror(ENOSPC)), std::string::npos) << change.error;
+  std::vector<std::string> folders;
+  for (const fs::directory_entry& entry : fs::directory_iterator(disk / "players")) {
+    folders.push_back(entry.path().filename().string());
+  }
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"p1", "players.json"}));
+  fs::remove(disk / "filler");
+  ASSERT_TRUE(roster.add("박철수", "", "").ok());
+  EXPECT_EQ(roster.players().size(), 2u);
 }
 
 TEST_F(RosterTest, DamagedListIsKeptAsideAndRebuiltFromTheFolders) {
@@ -177,6 +294,18 @@ class MoveGameTest : public ::testing::Test {
                     answer_row("2026-12-16T10:00:00", 2) + answer_row("2026-12-16T10:00:00", 3));
     write_bytes(dir / sidecar_name(sessions_), "{}\n");
   }
+  // Moves the last game, the move recorded in the journal of the logs' players' folder.
+  std::optional<std::string> move(const fs::path& from, const fs::path& to, MovedGame* moved = nullptr) {
+    return move_last_game(journal(), from, to, sessions_, answers_, {}, moved);
+  }
+  fs::path journal() const { return folder_.path() / "players" / MOVE_JOURNAL_FILE_NAME; }
+  // No temporary file and no move journal left under `dir`.
+  static void expect_no_temporaries(const fs::path& dir) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.ends_with(".tmp") || name == MOVE_JOURNAL_FILE_NAME) << entry.path();
+    }
+  }
   TempFolder folder_{"move"};
 };
 
@@ -184,7 +313,7 @@ TEST_F(MoveGameTest, TheLastGameMovesWholeAndNothingElseChanges) {
   const fs::path from = folder_.path(), to = folder_.path() / "players" / "p2";
   write_logs(from);
   MovedGame moved;
-  EXPECT_EQ(move_last_game(from, to, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(move(from, to, &moved), std::nullopt);
   EXPECT_EQ(moved.started_at, "2026-12-16T10:00:00");
   EXPECT_EQ(moved.answers, 3);
   EXPECT_EQ(file_bytes(from / sessions_),
@@ -198,16 +327,55 @@ TEST_F(MoveGameTest, TheLastGameMovesWholeAndNothingElseChanges) {
   EXPECT_EQ(file_bytes(to / sidecar_name(sessions_)), "{}\n");
 
   // Moved back, it goes behind the game that is there; a folder with no game left moves nothing.
-  EXPECT_EQ(move_last_game(to, from, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(move(to, from, &moved), std::nullopt);
   EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS));
   EXPECT_EQ(file_bytes(from / sessions_), header(SESSION_LOG_COLUMNS) +
                                               session_row("2026-12-15T10:00:00", 2) + "broken,row\r\n" +
                                               session_row("2026-12-16T10:00:00", 3));
-  EXPECT_EQ(move_last_game(to, from, sessions_, answers_, &moved), std::nullopt);
+  EXPECT_EQ(move(to, from, &moved), std::nullopt);
   EXPECT_EQ(moved.started_at, "");
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_.path())) {
-    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
-  }
+  expect_no_temporaries(folder_.path());
+}
+
+// A game in both folders (a move killed midway, by a version without the
+// journal): moved again, it is in the target once and gone from the source.
+TEST_F(MoveGameTest, MovingAGameAgainAddsNothingTwice) {
+  const fs::path from = folder_.path(), to = folder_.path() / "players" / "p2";
+  write_logs(from);
+  fs::create_directories(to);
+  const std::string game = session_row("2026-12-16T10:00:00", 3);
+  const std::string answers = answer_row("2026-12-16T10:00:00", 1) + answer_row("2026-12-16T10:00:00", 2) +
+                              answer_row("2026-12-16T10:00:00", 3);
+  write_bytes(to / sessions_, header(SESSION_LOG_COLUMNS) + game);
+  write_bytes(to / answers_, header(ANSWER_LOG_COLUMNS) + answers);
+  MovedGame moved;
+  EXPECT_EQ(move(from, to, &moved), std::nullopt);
+  EXPECT_EQ(moved.answers, 3);
+  EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS) + game);
+  EXPECT_EQ(file_bytes(to / answers_), header(ANSWER_LOG_COLUMNS) + answers);
+  EXPECT_EQ(file_bytes(from / sessions_),
+            header(SESSION_LOG_COLUMNS) + session_row("2026-12-15T10:00:00", 2) + "broken,row\r\n");
+  EXPECT_EQ(file_bytes(from / answers_), header(ANSWER_LOG_COLUMNS) + answer_row("2026-12-15T10:00:00", 1) +
+                                             answer_row("2026-12-15T10:00:00", 2));
+  expect_no_temporaries(folder_.path());
+}
+
+// The game named moves, not a newer row (a game left before its first answer,
+// which the past games do not show); a game no log holds moves nothing.
+TEST_F(MoveGameTest, TheGameNamedMoves) {
+  const fs::path from = folder_.path(), to = folder_.path() / "players" / "p2";
+  write_logs(from);
+  const std::string stray = session_row("2026-12-16T11:00:00", 0);
+  write_bytes(from / sessions_, file_bytes(from / sessions_) + stray);
+  MovedGame moved;
+  EXPECT_EQ(move_last_game(journal(), from, to, sessions_, answers_, "2026-12-16T10:00:00", &moved),
+            std::nullopt);
+  EXPECT_EQ(moved.started_at, "2026-12-16T10:00:00");
+  EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS) + session_row("2026-12-16T10:00:00", 3));
+  EXPECT_TRUE(file_bytes(from / sessions_).ends_with("broken,row\r\n" + stray));
+  EXPECT_EQ(move_last_game(journal(), from, to, sessions_, answers_, "2026-12-17T10:00:00", &moved),
+            std::nullopt);
+  EXPECT_EQ(moved.started_at, "");
 }
 
 TEST_F(MoveGameTest, FullDiskRefusesTheMoveAndChangesNothing) {
@@ -230,16 +398,14 @@ TEST_F(MoveGameTest, FullDiskRefusesTheMoveAndChangesNothing) {
     }
   }
   const std::string sessions = file_bytes(from / sessions_), answers = file_bytes(from / answers_);
-  const std::optional<std::string> error = move_last_game(from, to, sessions_, answers_);
+  const std::optional<std::string> error = move(from, to);
   ASSERT_TRUE(error.has_value());
   EXPECT_NE(error->find(std::strerror(ENOSPC)), std::string::npos) << *error;
   EXPECT_EQ(file_bytes(from / sessions_), sessions);
   EXPECT_EQ(file_bytes(from / answers_), answers);
   EXPECT_FALSE(fs::exists(to / sessions_));
   EXPECT_FALSE(fs::exists(to / answers_));
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(disk)) {
-    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
-  }
+  expect_no_temporaries(disk);
 }
 
 }  // namespace

@@ -266,6 +266,41 @@ TEST_F(SessionLoggerTest, UnusableLogDirectoryFallsBack) {
   EXPECT_EQ(logger.pending_rows(), 0u);
 }
 
+// A link inside the log folder (a player's folder, or the log file itself)
+// pointing out of it is not followed: the row goes to the fallback, as for a
+// folder that cannot be used, and what the link points to stays as it was.
+TEST_F(SessionLoggerTest, ALinkInTheLogFolderSendsTheRowToTheFallback) {
+  const fs::path outside = root_ / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "g_sessions.csv") << "keep\n";
+  const fs::path dir = root_ / "session_logs" / "players" / "p1";
+  fs::create_directories(dir.parent_path());
+  for (const bool whole_folder : {true, false}) {
+    SCOPED_TRACE(whole_folder ? "the player's folder a link" : "the log file a link");
+    fs::remove_all(dir);
+    if (whole_folder) {
+      fs::create_directory_symlink(outside, dir);
+    } else {
+      fs::create_directories(dir);
+      fs::create_symlink(outside / "g_sessions.csv", dir / "g_sessions.csv");
+    }
+    const fs::path fallback = root_ / (whole_folder ? "data-1" : "data-2");
+    errors_.clear();
+    SessionLogger logger("g", options(dir, fallback));
+    logger.start();
+    logger.finish("stopped");
+    ASSERT_FALSE(errors_.empty());
+    EXPECT_NE(errors_.back().find("written to " + (fallback / "g_sessions.csv").string() + " instead"),
+              std::string::npos)
+        << errors_.back();
+    EXPECT_EQ(
+        read(fallback / "g_sessions.csv"),
+        std::string(kHeader) + "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0\r\n");
+    EXPECT_EQ(read(outside / "g_sessions.csv"), "keep\n");
+    EXPECT_FALSE(fs::exists(outside / "g_sessions.json"));
+  }
+}
+
 // When neither place takes the row it stays in memory, and reaches the first
 // place that works again, in order, at the next finish or flush_pending().
 TEST_F(SessionLoggerTest, RowsKeptUntilAPlaceWorks) {

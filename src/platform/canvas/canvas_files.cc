@@ -27,8 +27,17 @@ FileStatus append_in_memory(const fs::path& file, std::string_view header, std::
 
 }  // namespace
 
-FileStatus make_directories(const fs::path& dir) {
+FileStatus make_directories(const fs::path& dir, fs::path* created) {
   std::error_code error;
+  if (created) {
+    // The first missing folder on the way down is the first one made.
+    created->clear();
+    for (fs::path folder = dir; !folder.empty() && !fs::exists(folder, error);
+         folder = folder.parent_path()) {
+      *created = folder;
+      if (folder == folder.parent_path()) break;
+    }
+  }
   fs::create_directories(dir, error);
   if (error) return {dir.string() + ": " + error.message()};
   return {};
