@@ -26,7 +26,10 @@
 // A row is first kept in localStorage (its "outbox" entry, removed once its
 // record is committed), so that a row written while the page goes away, or
 // whose transaction the browser drops, is added by the next load; each row's
-// id makes that add harmless when the record made it after all.
+// id makes that add harmless when the record made it after all. Rows the
+// store refuses (a full store) wait in the logs as rows written here: the
+// past games and the downloads have them, the status line counts them, and
+// every commit tries them again.
 //
 // Logs of earlier versions (files of Emscripten's IDBFS, and their copy in
 // localStorage) are moved into the records once, in one transaction with the
@@ -34,14 +37,21 @@
 //
 // The memory file system forgets the players' small files (the list, each
 // player's card) with the page: the program asks the store to keep a folder's
-// files (keepFiles), which snapshots them whole into the meta store, and the
-// next mount writes every snapshot back before the store says it is ready. A
-// snapshot kept by another copy is written into this copy's files too.
+// files (keepFiles), which snapshots them whole into the meta store and into
+// localStorage. The mount writes localStorage's copy back at once, so that a
+// store that answers late (the game starts without it after 4 s) leaves the
+// game its players; the store's snapshot then replaces it, or, where the
+// program changed the folder meanwhile (or localStorage's copy is newer),
+// joins it: the files it lacks are written (each player's card; the program's
+// list then takes in the players whose cards it lacks) and the whole is kept
+// again. A snapshot kept by another copy is written into this copy's files too.
+// The program's settings (the player chosen last) are kept in localStorage
+// and the meta store alike, so that either alone serves.
 //
 // The program mounts the store (platform/canvas/canvas_js.cc) and hands it each
-// row; the page (app.js) shows its status and offers the downloads and the
-// backup of the player at play. window.__tavunSessionLog lets the page and its
-// tests read the logs.
+// row; the page (app.js) shows its status and offers the player's downloads
+// and the device's backup, which restores every player elsewhere.
+// window.__tavunSessionLog lets the page and its tests read the logs.
 'use strict';
 
 (function () {
@@ -1246,9 +1256,11 @@
     return { games: counts[0], answers: counts[1] || 0 };
   }
 
-  // What the status line may say by itself, before any press: statusText's texts.
-  const STATUS_TEXTS = [TEXTS.loading, TEXTS.notKept, TEXTS.notWritten, TEXTS.waiting(99, 999), TEXTS.mayBeDeleted,
-    TEXTS.kept];
+  // What the status line may say by itself, before any press: statusText's
+  // texts (the count of waiting rows as wide syllables, which the face's first
+  // part has: the line reserves at least its height).
+  const STATUS_TEXTS = [TEXTS.loading, TEXTS.notKept, TEXTS.notWritten, TEXTS.waiting(99, 999).replace(/[0-9]/g, '판'),
+    TEXTS.mayBeDeleted, TEXTS.kept];
   function statusText() {
     if (store.state === 'loading') return TEXTS.loading;
     if (store.state === 'unavailable') return TEXTS.notKept;

@@ -399,15 +399,16 @@ ListRead read_list(const fs::path& file) {
   return read;
 }
 
-// The players whose own files say they are on the list, in the order they were
-// added: the counted ids by their number, then the drawn ones by when they were
-// added. Names may repeat here.
-std::vector<Player> players_in_folders(const fs::path& players_dir) {
+// The players whose own files say they are on the list, but for those of
+// `known`, in the order they were added: the counted ids by their number, then
+// the drawn ones by when they were added. Names may repeat here.
+std::vector<Player> players_in_folders(const fs::path& players_dir, const std::vector<Player>& known) {
   std::vector<Player> found;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(players_dir, error)) {
     const std::string id = entry.path().filename().string();
     if (!is_player_id(id) || !entry.is_directory(error)) continue;
+    if (std::any_of(known.begin(), known.end(), [&](const Player& p) { return p.id == id; })) continue;
     std::optional<std::string> text = read_file(entry.path() / PLAYER_FILE_NAME);
     if (!text) continue;
     JsonReader reader(*text);
@@ -495,9 +496,7 @@ std::string free_name(const std::string& name, const std::vector<Player>& player
 // the one made meanwhile, players loaded from a backup, an add cut off between
 // its player's file and the list.
 std::vector<Player> with_unlisted(std::vector<Player> listed, const fs::path& players_dir) {
-  for (Player& player : players_in_folders(players_dir)) {
-    if (std::any_of(listed.begin(), listed.end(), [&](const Player& p) { return p.id == player.id; }))
-      continue;
+  for (Player& player : players_in_folders(players_dir, listed)) {
     player.name = free_name(player.name, listed);
     listed.push_back(std::move(player));
   }

@@ -68,9 +68,11 @@ StorageState storage_state();
 // no store.
 bool storage_append(const std::string& path, const std::string& row);
 // Keeps the small files under `dir` of the memory file system (everything but
-// the store's logs) in the store, in place of what it kept of `dir` before; the
-// next mount puts them back before the store is ready. False when the page has
-// no store that lasts (the files then live as long as the page).
+// the store's logs) in the store and in localStorage, in place of what they
+// kept of `dir` before; the next mount puts them back, localStorage's copy at
+// once and the store's when it answers (joined with the files changed
+// meanwhile). False when neither keeps them (the files then live as long as
+// the page).
 bool storage_keep_files(const std::string& dir);
 // Moves the rows of `moves` between logs of the store in one step, the files
 // in the memory file system with them: "" when done, else one line saying why
