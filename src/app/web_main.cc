@@ -206,10 +206,13 @@ constexpr CountLimit kCountLimits[] = {
 // rows were written, and each loaded row held to what the game writes.
 std::vector<canvas::js::StoredLog> stored_logs(std::string_view game_key) {
   static_assert(SESSION_LOG_COLUMNS[3] == "ended_at" && ANSWER_LOG_COLUMNS[12] == "answered_at");
+  static_assert(SESSION_LOG_COLUMNS[0] == "game");
+  std::vector<ColumnInfo> sessions = session_log_columns(game_key);
+  sessions[0].levels = {{std::string(game_key), "this game"}};  // every row names it
   const std::vector<ColumnLevel> kinds = trial_kind_levels();
   return {
       {session_log_file_name(game_key), csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS)),
-       std::string(SESSION_LOG_COLUMNS[3]), row_rules_json(session_log_columns(game_key), kCountLimits)},
+       std::string(SESSION_LOG_COLUMNS[3]), row_rules_json(sessions, kCountLimits)},
       {answer_log_file_name(game_key), csv_record(std::span<const std::string_view>(ANSWER_LOG_COLUMNS)),
        std::string(ANSWER_LOG_COLUMNS[12]), row_rules_json(answer_log_columns(kinds), kCountLimits)}};
 }

@@ -155,6 +155,7 @@ test('a backup with one row the game cannot write is refused whole, naming the r
   const refused = (whose, n) => `이 파일의 ${whose} ${n}번째 줄은 이 게임이 남기는 기록과 달라 파일을 불러오지 않았습니다. ` +
     '기록은 바뀌지 않았습니다.';
   for (const [name, data, says] of [
+    ['another game\'s row', changed('sessions', 1, 0, 'halvek_65_memory'), refused('이름 없이 한 게임 기록', 2)],
     ['a status no game ends with', changed('sessions', 1, 1, 'won'), refused('이름 없이 한 게임 기록', 2)],
     ['more right answers than a game has', changed('sessions', 0, 7, '101'), refused('이름 없이 한 게임 기록', 1)],
     ['a day that does not exist', changed('sessions', 0, 2, '2026-02-30T09:00:00'), refused('이름 없이 한 게임 기록', 1)],
