@@ -706,13 +706,58 @@
   ui.download.addEventListener('click', whenSettled(() => logStore.download(0, folder(), label()).then(sayForAWhile)));
   ui.downloadAnswers.addEventListener('click',
     whenSettled(() => logStore.download(1, folder(), label()).then(sayForAWhile)));
-  ui.downloadAll.addEventListener('click', whenSettled(() => logStore.downloadAll(folder(), label()).then(sayForAWhile)));
+  // The backup is the device's: every player's logs and the players' list.
+  ui.downloadAll.addEventListener('click', whenSettled(() => logStore.downloadAll().then(sayForAWhile)));
   ui.loadLogs.addEventListener('click', whenSettled(() => ui.logsFile.click()));
   ui.logsFile.addEventListener('change', () => {
     const file = ui.logsFile.files[0];
     ui.logsFile.value = '';
-    if (file) logStore.importFile(file, folder()).then((text) => sayAboutLogs(text));
+    if (file) logStore.importFile(file, folder(), askAboutLogs).then((text) => sayAboutLogs(text));
   });
+
+  // What loading a backup asks before rows go to a player ({title, body,
+  // choices}), over the menu: the value of the button pressed, 'cancel' for
+  // Escape. Its keys are its own: none reaches the game.
+  const ask = $('ask');
+  const askTitle = $('ask-title');
+  const askBody = $('ask-body');
+  const askChoices = $('ask-choices');
+  function askAboutLogs(question) {
+    return new Promise((resolve) => {
+      askTitle.textContent = question.title;
+      askBody.textContent = question.body;
+      const answer = (value) => {
+        ask.hidden = true;
+        ask.onkeydown = null;
+        askChoices.replaceChildren();
+        ui.loadLogs.focus();
+        resolve(value);
+      };
+      const buttons = question.choices.map(({ value, label: text }, i) => {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.className = i === 0 ? 'primary' : 'secondary';
+        button.textContent = text;
+        button.addEventListener('click', () => answer(value));
+        return button;
+      });
+      askChoices.replaceChildren(...buttons);
+      ask.onkeydown = (e) => {
+        e.stopPropagation();
+        if (e.key === 'Escape') {
+          e.preventDefault();
+          answer('cancel');
+        } else if (e.key === 'Tab') {
+          // The focus goes round the question's buttons.
+          e.preventDefault();
+          const at = buttons.indexOf(document.activeElement);
+          buttons[(at + (e.shiftKey ? buttons.length - 1 : 1)) % buttons.length].focus();
+        }
+      };
+      ask.hidden = false;
+      buttons[0].focus();
+    });
+  }
 
   // --- the menu as it was last -------------------------------------------------
 

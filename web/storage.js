@@ -26,7 +26,10 @@
 // A row is first kept in localStorage (its "outbox" entry, removed once its
 // record is committed), so that a row written while the page goes away, or
 // whose transaction the browser drops, is added by the next load; each row's
-// id makes that add harmless when the record made it after all.
+// id makes that add harmless when the record made it after all. Rows the
+// store refuses (a full store) wait in the logs as rows written here: the
+// past games and the downloads have them, the status line counts them, and
+// every commit tries them again.
 //
 // Logs of earlier versions (files of Emscripten's IDBFS, and their copy in
 // localStorage) are moved into the records once, in one transaction with the
@@ -34,14 +37,21 @@
 //
 // The memory file system forgets the players' small files (the list, each
 // player's card) with the page: the program asks the store to keep a folder's
-// files (keepFiles), which snapshots them whole into the meta store, and the
-// next mount writes every snapshot back before the store says it is ready. A
-// snapshot kept by another copy is written into this copy's files too.
+// files (keepFiles), which snapshots them whole into the meta store and into
+// localStorage. The mount writes localStorage's copy back at once, so that a
+// store that answers late (the game starts without it after 4 s) leaves the
+// game its players; the store's snapshot then replaces it, or, where the
+// program changed the folder meanwhile (or localStorage's copy is newer),
+// joins it: the files it lacks are written (each player's card; the program's
+// list then takes in the players whose cards it lacks) and the whole is kept
+// again. A snapshot kept by another copy is written into this copy's files too.
+// The program's settings (the player chosen last) are kept in localStorage
+// and the meta store alike, so that either alone serves.
 //
 // The program mounts the store (platform/canvas/canvas_js.cc) and hands it each
-// row; the page (app.js) shows its status and offers the downloads and the
-// backup of the player at play. window.__tavunSessionLog lets the page and its
-// tests read the logs.
+// row; the page (app.js) shows its status and offers the player's downloads
+// and the device's backup, which restores every player elsewhere.
+// window.__tavunSessionLog lets the page and its tests read the logs.
 'use strict';
 
 (function () {
@@ -54,6 +64,10 @@
     mayBeDeleted: '이 브라우저는 저장 공간이 모자라거나 오래 쓰지 않으면 게임 기록을 지울 수 있습니다. ' +
       '"기록 모두 내려받기"로 파일을 받아 두면 기록을 지킬 수 있습니다.',
     notWritten: '게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 기록을 내려받아 두세요.',
+    // Rows that the store refused wait in this page (and in localStorage).
+    waiting: (games, answers) => `이 브라우저에 아직 저장하지 못한 기록이 있습니다: ${
+      [games ? `지난 게임 ${games}판` : '', answers ? `답한 문제 ${answers}개` : ''].filter((part) => part).join('과 ')
+    }. 지난 기록과 내려받는 파일에는 들어 있습니다. 창을 닫기 전에 "기록 모두 내려받기"로 파일을 받아 두세요.`,
     // A downloaded file's name: "보랄미-", the player's label and "-" (none for
     // the unnamed player), what it holds, "-" and the date.
     downloads: [
@@ -62,9 +76,41 @@
     ],
     filePrefix: '보랄미',
     downloaded: (name) => `내려받았습니다: ${name}`,
+    downloadedWaiting: (name, rows) => `내려받았습니다: ${name}. 이 파일의 기록 가운데 ${rows}줄은 아직 이 브라우저에 ` +
+      '저장하지 못한 것입니다.',
     backupName: '기록모음',
     backupEmpty: '아직 내려받을 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.',
-    loaded: (games, answers) => `기록을 불러왔습니다. 지난 게임 ${games}판과 답한 문제 ${answers}개를 더했습니다.`,
+    // What loading a backup did: a sentence for each player added and each one whose rows grew.
+    loaded: (sentences) => `기록을 불러왔습니다. ${sentences.join(' ')}`,
+    addedPlayer: (name) => `${name} 님을 이 기기의 사람으로 더했습니다.`,
+    addedTo: (whose, games, answers) => `${whose}에 지난 게임 ${games}판과 답한 문제 ${answers}개를 더했습니다.`,
+    playerRecords: (name) => `${name} 님의 기록`,
+    unnamedRecords: '이름 없이 한 기록',
+    unlistedRecords: '목록에서 뺀 사람의 기록',
+    // Questions before rows go to a player: {title, body, choices}.
+    askUnowned: (whose) => ({
+      title: `이 파일의 기록을 ${whose}에 더할까요?`,
+      body: '이 파일에는 누구의 기록인지 적혀 있지 않습니다.',
+      choices: [{ value: 'add', label: '더하기' }, { value: 'cancel', label: '불러오지 않기' }],
+    }),
+    askSame: (theirs, ours) => {
+      const who = (p) => (p.code ? `${p.name}(${p.code})` : p.name);
+      return {
+        title: `이 파일의 ${who(theirs)} 님과 이 기기의 ${who(ours)} 님이 같은 분인가요?`,
+        body: `같은 분이면 이 파일의 기록을 ${ours.name} 님의 기록에 더합니다. 다른 분이면 ${theirs.name} 님을 ` +
+          '새 사람으로 더합니다.',
+        choices: [{ value: 'same', label: '같은 분입니다' }, { value: 'new', label: '다른 분입니다' },
+          { value: 'cancel', label: '불러오지 않기' }],
+      };
+    },
+    notLoaded: '파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.',
+    // A row the game cannot write: whose log (the file's names), which log, its number there.
+    notGameRow: (whose, log, n) => `이 파일의 ${whose}${log} ${n}번째 줄은 이 게임이 남기는 기록과 달라 ` +
+      '파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.',
+    playerWhose: (name) => `${name} 님의 `,
+    unnamedWhose: '이름 없이 한 ',
+    unlistedWhose: '목록에서 뺀 사람의 ',
+    logNames: ['게임 기록', '문제 기록'],
     nothingNew: '불러온 파일의 기록은 모두 이미 있습니다. 기록은 바뀌지 않았습니다.',
     notBackup: '이 파일은 보랄미 기록 파일이 아닙니다. 기록은 바뀌지 않았습니다.',
     damaged: '이 파일은 손상되어 불러올 수 없습니다. 기록은 바뀌지 않았습니다.',
@@ -81,12 +127,19 @@
   const OUTBOX = 'boralmi:outbox:';  // + a row's id: the row until its record is committed
   const OLD_COPY = 'boralmi:';       // + a log's path: earlier versions' copy of the newest rows
   const NOTICE_SHOWN = 'boralmi:storage-notice-shown';
+  const MIRROR = 'boralmi:files:';   // + a folder's path: the files kept of that folder, in localStorage too
+  const SETTING = 'boralmi.';        // + a setting's key: the setting in localStorage
+  const KEPT_SETTING = 'setting:';   // meta key + a setting's key: the setting in the store
   const CHANNEL = 'boralmi-logs';
   const OPEN_WAIT_MS = 4000;         // the game starts without the store after this long
   const BACKUP_FORMAT = 'boralmi-logs';
   const CRLF = '\r\n';
   const PLAYERS = 'players';         // the players' folder in the log folder
+  const PLAYER_LIST = 'players.json';  // the players' list there, as the program writes it
+  const PLAYER_CARD = 'player.json';   // each player's own file, in their folder
   const PLAYER_ID = /^[A-Za-z0-9_-]{1,40}$/;
+  // A cell a spreadsheet would take for a formula (OWASP, CSV injection).
+  const FORMULA = /^[=+\-@\t\r]/;
 
   // --- CSV records -----------------------------------------------------------
 
@@ -157,6 +210,7 @@
       const columns = parseRecord(logKind.header) || [];
       this.columns = columns.length;
       this.timeColumn = columns.indexOf(logKind.timeColumn);
+      this.rules = Array.isArray(logKind.rules) && logKind.rules.length === this.columns ? logKind.rules : null;
       this.files = files;
       this.items = [];        // {key, id, row}; key null until the store confirms the row
       this.ids = new Map();   // id -> item
@@ -165,6 +219,11 @@
 
     text() {
       return this.items.length ? this.header + this.items.map((item) => item.row).join('') : null;
+    }
+
+    // Rows written here (or left by an earlier visit) that the store has not confirmed.
+    waiting() {
+      return this.items.filter((item) => item.key === null).length;
     }
 
     // Writes the file whole.
@@ -273,6 +332,7 @@
     writeFailed: false,  // a row's transaction failed; the row waits in memory and in the outbox
     durable: null,       // whether the browser keeps the records even when it needs room
     db: null,
+    opening: false,      // the database is asked for and has not answered yet
     dir: '',             // the log folder
     kinds: [],           // the mounted logs: {file, header, timeColumn}
     players: new Map(),  // player id ('' for the unnamed player) -> their logs, one per kind
@@ -283,6 +343,9 @@
     lastRead: Promise.resolve(),
     nextRead: null,      // the read waiting for the one under way
     unkept: new Set(),   // folders the program asked to keep before the store opened
+    mirrored: new Map(), // folder -> when the copy in localStorage that the mount wrote back was kept
+    settings: new Map(), // the settings as the store keeps them
+    unsaved: new Map(),  // settings saved before the store opened
     copy: '',
     seq: 0,
     committed: 0,        // rows this page committed
@@ -499,52 +562,71 @@
     });
   }
 
+  // A write failed: the status says so, and how many rows wait.
+  let toldWaiting = '';
   function writeFailed(e) {
     store.reason = String((e && e.message) || e);
-    if (!store.writeFailed) {
+    const { games, answers } = waitingRows();
+    const waiting = `${games}/${answers}`;
+    if (!store.writeFailed || waiting !== toldWaiting) {
       store.writeFailed = true;
+      toldWaiting = waiting;
       tell();
     }
   }
 
-  // Commits every row written here that the store has not confirmed, oldest first.
+  // Commits every row that the store has not confirmed (written here, or left
+  // in the outbox by an earlier visit that the store could not take), oldest first.
   function commitWaiting() {
     for (const log of allLogs()) {
-      for (const item of log.items) if (item.key === null && item.id.startsWith(store.copy)) commit(log, item);
+      for (const item of log.items) if (item.key === null) commit(log, item);
     }
   }
 
-  // Adds `rowsByFile` (file -> rows) to `player`'s logs in the store in one
-  // transaction: each row that the store holds fewer times for that player than
-  // the list, placed among the player's others by the time it was written. With
-  // `mark`, only when the meta store lacks that key, which the same transaction
-  // sets. Resolves to the rows added per file.
-  function mergeRows(rowsByFile, mark, player = '') {
-    const files = [...rowsByFile.keys()];
+  // Adds rows to players' logs in the store in one transaction: `plan` is
+  // [{player, rowsByFile (file -> rows)}], and each row goes in that the store
+  // holds fewer times for that player than the list, placed among the player's
+  // others by the time it was written. With `mark`, only when the meta store
+  // lacks that key, which the same transaction sets. Resolves to the rows added,
+  // per player and file (player -> file -> count).
+  function mergeRows(plan, mark) {
+    const files = [...new Set(plan.flatMap(({ rowsByFile }) => [...rowsByFile.keys()]))];
     const tx = store.db.transaction([META, ...files], 'readwrite', { durability: 'strict' });
-    const added = new Map();
+    const added = new Map(plan.map(({ player }) => [player, new Map()]));
     const meta = tx.objectStore(META);
     const go = () => {
       meta.get(MERGES).onsuccess = (e) => meta.put((e.target.result || 0) + 1, MERGES);
       if (mark) meta.put(new Date().toISOString(), mark);
       for (const file of files) {
-        const log = logsOf(player)[kindOf(file)];
         const os = tx.objectStore(file);
-        const keys = os.getAllKeys();
-        const values = os.getAll();
-        values.onsuccess = () => {
-          const have = new Map();
-          for (const v of values.result) if (ownerOf(v) === player) have.set(v.row, (have.get(v.row) || 0) + 1);
-          const fresh = [];
-          for (const row of rowsByFile.get(file)) {
-            const n = have.get(row) || 0;
-            if (n > 0) have.set(row, n - 1);
-            else fresh.push(row);
+        const keysRead = os.getAllKeys();
+        const valuesRead = os.getAll();
+        valuesRead.onsuccess = () => {
+          const keys = keysRead.result;
+          const values = valuesRead.result;
+          for (const { player, rowsByFile } of plan) {
+            if (!rowsByFile.has(file)) continue;
+            const log = logsOf(player)[kindOf(file)];
+            const have = new Map();
+            for (const v of values) if (ownerOf(v) === player) have.set(v.row, (have.get(v.row) || 0) + 1);
+            const fresh = [];
+            for (const row of rowsByFile.get(file)) {
+              const n = have.get(row) || 0;
+              if (n > 0) have.set(row, n - 1);
+              else fresh.push(row);
+            }
+            added.get(player).set(file, fresh.length);
+            place(log, keys, values, fresh).forEach(({ key, row }, i) => {
+              const value = recordOf(player, `${store.copy}m${store.seq}.${i}`, row);
+              os.add(value, key);
+              // The next player's rows are placed among these too.
+              let at = keys.length;
+              while (at > 0 && keys[at - 1] > key) at--;
+              keys.splice(at, 0, key);
+              values.splice(at, 0, value);
+            });
+            store.seq++;
           }
-          added.set(file, fresh.length);
-          const placed = place(log, keys.result, values.result, fresh);
-          placed.forEach(({ key, row }, i) => os.add(recordOf(player, `${store.copy}m${store.seq}.${i}`, row), key));
-          store.seq++;
         };
       }
     };
@@ -671,7 +753,7 @@
       for (const row of rowsOf(log, copy)) if (!have.has(row)) rows.push(row);
       rowsByFile.set(log.file, rows);
     }
-    await mergeRows(rowsByFile, MOVED);
+    await mergeRows([{ player: '', rowsByFile }], MOVED);
     await removeOldLogs(dir);
   }
 
@@ -686,7 +768,8 @@
   }
 
   // Rows that a page left in the outbox (gone before its record was committed):
-  // added now, unless their record is there already.
+  // added now, unless their record is there already. Resolves to the rows that
+  // the store refused (a full store): they wait in the outbox still.
   async function emptyOutbox() {
     const entries = local((ls) => {
       const found = [];
@@ -705,16 +788,32 @@
         }
       } catch (e) { /* not ours */ }
     }
-    if (rows.length === 0) return;
-    const tx = store.db.transaction([...new Set(rows.map((r) => r.file))], 'readwrite', { durability: 'strict' });
-    for (const r of rows) {
-      const add = tx.objectStore(r.file).add(recordOf(r.player, r.id, r.row));
-      add.onerror = (e) => {
-        if (add.error && add.error.name === 'ConstraintError') e.preventDefault();
-      };
+    if (rows.length === 0) return [];
+    try {
+      const tx = store.db.transaction([...new Set(rows.map((r) => r.file))], 'readwrite', { durability: 'strict' });
+      for (const r of rows) {
+        const add = tx.objectStore(r.file).add(recordOf(r.player, r.id, r.row));
+        add.onerror = (e) => {
+          if (add.error && add.error.name === 'ConstraintError') e.preventDefault();
+        };
+      }
+      await done(tx);
+    } catch (e) {
+      writeFailed(e);
+      return rows;
     }
-    await done(tx);
     for (const r of rows) local((ls) => ls.removeItem(r.key));
+    return [];
+  }
+
+  // Rows of the outbox that the store refused join their logs as rows that
+  // wait for it: the past games and the downloads have them, and the next
+  // commit tries them again. A row whose record the store holds is not taken.
+  function adoptWaiting(rows) {
+    for (const { file, row, player, id } of rows) {
+      const log = logsOf(player)[kindOf(file)];
+      if (!log.ids.has(id)) log.addLocal(id, row);
+    }
   }
 
   // --- persistence --------------------------------------------------------------
@@ -768,25 +867,45 @@
     return files;
   }
 
+  const toBase64 = (bytes) => {
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text);
+  };
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
+  // Keeps a folder's snapshot in localStorage as well, which answers at once
+  // where the store may answer late. Whether it was kept there.
+  function mirror(folder, kept) {
+    const files = kept.files.map(({ path, bytes }) => ({ path, bytes: toBase64(bytes) }));
+    return local((ls) => {
+      ls.setItem(MIRROR + folder, JSON.stringify({ keptAt: kept.keptAt, files }));
+      return true;
+    }) === true;
+  }
+
   // Called by the program after it changed the files under `folder` (the
   // players' list and cards): they replace what the store kept of that folder,
-  // in one transaction. Whether there is a store to keep them in; the commit may
-  // come later (a failure is reported as a failed write). A folder asked for
-  // before the store opens is kept when it opens, if the store holds nothing of it.
+  // in one transaction, and its copy in localStorage. Whether either keeps
+  // them; the commit may come later (a failure is reported as a failed write).
+  // A folder changed before the store opens joins what the store holds of it
+  // when it opens.
   function keepFiles(folder) {
     const name = folderName(folder);
     if (name === null || !store.files) return false;
+    const kept = { files: snapshot(name), keptAt: new Date().toISOString() };
+    const mirrored = mirror(name, kept);
     if (!store.db) {
       store.unkept.add(name);
-      return false;
+      return mirrored;
     }
     let tx;
     try {
       tx = store.db.transaction([META], 'readwrite', { durability: 'strict' });
-      tx.objectStore(META).put({ files: snapshot(name), keptAt: new Date().toISOString() }, KEPT + name);
+      tx.objectStore(META).put(kept, KEPT + name);
     } catch (e) {
       writeFailed(e);
-      return false;
+      return mirrored;
     }
     if (tx.commit) tx.commit();
     done(tx).then(() => {
@@ -795,36 +914,83 @@
     return true;
   }
 
-  // Writes what the store kept of `folder` into the memory file system: its
-  // files (their folders made), and no other file there but the store's logs.
-  function writeKept(folder, kept) {
-    if (!kept || !Array.isArray(kept.files)) return;
-    const paths = new Set();
+  // The files of a kept snapshot that can be written: [{full path, bytes}].
+  function keptFiles(folder, kept) {
+    if (!kept || !Array.isArray(kept.files)) return [];
+    const files = [];
     for (const { path, bytes } of kept.files) {
       if (typeof path !== 'string' || !(bytes instanceof Uint8Array)) continue;
       if (path.split('/').some((part) => part === '' || part === '.' || part === '..')) continue;
-      const full = `${folder}/${path}`;
+      files.push({ full: `${folder}/${path}`, bytes });
+    }
+    return files;
+  }
+
+  // Writes what the store kept of `folder` into the memory file system: its
+  // files (their folders made), and no other file there but the store's logs.
+  // With `join`, the files there stay and only those it lacks are written: a
+  // snapshot beside the files made meanwhile (the program's players' list,
+  // and each player's own file, whose ids no two copies share).
+  function writeKept(folder, kept, join = false) {
+    if (!kept || !Array.isArray(kept.files)) return;
+    const there = new Set(join ? store.files.list(folder) : []);
+    const paths = new Set();
+    for (const { full, bytes } of keptFiles(folder, kept)) {
       paths.add(full);
+      if (there.has(full)) continue;
       store.files.mkdirTree(full.slice(0, full.lastIndexOf('/')));
       store.files.write(full, bytes);
     }
+    if (join) return;
     for (const path of store.files.list(folder)) if (!paths.has(path) && !locate(path)) store.files.remove(path);
   }
 
-  // Every folder the store keeps, written back; then the folders the program
-  // asked to keep before the store opened that the store holds nothing of.
+  // The folders kept in localStorage, written back at the mount, before the
+  // store answers.
+  function restoreMirrors() {
+    const found = local((ls) => {
+      const list = [];
+      for (let i = 0; i < ls.length; i++) {
+        const key = ls.key(i);
+        if (key && key.startsWith(MIRROR)) list.push({ folder: key.slice(MIRROR.length), text: ls.getItem(key) });
+      }
+      return list;
+    }) || [];
+    for (const { folder, text } of found) {
+      try {
+        const kept = JSON.parse(text);
+        const files = kept.files.map(({ path, bytes }) => ({ path, bytes: fromBase64(bytes) }));
+        if (folderName(folder) !== folder || typeof kept.keptAt !== 'string') continue;
+        writeKept(folder, { files });
+        store.mirrored.set(folder, kept.keptAt);
+      } catch (e) { /* not one of ours: the store's copy serves */ }
+    }
+  }
+
+  // Every folder the store keeps, written back. A folder that the program
+  // changed before the store opened, or whose copy in localStorage is newer,
+  // keeps its files and gains the store's that it lacks, and the whole is
+  // kept again; so are the folders that only localStorage held.
   async function restoreKept() {
     const os = store.db.transaction([META], 'readonly').objectStore(META);
     const range = IDBKeyRange.bound(KEPT, `${KEPT}\uffff`);
     const [keys, values] = await Promise.all([request(os.getAllKeys(range)), request(os.getAll(range))]);
+    const again = new Set([...store.unkept, ...store.mirrored.keys()]);
     keys.forEach((key, i) => {
       const folder = key.slice(KEPT.length);
-      store.unkept.delete(folder);
-      writeKept(folder, values[i]);
+      const kept = values[i] || {};
+      const mirroredAt = store.mirrored.get(folder);
+      const join = store.unkept.has(folder) || (mirroredAt !== undefined && !(kept.keptAt >= mirroredAt));
+      writeKept(folder, kept, join);
+      if (join) return;
+      again.delete(folder);
+      // An earlier version kept no copy in localStorage: this one does from now on.
+      if (mirroredAt !== kept.keptAt && typeof kept.keptAt === 'string') {
+        mirror(folder, { files: keptFiles(folder, kept).map(({ full, bytes }) => ({ path: full.slice(folder.length + 1), bytes })), keptAt: kept.keptAt });
+      }
     });
-    const unkept = [...store.unkept];
     store.unkept.clear();
-    for (const folder of unkept) keepFiles(folder);
+    for (const folder of again) keepFiles(folder);
   }
 
   // Another copy kept `folder`: what the store holds of it is written here too.
@@ -835,6 +1001,53 @@
       const kept = await request(store.db.transaction([META], 'readonly').objectStore(META).get(KEPT + folder));
       writeKept(folder, kept);
     }).catch(() => {});
+  }
+
+  // --- settings ------------------------------------------------------------------
+
+  // Called by the program for a setting it remembers (the player chosen last,
+  // reading aloud): localStorage's, else the store's; null for none.
+  function loadSetting(key) {
+    const value = local((ls) => ls.getItem(SETTING + key));
+    if (typeof value === 'string') return value;
+    return store.settings.has(key) ? store.settings.get(key) : null;
+  }
+
+  // Called by the program to remember a setting: in localStorage and in the
+  // store (once it opens, where it has not yet). Whether either keeps it.
+  function saveSetting(key, value) {
+    const text = String(value);
+    const inLocal = local((ls) => {
+      ls.setItem(SETTING + key, text);
+      return true;
+    }) === true;
+    store.settings.set(key, text);
+    if (!store.db) {
+      store.unsaved.set(key, text);
+      return inLocal;
+    }
+    try {
+      const tx = store.db.transaction([META], 'readwrite');
+      tx.objectStore(META).put(text, KEPT_SETTING + key);
+      done(tx).catch(writeFailed);
+      return true;
+    } catch (e) {
+      return inLocal;
+    }
+  }
+
+  // The settings the store keeps; those saved before it opened go in.
+  async function restoreSettings() {
+    const os = store.db.transaction([META], 'readonly').objectStore(META);
+    const range = IDBKeyRange.bound(KEPT_SETTING, `${KEPT_SETTING}\uffff`);
+    const [keys, values] = await Promise.all([request(os.getAllKeys(range)), request(os.getAll(range))]);
+    keys.forEach((key, i) => {
+      const name = key.slice(KEPT_SETTING.length);
+      if (!store.unsaved.has(name) && typeof values[i] === 'string') store.settings.set(name, values[i]);
+    });
+    const unsaved = [...store.unsaved];
+    store.unsaved.clear();
+    for (const [name, value] of unsaved) saveSetting(name, value);
   }
 
   // --- moving a game to another player ----------------------------------------------
@@ -934,18 +1147,22 @@
   // full paths), read(path) (bytes, or null) and remove(path).
   function mount({ dir, logs, files }) {
     store.dir = dir;
-    store.kinds = logs.map(({ file, header, timeColumn }) => ({ file, header, timeColumn }));
+    store.kinds = logs.map(({ file, header, timeColumn, rules }) => ({ file, header, timeColumn, rules }));
     store.lastSeen = store.kinds.map(() => null);
     store.files = files;
     logsOf('');
     store.copy = `${Date.now().toString(36)}${Math.random().toString(36).slice(2, 8)}.`;
     publish(dir);
+    // The players' files from localStorage at once: a store that answers late
+    // must not leave the game without its players (nor a remembered one).
+    restoreMirrors();
     askToKeep();
     if (typeof indexedDB === 'undefined' || !indexedDB) {
       unavailable('IndexedDB is not available');
       return;
     }
     const waited = setTimeout(() => unavailable('IndexedDB did not answer'), OPEN_WAIT_MS);
+    store.opening = true;
     openDatabase()
       .then(async (db) => {
         store.db = db;
@@ -956,14 +1173,20 @@
         try {
           await moveOldLogs(dir);
         } catch (e) { /* tried again at the next load */ }
+        let refused = [];
         try {
-          await emptyOutbox();
+          refused = await emptyOutbox();
         } catch (e) { /* tried again at the next load */ }
         try {
           await restoreKept();
         } catch (e) { /* the program starts with the files it makes */ }
+        try {
+          await restoreSettings();
+        } catch (e) { /* the settings of localStorage serve */ }
         await refresh();
+        adoptWaiting(refused);
         clearTimeout(waited);
+        store.opening = false;
         // A store that answers late still takes the rows written meanwhile.
         store.state = 'ready';
         commitWaiting();
@@ -972,6 +1195,7 @@
       })
       .catch((e) => {
         clearTimeout(waited);
+        store.opening = false;
         unavailable((e && e.message) || e);
       });
   }
@@ -1014,7 +1238,8 @@
     const log = logsOf(at.player)[at.kind];
     const id = `${store.copy}${store.seq++}`;
     log.addLocal(id, row);
-    if (store.state !== 'unavailable' || store.db) {
+    // Kept for the next load too while the store may still answer, late or not.
+    if (store.db || store.opening) {
       const entry = at.player ? { file: log.file, player: at.player, row } : { file: log.file, row };
       local((ls) => ls.setItem(OUTBOX + id, JSON.stringify(entry)));
     }
@@ -1024,12 +1249,25 @@
 
   // --- what the page offers -----------------------------------------------------
 
-  // What the status line may say by itself, before any press: statusText's texts.
-  const STATUS_TEXTS = [TEXTS.loading, TEXTS.notKept, TEXTS.notWritten, TEXTS.mayBeDeleted, TEXTS.kept];
+  // The rows that wait for the store, of every player: session rows and answer rows.
+  function waitingRows() {
+    const counts = [0, 0];
+    for (const log of allLogs()) counts[log.kind] += log.waiting();
+    return { games: counts[0], answers: counts[1] || 0 };
+  }
+
+  // What the status line may say by itself, before any press: statusText's
+  // texts (the count of waiting rows as wide syllables, which the face's first
+  // part has: the line reserves at least its height).
+  const STATUS_TEXTS = [TEXTS.loading, TEXTS.notKept, TEXTS.notWritten, TEXTS.waiting(99, 999).replace(/[0-9]/g, '판'),
+    TEXTS.mayBeDeleted, TEXTS.kept];
   function statusText() {
     if (store.state === 'loading') return TEXTS.loading;
     if (store.state === 'unavailable') return TEXTS.notKept;
-    if (store.writeFailed) return TEXTS.notWritten;
+    if (store.writeFailed) {
+      const { games, answers } = waitingRows();
+      return games + answers > 0 ? TEXTS.waiting(games, answers) : TEXTS.notWritten;
+    }
     return noticeDue() ? TEXTS.mayBeDeleted : TEXTS.kept;
   }
 
@@ -1074,41 +1312,150 @@
   // The stored logs keep their bytes; only the copy for people gets the mark.
   const BOM = '\ufeff';
 
+  const csvField = (field) => (/[",\r\n]/.test(field) ? `"${field.replace(/"/g, '""')}"` : field);
+
+  // A row as a downloaded file holds it: a cell that a spreadsheet would take
+  // for a formula (one that begins with =, +, -, @, a tab or a carriage return)
+  // is written as text, behind an apostrophe and in quotes, as OWASP advises.
+  // The game's own texts never begin so: its rows keep their bytes.
+  function safeRow(row) {
+    const fields = parseRecord(row);
+    if (!fields || !fields.some((field) => FORMULA.test(field))) return row;
+    return fields.map((field) => (FORMULA.test(field) ? `"'${field.replace(/"/g, '""')}"` : csvField(field)))
+      .join(',') + CRLF;
+  }
+
   // Downloads log `index` (0 the session log, 1 the answers log) of the player
   // whose log folder is `folder`, as the game writes it, with the other copies'
-  // rows, after a byte-order mark; `label` names the player in the file's name
-  // ('' for the unnamed player). Resolves to the text that says what happened.
+  // rows and those that wait for the store, after a byte-order mark; `label`
+  // names the player in the file's name ('' for the unnamed player). Resolves
+  // to the text that says what happened.
   function download(index, folder, label = '') {
     return refresh().then(() => {
       const log = logsAt(folder)[index];
-      const text = log ? log.text() : null;
-      if (text === null) return TEXTS.downloads[index].empty;
-      return TEXTS.downloaded(offer(BOM + text, fileName(TEXTS.downloads[index].name, label), 'text/csv;charset=utf-8'));
+      if (!log || log.items.length === 0) return TEXTS.downloads[index].empty;
+      const text = log.header + log.items.map((item) => safeRow(item.row)).join('');
+      const name = offer(BOM + text, fileName(TEXTS.downloads[index].name, label), 'text/csv;charset=utf-8');
+      const waiting = store.writeFailed ? log.waiting() : 0;
+      return waiting > 0 ? TEXTS.downloadedWaiting(name, waiting) : TEXTS.downloaded(name);
     });
   }
 
-  // One file holding a player's logs (no name: whose they are is for the one
-  // who loads them to say), which importFile loads on another browser.
-  function backupText(logs) {
-    return JSON.stringify({
-      format: BACKUP_FORMAT,
-      version: 1,
-      savedAt: new Date().toISOString(),
-      logs: logs.map((log) => ({ file: log.file, header: log.header, rows: log.items.map((item) => item.row) })),
-    });
+  // --- the device's backup --------------------------------------------------------
+
+  // A player id of the forms the program makes: "p1", "p2", ... or "p" and 16 hex digits.
+  const GAME_PLAYER_ID = /^p(?:[1-9][0-9]{0,10}|[0-9a-f]{16})$/;
+
+  // The text of a file in the memory file system read as JSON, or null.
+  function readJson(path) {
+    const bytes = store.files.read(path);
+    try {
+      return bytes ? JSON.parse(new TextDecoder().decode(bytes)) : null;
+    } catch (e) {
+      return null;
+    }
   }
 
-  // Downloads the backup of the player whose log folder is `folder`, `label` in its name as for download.
-  function downloadAll(folder, label = '') {
+  const playerOf = (p) => (p && typeof p.id === 'string' && GAME_PLAYER_ID.test(p.id) && typeof p.name === 'string' &&
+    p.name.trim() !== '' ? { id: p.id, name: p.name, code: typeof p.code === 'string' ? p.code : '',
+    created: typeof p.created === 'string' ? p.created : '' } : null);
+
+  // The device's players as the program lists them: those of its list, then
+  // those whose own file says they are on it that the list lacks.
+  function devicePlayers() {
+    const dir = `${store.dir}/${PLAYERS}`;
+    const players = [];
+    const take = (p) => {
+      const player = playerOf(p);
+      if (player && !players.some((other) => other.id === player.id)) players.push(player);
+    };
+    const list = readJson(`${dir}/${PLAYER_LIST}`);
+    if (list && Array.isArray(list.players)) list.players.forEach(take);
+    const cards = [];
+    for (const path of store.files.list(dir)) {
+      const parts = path.slice(dir.length + 1).split('/');
+      if (parts.length !== 2 || parts[1] !== PLAYER_CARD) continue;
+      const card = readJson(path);
+      if (card && card.id === parts[0] && card.removed !== true) cards.push(card);
+    }
+    cards.sort((a, b) => (String(a.created) < String(b.created) ? -1 : String(a.created) > String(b.created) ? 1 : 0));
+    cards.forEach(take);
+    return players;
+  }
+
+  // A new player id, as the program draws them (the crypto random), that no
+  // player of this device has, on the list or off it.
+  function newPlayerId() {
+    for (;;) {
+      const bytes = crypto.getRandomValues(new Uint8Array(8));
+      const id = `p${[...bytes].map((b) => b.toString(16).padStart(2, '0')).join('')}`;
+      if (!store.files.list(folderOf(id)).length && !store.players.has(id)) return id;
+    }
+  }
+
+  // The device's backup: its players' list, and every log of every player
+  // (the unnamed player's, and those of players taken off the list), each
+  // row that waits for the store marked by its place in `waiting`.
+  function backupText() {
+    const players = devicePlayers();
+    const logs = [];
+    for (const [player, playerLogs] of store.players) {
+      for (const log of playerLogs) {
+        if (log.items.length === 0) continue;
+        const entry = { player, file: log.file, header: log.header, rows: log.items.map((item) => item.row) };
+        const waiting = log.items.flatMap((item, i) => (item.key === null ? [i] : []));
+        if (waiting.length) entry.waiting = waiting;
+        logs.push(entry);
+      }
+    }
+    const text = JSON.stringify({ format: BACKUP_FORMAT, version: 2, savedAt: new Date().toISOString(), players, logs });
+    return { players, logs, text };
+  }
+
+  // Downloads the device's backup, which importFile loads on another browser
+  // (or this one after its storage was cleared).
+  function downloadAll() {
     return refresh().then(() => {
-      const logs = logsAt(folder);
-      if (logs.every((log) => log.items.length === 0)) return TEXTS.backupEmpty;
-      return TEXTS.downloaded(offer(backupText(logs), fileName(TEXTS.backupName, label), 'application/json'));
+      const { players, logs, text } = backupText();
+      if (logs.length === 0 && players.length === 0) return TEXTS.backupEmpty;
+      return TEXTS.downloaded(offer(text, fileName(TEXTS.backupName, ''), 'application/json'));
     });
   }
 
-  // The rows of a backup file per log file, or the text that says why it is refused.
-  function readBackup(text, logs) {
+  // Whether `text` is a local date and time as the logs write it, of a real day.
+  function isLocalTime(text) {
+    const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})$/.exec(text);
+    if (!m) return false;
+    const [year, month, day, hour, minute, second] = m.slice(1).map(Number);
+    const days = new Date(Date.UTC(year, month, 0)).getUTCDate();  // of that month
+    return month >= 1 && month <= 12 && day >= 1 && day <= days && hour < 24 && minute < 60 && second < 60;
+  }
+
+  // Whether `fields` are a row the game can write to `log`: each column as its
+  // rules say (known values, local times of real days, counts within what a
+  // game reaches, texts without control characters that no spreadsheet takes
+  // for a formula).
+  function isGameRow(log, fields) {
+    if (!fields || fields.length !== log.columns) return false;
+    if (!log.rules) return true;
+    return log.rules.every((rule, i) => {
+      const value = fields[i];
+      if (Array.isArray(rule.values)) return rule.values.includes(value);
+      if (rule.form === 'time') return isLocalTime(value);
+      if (rule.form === 'count') {
+        if (!/^(0|[1-9][0-9]{0,15})$/.test(value)) return false;
+        const n = Number(value);
+        return n >= (rule.low || 0) && (typeof rule.high !== 'number' || n <= rule.high);
+      }
+      return value !== '' && !FORMULA.test(value) && !/[\u0000-\u001f\u007f]/.test(value);
+    });
+  }
+
+  // A backup file read: {version, players, entries: [{owner, kind, rows}]}, the
+  // owner the player's id in the file ('' the unnamed player; null in files of
+  // the first version, which held one player's logs and no name), or the text
+  // that says why it is refused. One row the game cannot write refuses it whole.
+  function readBackup(text) {
     let data;
     try {
       data = JSON.parse(text);
@@ -1116,51 +1463,139 @@
       return { error: TEXTS.notBackup };
     }
     if (!data || data.format !== BACKUP_FORMAT || !Array.isArray(data.logs)) return { error: TEXTS.notBackup };
-    if (data.version !== 1) return { error: TEXTS.otherColumns };
-    const rowsByFile = new Map();
+    if (data.version !== 1 && data.version !== 2) return { error: TEXTS.otherColumns };
+    const players = [];
+    if (data.version === 2) {
+      if (!Array.isArray(data.players)) return { error: TEXTS.damaged };
+      for (const p of data.players) {
+        const player = playerOf(p);
+        if (!player || players.some((other) => other.id === player.id)) return { error: TEXTS.damaged };
+        players.push(player);
+      }
+    }
+    const entries = [];
+    const unnamed = logsOf('');
     for (const entry of data.logs) {
       if (!entry || typeof entry.file !== 'string' || typeof entry.header !== 'string' || !Array.isArray(entry.rows)) {
         return { error: TEXTS.damaged };
       }
-      const log = logs[kindOf(entry.file)];
-      if (!log) return { error: TEXTS.notBackup };  // another game's logs
-      if (rowsByFile.has(log.file)) return { error: TEXTS.damaged };
-      if (entry.header !== log.header) return { error: TEXTS.otherColumns };
-      for (const row of entry.rows) {
-        const fields = typeof row === 'string' ? parseRecord(row) : null;
-        if (!fields || fields.length !== log.columns) return { error: TEXTS.damaged };
+      const owner = data.version === 1 ? null : entry.player;
+      if (owner !== null && owner !== '' && !(typeof owner === 'string' && GAME_PLAYER_ID.test(owner))) {
+        return { error: TEXTS.damaged };
       }
-      rowsByFile.set(log.file, entry.rows);
+      const kind = kindOf(entry.file);
+      if (kind < 0) return { error: TEXTS.notBackup };  // another game's logs
+      if (entries.some((e) => e.owner === owner && e.kind === kind)) return { error: TEXTS.damaged };
+      if (entry.header !== unnamed[kind].header) return { error: TEXTS.otherColumns };
+      const named = players.find((p) => p.id === owner);
+      for (let i = 0; i < entry.rows.length; i++) {
+        const row = entry.rows[i];
+        if (!isGameRow(unnamed[kind], typeof row === 'string' ? parseRecord(row) : null)) {
+          const whose = owner === null ? '' : owner === '' ? TEXTS.unnamedWhose : named ? TEXTS.playerWhose(named.name) :
+            TEXTS.unlistedWhose;
+          return { error: TEXTS.notGameRow(whose, TEXTS.logNames[kind], i + 1) };
+        }
+      }
+      entries.push({ owner, kind, rows: entry.rows });
     }
-    if (rowsByFile.size !== logs.length) return { error: TEXTS.damaged };
-    return { rowsByFile };
+    if (data.version === 1 && entries.length !== store.kinds.length) return { error: TEXTS.damaged };
+    return { version: data.version, players, entries };
   }
 
-  // Loads a backup file (a File or Blob) into the logs of the player whose log
-  // folder is `folder` (as for download): its rows that are not there yet are
-  // added in one transaction, or, for a file that is refused, nothing. Resolves
-  // to the text that says what happened.
-  async function importFile(blob, folder) {
-    const logs = logsAt(folder);
+  // Whose rows the backup's `owner` become on this device: {player (id, ''
+  // for the unnamed player), label (whose records, for what the page says),
+  // card (a player to add to the list)}; null when the one who loads the file
+  // says no. `ask` puts a question to them (a {title, body, choices} of
+  // {value, label}) and resolves to the value of their choice.
+  async function targetOf(owner, backup, device, current, ask) {
+    if (owner === '') return { player: '', label: TEXTS.unnamedRecords };
+    if (owner === null) {
+      const named = device.find((p) => p.id === current);
+      const label = current === '' ? TEXTS.unnamedRecords : named ? TEXTS.playerRecords(named.name) : TEXTS.unlistedRecords;
+      return (await ask(TEXTS.askUnowned(label))) === 'add' ? { player: current, label } : null;
+    }
+    const own = backup.players.find((p) => p.id === owner);
+    const idFree = (id) => !device.some((p) => p.id === id) &&
+      (/^p[0-9a-f]{16}$/.test(id) || !store.files.list(folderOf(id)).length);
+    if (!own) {
+      // A player taken off the list where the file was made: their rows stay
+      // off it here too, under their id unless someone here is listed with it.
+      return { player: device.some((p) => p.id === owner) ? newPlayerId() : owner, label: TEXTS.unlistedRecords };
+    }
+    const byId = device.find((p) => p.id === own.id);
+    const byCode = own.code ? device.find((p) => p.code === own.code) : undefined;
+    const byName = device.find((p) => p.name === own.name);
+    const match = byId || byCode || byName;
+    if (match) {
+      const same = (match === byId || match === byCode) && match.name === own.name && match.code === own.code;
+      const answer = same ? 'same' : await ask(TEXTS.askSame(own, match));
+      if (answer === 'same') return { player: match.id, label: TEXTS.playerRecords(match.name) };
+      if (answer !== 'new') return null;
+    }
+    const id = idFree(own.id) ? own.id : newPlayerId();
+    return { player: id, label: TEXTS.playerRecords(own.name), card: { ...own, id } };
+  }
+
+  // Loads a backup file (a File or Blob). The device's backup restores its
+  // players by their id or study code, asking (through `ask`, see targetOf)
+  // before it adds rows to a player that differs, and adds those missing; a
+  // backup of the first version goes to the player whose log folder is
+  // `folder` (as for download), once they say so. The rows that are not there
+  // yet are added in one transaction; for a file that is refused, or a "no",
+  // nothing. Resolves to the text that says what happened, and whose rows it added.
+  async function importFile(blob, folder, ask = async () => 'cancel') {
+    const current = playerAt(folder);
+    if (current === null) throw new Error(`${folder}: no player's log folder`);
     let text;
     try {
       text = await (blob.text ? blob.text() : new Response(blob).text());
     } catch (e) {
       return TEXTS.unreadable;
     }
-    const { rowsByFile, error } = readBackup(text, logs);
-    if (error) return error;
+    const backup = readBackup(text);
+    if (backup.error) return backup.error;
     if (!store.db) return TEXTS.cannotLoad;
+    const device = devicePlayers();
+    const owners = [...new Set([...backup.players.map((p) => p.id), ...backup.entries.map((e) => e.owner)])];
+    const targets = new Map();
+    for (const owner of owners) {
+      const target = await targetOf(owner, backup, device, current, ask);
+      if (!target) return TEXTS.notLoaded;
+      targets.set(owner, target);
+    }
+    const plan = new Map();  // device player -> file -> rows
+    for (const { owner, kind, rows } of backup.entries) {
+      const { player } = targets.get(owner);
+      if (!plan.has(player)) plan.set(player, new Map());
+      const rowsByFile = plan.get(player);
+      const file = store.kinds[kind].file;
+      rowsByFile.set(file, [...(rowsByFile.get(file) || []), ...rows]);
+    }
     let added;
     try {
-      added = await mergeRows(rowsByFile, undefined, logs[0].player);
+      added = await mergeRows([...plan].map(([player, rowsByFile]) => ({ player, rowsByFile })));
     } catch (e) {
       return TEXTS.cannotLoad;
     }
+    // The players new here join the list: the program reads their own files.
+    const cards = [...targets.values()].filter((target) => target.card);
+    for (const { card } of cards) {
+      const dir = `${folderOf(card.id)}`;
+      store.files.mkdirTree(dir);
+      store.files.write(`${dir}/${PLAYER_CARD}`, `${JSON.stringify({ ...card, removed: false })}\n`);
+    }
+    if (cards.length) keepFiles(`${store.dir}/${PLAYERS}`);
     if (store.channel) store.channel.postMessage({ merged: true });
     await refresh();
-    const counts = logs.map((log) => added.get(log.file) || 0);
-    return counts.every((n) => n === 0) ? TEXTS.nothingNew : TEXTS.loaded(counts[0], counts[1] || 0);
+    const said = cards.map(({ card }) => TEXTS.addedPlayer(card.name));
+    const told = new Set();
+    for (const { player, label } of targets.values()) {
+      if (told.has(player) || !added.has(player)) continue;
+      told.add(player);
+      const counts = store.kinds.map(({ file }) => added.get(player).get(file) || 0);
+      if (counts.some((n) => n > 0)) said.push(TEXTS.addedTo(label, counts[0], counts[1] || 0));
+    }
+    return said.length ? TEXTS.loaded(said) : TEXTS.nothingNew;
   }
 
   // --- window.__tavunSessionLog: the logs as the page and its tests read them ---
@@ -1199,6 +1634,7 @@
 
   window.BoralmiLogStore = {
     TEXTS, STATUS_TEXTS, mount, append, keepFiles, moveRows, refresh, statusText, download, downloadAll, importFile,
+    loadSetting, saveSetting,
     state: () => ({ loading: 0, ready: 1, unavailable: 2 })[store.state],
     // For tests of the parts that need no page.
     splitRecords, parseRecord,

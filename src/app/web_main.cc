@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "content/constants.h"
+#include "content/level_table.h"
 #include "core/game.h"
 #include "core/loop_pace.h"
 #include "platform/canvas/canvas_js.h"
@@ -16,6 +18,7 @@
 #include "platform/platform_name.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
+#include "shared/log_columns.h"
 #include "web/web_dom_overlay.h"
 
 namespace boralmi {
@@ -184,14 +187,34 @@ extern "C" EMSCRIPTEN_KEEPALIVE void boralmi_wake() {
 namespace boralmi {
 namespace {
 
-// The two logs as the page's store keeps them: each placed by the time its rows were written.
+// The counts a game of 20 levels of 5 questions writes: the rows of a loaded
+// backup must keep to them. Hints and restarts this game has none of.
+constexpr int kAnswersPerGame = TOTAL_LEVELS * TRIALS_PER_LEVEL;
+constexpr CountLimit kCountLimits[] = {
+    {"levels_cleared", 0, TOTAL_LEVELS},
+    {"correct_actions", 0, kAnswersPerGame},
+    {"wrong_actions", 0, kAnswersPerGame},
+    {"hints_used", 0, 0},
+    {"restarts", 0, 0},
+    {"score", 0, kAnswersPerGame},
+    {"answer_number", 1, kAnswersPerGame},
+    {"level", 1, TOTAL_LEVELS},
+    {"question", 1, TRIALS_PER_LEVEL},
+};
+
+// The two logs as the page's store keeps them: each placed by the time its
+// rows were written, and each loaded row held to what the game writes.
 std::vector<canvas::js::StoredLog> stored_logs(std::string_view game_key) {
   static_assert(SESSION_LOG_COLUMNS[3] == "ended_at" && ANSWER_LOG_COLUMNS[12] == "answered_at");
+  static_assert(SESSION_LOG_COLUMNS[0] == "game");
+  std::vector<ColumnInfo> sessions = session_log_columns(game_key);
+  sessions[0].levels = {{std::string(game_key), "this game"}};  // every row names it
+  const std::vector<ColumnLevel> kinds = trial_kind_levels();
   return {
       {session_log_file_name(game_key), csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS)),
-       std::string(SESSION_LOG_COLUMNS[3])},
+       std::string(SESSION_LOG_COLUMNS[3]), row_rules_json(sessions, kCountLimits)},
       {answer_log_file_name(game_key), csv_record(std::span<const std::string_view>(ANSWER_LOG_COLUMNS)),
-       std::string(ANSWER_LOG_COLUMNS[12])}};
+       std::string(ANSWER_LOG_COLUMNS[12]), row_rules_json(answer_log_columns(kinds), kCountLimits)}};
 }
 
 // The browser path: the log folder handed to the page's log store, then the

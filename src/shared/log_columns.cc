@@ -1,5 +1,6 @@
 #include "shared/log_columns.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace boralmi {
@@ -14,15 +15,19 @@ struct Described {
   std::string description;
   std::string_view units = {};
   std::vector<ColumnLevel> levels = {};
+  ColumnForm form = ColumnForm::text;
 };
 
 std::vector<ColumnInfo> to_columns(const std::vector<Described>& described) {
   std::vector<ColumnInfo> columns;
   for (const Described& d : described) {
-    columns.push_back({std::string(d.name), d.description, std::string(d.units), d.levels});
+    columns.push_back({std::string(d.name), d.description, std::string(d.units), d.levels, d.form});
   }
   return columns;
 }
+
+constexpr ColumnForm kTime = ColumnForm::time;
+constexpr ColumnForm kCount = ColumnForm::count;
 
 }  // namespace
 
@@ -69,17 +74,29 @@ std::vector<ColumnInfo> session_log_columns(std::string_view game_key) {
         {"stopped",
          "The game ended before that: the window was closed, Escape was pressed during play, "
          "or the program ended."}}},
-      {"started_at", "When the game started (its first level began): " + time_form +
-                         ". The answers log refers to the game by this value (session_started_at)."},
-      {"ended_at", "When the game ended: " + time_form + "."},
-      {"duration_seconds", "Time from start to end, in whole seconds, measured on a monotonic clock.", "s"},
+      {"started_at",
+       "When the game started (its first level began): " + time_form +
+           ". The answers log refers to the game by this value (session_started_at).",
+       {},
+       {},
+       kTime},
+      {"ended_at", "When the game ended: " + time_form + ".", {}, {}, kTime},
+      {"duration_seconds",
+       "Time from start to end, in whole seconds, measured on a monotonic clock.",
+       "s",
+       {},
+       kCount},
       {"language", "Language of the game's texts (ISO 639-1 code).", {}, {{"ko", "Korean"}}},
-      {"levels_cleared", "Levels cleared; 0 where the game does not count them."},
-      {"correct_actions", "Answers given that were right."},
-      {"wrong_actions", "Answers given that were wrong; with correct_actions, the number of answers given."},
-      {"hints_used", "Hints used; 0 where the game offers none."},
-      {"restarts", "Restarts; 0 where the game offers none."},
-      {"score", "Score at the end of the game: the number of right answers."},
+      {"levels_cleared", "Levels cleared; 0 where the game does not count them.", {}, {}, kCount},
+      {"correct_actions", "Answers given that were right.", {}, {}, kCount},
+      {"wrong_actions",
+       "Answers given that were wrong; with correct_actions, the number of answers given.",
+       {},
+       {},
+       kCount},
+      {"hints_used", "Hints used; 0 where the game offers none.", {}, {}, kCount},
+      {"restarts", "Restarts; 0 where the game offers none.", {}, {}, kCount},
+      {"score", "Score at the end of the game: the number of right answers.", {}, {}, kCount},
   });
 }
 
@@ -88,10 +105,13 @@ std::vector<ColumnInfo> answer_log_columns(std::span<const ColumnLevel> kinds) {
   return to_columns({
       {"session_started_at",
        "The started_at of the session log's row for the game this answer belongs to (the join key): " +
-           time_form + "."},
-      {"answer_number", "Position of the answer within its game: 1, 2, ..."},
-      {"level", "Level of the question, from 1."},
-      {"question", "Position of the question within its level, from 1."},
+           time_form + ".",
+       {},
+       {},
+       kTime},
+      {"answer_number", "Position of the answer within its game: 1, 2, ...", {}, {}, kCount},
+      {"level", "Level of the question, from 1.", {}, {}, kCount},
+      {"question", "Position of the question within its level, from 1.", {}, {}, kCount},
       {"kind", "What the question asks.", {}, {kinds.begin(), kinds.end()}},
       {"prompt", "Text of the question, its lines joined by \" / \"."},
       {"options", "Texts of the answer options in the order shown, top to bottom, joined by \" | \"."},
@@ -102,14 +122,17 @@ std::vector<ColumnInfo> answer_log_columns(std::span<const ColumnLevel> kinds) {
        {},
        {{"1", "The chosen option was right."}, {"0", "The chosen option was wrong."}}},
       {"response_ms",
-       "Time from the moment the question was first shown to the answer, on a monotonic clock.", "ms"},
+       "Time from the moment the question was first shown to the answer, on a monotonic clock.",
+       "ms",
+       {},
+       kCount},
       {"input",
        "How the answer was given.",
        {},
        {{"keyboard", "Space or Enter on the focused option (the arrow keys move the focus)."},
         {"mouse", "A click on the option."},
         {"touch", "A touch on the option."}}},
-      {"answered_at", "When the answer was given: " + time_form + "."},
+      {"answered_at", "When the answer was given: " + time_form + ".", {}, {}, kTime},
   });
 }
 
@@ -140,6 +163,43 @@ std::string columns_json(std::span<const ColumnInfo> columns) {
   }
   out += "}\n";
   return out;
+}
+
+std::string row_rules_json(std::span<const ColumnInfo> columns, std::span<const CountLimit> limits) {
+  std::string out = "[";
+  for (const ColumnInfo& column : columns) {
+    if (out.size() > 1) out += ",";
+    out += "{\"name\":";
+    append_json_string(out, column.name);
+    if (!column.levels.empty()) {
+      out += ",\"values\":[";
+      for (size_t k = 0; k < column.levels.size(); ++k) {
+        if (k > 0) out += ",";
+        append_json_string(out, column.levels[k].value);
+      }
+      out += "]}";
+      continue;
+    }
+    switch (column.form) {
+      case ColumnForm::text:
+        out += ",\"form\":\"text\"}";
+        break;
+      case ColumnForm::time:
+        out += ",\"form\":\"time\"}";
+        break;
+      case ColumnForm::count: {
+        const auto limit = std::find_if(limits.begin(), limits.end(),
+                                        [&](const CountLimit& l) { return l.column == column.name; });
+        out += ",\"form\":\"count\"";
+        if (limit != limits.end()) {
+          out += ",\"low\":" + std::to_string(limit->low) + ",\"high\":" + std::to_string(limit->high);
+        }
+        out += "}";
+        break;
+      }
+    }
+  }
+  return out + "]";
 }
 
 std::string sidecar_name(std::string_view csv_file_name) {

@@ -17,12 +17,35 @@ struct ColumnLevel {
   std::string description;
 };
 
+// What a column's values look like, beside its levels where it is enumerated.
+enum class ColumnForm {
+  text,   // any text
+  time,   // a local date and time, YYYY-MM-DDTHH:MM:SS
+  count,  // a whole number in plain decimal, 0 or more
+};
+
 struct ColumnInfo {
   std::string name;
   std::string description;          // in English
   std::string units;                // empty: the column has no unit
   std::vector<ColumnLevel> levels;  // empty: the column is not enumerated
+  ColumnForm form = ColumnForm::text;
 };
+
+// The largest (and smallest) value a game writes in a count column.
+struct CountLimit {
+  std::string_view column;
+  long long low;
+  long long high;
+};
+
+// How a row of the log whose columns are `columns` must look to be one the game
+// can write, as JSON: an array with an object per column, in order: {"name",
+// "values": [...]} for an enumerated column, {"name", "form": "time"}, {"name",
+// "form": "count", "low", "high"} (the limits from `limits`, else 0 and none),
+// or {"name", "form": "text"}. The browser's log store checks the rows of a
+// loaded backup against it.
+std::string row_rules_json(std::span<const ColumnInfo> columns, std::span<const CountLimit> limits);
 
 // The description of the session log's columns; `game_key` is the value of its `game` column.
 std::vector<ColumnInfo> session_log_columns(std::string_view game_key);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <tuple>
 #include <utility>
 
@@ -252,7 +254,8 @@ std::optional<Player> player_of(const JsonReader::Object& object) {
   return player;
 }
 
-// "p<digits>", the form every id takes: a folder name no path trick can reach out of.
+// An id of the form the versions that counted their players gave, "p1",
+// "p2", ... (up to 11 digits): its number; nothing for any other text.
 std::optional<long> id_number(std::string_view id) {
   if (id.size() < 2 || id.size() > 12 || id[0] != 'p' || id[1] == '0') return std::nullopt;
   long number = 0;
@@ -263,11 +266,20 @@ std::optional<long> id_number(std::string_view id) {
   return number;
 }
 
+constexpr size_t kDrawnIdDigits = 16;
+
+// An id of the form `add` draws: "p" and 16 lower-case hex digits.
+bool is_drawn_id(std::string_view id) {
+  return id.size() == 1 + kDrawnIdDigits && id[0] == 'p' && std::all_of(id.begin() + 1, id.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
 EntryProblem kept_name_problem(std::string_view name);
 
 // Names kept before invisible characters were refused still read.
 bool valid_player(const Player& player) {
-  return id_number(player.id) && kept_name_problem(player.name) == EntryProblem::none &&
+  return is_player_id(player.id) && kept_name_problem(player.name) == EntryProblem::none &&
          check_study_code(player.code) == EntryProblem::none;
 }
 
@@ -307,14 +319,16 @@ ListRead read_list(const fs::path& file) {
   return read;
 }
 
-// The players whose folders say they are on the list, in the order of their ids.
-std::vector<Player> players_from_folders(const fs::path& players_dir) {
-  std::vector<std::pair<long, Player>> found;
+// The players whose own files say they are on the list, but for those of
+// `known`, in the order they were added: the counted ids by their number, then
+// the drawn ones by when they were added. Names may repeat here.
+std::vector<Player> players_in_folders(const fs::path& players_dir, const std::vector<Player>& known) {
+  std::vector<Player> found;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(players_dir, error)) {
     const std::string id = entry.path().filename().string();
-    const std::optional<long> number = id_number(id);
-    if (!number || entry.is_symlink(error) || !entry.is_directory(error)) continue;
+    if (!is_player_id(id) || entry.is_symlink(error) || !entry.is_directory(error)) continue;
+    if (std::any_of(known.begin(), known.end(), [&](const Player& p) { return p.id == id; })) continue;
     std::optional<std::string> text = read_whole_file(entry.path() / PLAYER_FILE_NAME);
     if (!text) continue;
     JsonReader reader(*text);
@@ -322,26 +336,36 @@ std::vector<Player> players_from_folders(const fs::path& players_dir) {
     if (!object || !reader.at_end()) continue;
     std::optional<Player> player = player_of(*object);
     if (!player || player->id != id || !valid_player(*player) || (*object)["removed"] == "true") continue;
-    const bool name_taken = std::any_of(found.begin(), found.end(),
-                                        [&](const auto& other) { return other.second.name == player->name; });
-    if (!name_taken) found.emplace_back(*number, std::move(*player));
+    found.push_back(std::move(*player));
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Player> players;
-  for (auto& [number, player] : found) players.push_back(std::move(player));
-  return players;
+  const auto order = [](const Player& p) {
+    const std::optional<long> number = id_number(p.id);
+    return std::make_tuple(!number.has_value(), number.value_or(0), std::string_view(p.created),
+                           std::string_view(p.id));
+  };
+  std::sort(found.begin(), found.end(),
+            [&](const Player& a, const Player& b) { return order(a) < order(b); });
+  return found;
 }
 
-// The largest id number on the list or among the folders, so that a removed
-// player's id is never given again.
-long largest_id(const std::vector<Player>& players, const fs::path& players_dir) {
-  long largest = 0;
-  for (const Player& player : players) largest = std::max(largest, id_number(player.id).value_or(0));
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(players_dir, error)) {
-    largest = std::max(largest, id_number(entry.path().filename().string()).value_or(0));
+// A new player's id, drawn from the platform's random source (in the browser,
+// the crypto random): unique whichever copy of the game makes it, without
+// reading any other copy's list (a store that answers late has not given this
+// copy the list yet). Never one on the list or among the folders, whose
+// removed players keep theirs.
+std::string draw_player_id(const std::vector<Player>& players, const fs::path& players_dir) {
+  std::random_device source;
+  for (;;) {
+    const uint64_t bits = (static_cast<uint64_t>(source()) << 32) ^ source();
+    char text[1 + kDrawnIdDigits + 1];
+    std::snprintf(text, sizeof text, "p%016llx", static_cast<unsigned long long>(bits));
+    const std::string id(text);
+    std::error_code error;
+    const bool taken =
+        std::any_of(players.begin(), players.end(), [&](const Player& p) { return p.id == id; }) ||
+        fs::exists(players_dir / id, error);
+    if (!taken) return id;
   }
-  return largest;
 }
 
 bool is_space(char32_t code) { return code == ' ' || code == 0x3000 || code == 0xA0; }
@@ -403,7 +427,38 @@ std::pair<EntryProblem, EntryField> entry_problem(const std::vector<Player>& pla
   return {EntryProblem::none, EntryField::none};
 }
 
+// `name`, or where another player has it, the same with the first free number
+// behind it ("김영희 2"), cut to fit the longest name.
+std::string free_name(const std::string& name, const std::vector<Player>& players) {
+  const auto taken = [&](std::string_view candidate) {
+    return std::any_of(players.begin(), players.end(),
+                       [&](const Player& p) { return same_name(p.name, candidate); });
+  };
+  if (!taken(name)) return name;
+  const std::u32string codes = decode_utf8(name).value_or(std::u32string());
+  for (int n = 2;; ++n) {
+    const std::string number = " " + std::to_string(n);
+    const size_t keep = std::min(codes.size(), PLAYER_NAME_MAX_CHARS - number.size());
+    const std::string candidate = encode_utf8(std::u32string_view(codes).substr(0, keep)) + number;
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+// `listed` with the players of the folders that it lacks behind it, under
+// names of their own: a list brought back by a store that answered late beside
+// the one made meanwhile, players loaded from a backup, an add cut off between
+// its player's file and the list.
+std::vector<Player> with_unlisted(std::vector<Player> listed, const fs::path& players_dir) {
+  for (Player& player : players_in_folders(players_dir, listed)) {
+    player.name = free_name(player.name, listed);
+    listed.push_back(std::move(player));
+  }
+  return listed;
+}
+
 }  // namespace
+
+bool is_player_id(std::string_view id) { return id_number(id).has_value() || is_drawn_id(id); }
 
 std::string tidy_name(std::string_view name) {
   // Only ASCII spaces and the two-byte and three-byte spaces are trimmed.
@@ -450,11 +505,11 @@ std::string PlayerRoster::load() {
   ListRead read = read_list(file);
   if (read.missing) {
     // No list yet; or one deleted, whose players the folders still name.
-    players_ = players_from_folders(players_dir());
+    players_ = with_unlisted({}, players_dir());
     return {};
   }
   if (!read.damaged) {
-    players_ = std::move(read.players);
+    players_ = with_unlisted(std::move(read.players), players_dir());
     return {};
   }
   // Kept aside under a name no later damage overwrites, then rebuilt.
@@ -467,10 +522,10 @@ std::string PlayerRoster::load() {
   if (const FileDescriptor folder = open_folder(players_dir());
       !folder.valid() ||
       ::renameat(folder.get(), file.filename().c_str(), folder.get(), aside.filename().c_str()) != 0) {
-    players_ = players_from_folders(players_dir());
+    players_ = with_unlisted({}, players_dir());
     return "the player list " + failure(file, errno) + "; the players were read from their folders";
   }
-  players_ = players_from_folders(players_dir());
+  players_ = with_unlisted({}, players_dir());
   const std::string error = replace_whole(file, list_json(players_));
   (void)keep_files(players_dir());
   return "the player list " + file.string() + " was damaged: kept as " + aside.string() + ", rebuilt with " +
@@ -543,8 +598,7 @@ RosterChange PlayerRoster::add(std::string_view name, std::string_view code, std
     RosterChange result;
     std::tie(result.problem, result.field) = entry_problem(players, "", tidy, code);
     if (result.problem != EntryProblem::none) return result;
-    Player player{"p" + std::to_string(largest_id(players, players_dir()) + 1), tidy, std::string(code),
-                  std::string(created)};
+    Player player{draw_player_id(players, players_dir()), tidy, std::string(code), std::string(created)};
     result.id = player.id;
     players.push_back(player);
     touched.emplace(std::move(player), false);

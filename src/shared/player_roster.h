@@ -28,7 +28,7 @@ inline constexpr size_t PLAYER_NAME_MAX_CHARS = 20;
 inline constexpr size_t STUDY_CODE_MAX_CHARS = 20;
 
 struct Player {
-  std::string id;       // "p1", "p2", ...: never reused on the device
+  std::string id;       // see is_player_id: never reused on the device
   std::string name;     // unique on the device, in NFC
   std::string code;     // the study code, unique on the device (letters in either case alike); empty: none
   std::string created;  // local time, YYYY-MM-DDTHH:MM:SS
@@ -50,6 +50,11 @@ enum class EntryProblem {
 
 // Which of a player's two entries a refusal is about.
 enum class EntryField { none, name, code };
+
+// Whether `id` is a player's id: "p" and 16 lower-case hex digits drawn at
+// random, as `add` makes them, or "p1", "p2", ... (up to 11 digits) as earlier
+// versions counted them. Either is a folder name no path trick reaches out of.
+bool is_player_id(std::string_view id);
 
 // A name as it is kept: spaces (and ideographic spaces) at either end removed,
 // and in Normalization Form C, so that a name typed in composed or decomposed
@@ -75,14 +80,17 @@ class PlayerRoster {
  public:
   explicit PlayerRoster(std::filesystem::path log_dir);
 
-  // Reads the list. A list that cannot be read as one is renamed aside
-  // (players.json.damaged-<n>) and rebuilt from the players' folders; the line
-  // returned says so. Empty on success.
+  // Reads the list, with the players whose folders say they are on it that it
+  // lacks behind it (another copy's list, a backup's players), a name already
+  // taken given a number ("김영희 2"). A list that cannot be read as one is
+  // renamed aside (players.json.damaged-<n>) and rebuilt from the players'
+  // folders; the line returned says so. Empty on success.
   std::string load();
 
   const std::vector<Player>& players() const { return players_; }
   const Player* find(std::string_view id) const;
 
+  // Adds a player under an id drawn at random (see is_player_id).
   RosterChange add(std::string_view name, std::string_view code, std::string_view created);
   // A player's name and study code changed together, in one save: both, or neither.
   RosterChange edit(std::string_view id, std::string_view name, std::string_view code);

@@ -103,9 +103,10 @@ test('two players take turns: each plays and sees only their own games, files ar
   const answers = await download(page, '#download-answers');
   expect(answers.name).toBe(`보랄미-P017-문제기록-${today()}.csv`);
   expect(dataRows(answers.text)).toHaveLength(1);
+  // The backup is the device's, whoever plays: both players and their logs.
   const backup = await download(page, '#download-all');
-  expect(backup.name).toBe(`보랄미-P017-기록모음-${today()}.json`);
-  expect(backup.text).not.toContain('김영희');  // a file named by a code carries no name
+  expect(backup.name).toBe(`보랄미-기록모음-${today()}.json`);
+  expect(JSON.parse(backup.text).players.map((p) => [p.name, p.code])).toEqual([['김영희', 'P017'], ['이순자', '']]);
 
   // The unnamed player's logs stay empty: nobody played without a name.
   expect(await page.evaluate(() => window.__tavunSessionLog.read())).toBeNull();

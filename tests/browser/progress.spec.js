@@ -173,7 +173,7 @@ function logTime(date) {
     `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
 }
 
-// A backup file ("기록 모두 내려받기") of `count` games over the last weeks,
+// A device's backup ("기록 모두 내려받기") of `count` games of the unnamed player over the last weeks,
 // up to this morning: most played through, every sixth left part-way (after 7
 // to 55 answers), the share of right answers rising, the answers quicker.
 function generatedBackup(count) {
@@ -199,9 +199,9 @@ function generatedBackup(count) {
       `${(asked + 1) * 6},ko,0,${right},${asked - right},0,0,${right}\r\n`);
   }
   return JSON.stringify({
-    format: 'boralmi-logs', version: 1, savedAt: now.toISOString(), logs: [
-      { file: 'halvek_66_price_compare_sessions.csv', header: SESSION_HEADER, rows: sessions },
-      { file: 'halvek_66_price_compare_answers.csv', header: ANSWER_HEADER, rows: answers },
+    format: 'boralmi-logs', version: 2, savedAt: now.toISOString(), players: [], logs: [
+      { player: '', file: 'halvek_66_price_compare_sessions.csv', header: SESSION_HEADER, rows: sessions },
+      { player: '', file: 'halvek_66_price_compare_answers.csv', header: ANSWER_HEADER, rows: answers },
     ],
   });
 }

@@ -9,50 +9,11 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const config = require('./playwright.config.js');
-const { openGame, settle, startGame, answerWithEnter, lastState, leaveGame } = require('./helpers');
-
-const SESSIONS = 'halvek_66_price_compare_sessions.csv';
-const ANSWERS = 'halvek_66_price_compare_answers.csv';
-const SESSION_HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,' +
-  'wrong_actions,hints_used,restarts,score\r\n';
-const ANSWER_HEADER = 'session_started_at,answer_number,level,question,kind,prompt,options,correct_option,' +
-  'chosen_option,correct,response_ms,input,answered_at\r\n';
-
-// A log's data rows as the page reads it, each without its CR LF.
-async function rows(page, which) {
-  const text = await page.evaluate((w) => {
-    const log = window.__tavunSessionLog;
-    return (w === 'answers' ? log.answers : log).read();
-  }, which);
-  if (text === null) return [];
-  const lines = text.split('\r\n');
-  expect(lines.pop()).toBe('');
-  expect(`${lines[0]}\r\n`).toBe(which === 'answers' ? ANSWER_HEADER : SESSION_HEADER);
-  return lines.slice(1);
-}
-
-async function ready(page) {
-  await page.waitForFunction(() => window.__tavunSessionLog && window.__tavunSessionLog.persistent === true);
-}
-
-// Starts a game and gives `count` answers.
-async function answer(page, count) {
-  await startGame(page);
-  await page.locator('#canvas').focus();
-  for (let i = 0; i < count; i++) await answerWithEnter(page);
-}
-
-// Leaves a game with Escape and "그만하기": its session row is written.
-async function leave(page) {
-  await leaveGame(page);
-  await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
-}
-
-async function download(page, button) {
-  await settle(page);
-  const [file] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);
-  return fs.readFileSync(await file.path(), 'utf8');
-}
+const { openGame, settle, lastState, leaveGame } = require('./helpers');
+const {
+  SESSIONS, ANSWERS, SESSION_HEADER, ANSWER_HEADER, rows, ready, answer, leave, download, DIR, folderOf, logPath,
+  sessionRow, answerRow, put, logsOf, committed, records,
+} = require('./store_helpers');
 
 test('three answers, then the tab crashes: the three answer rows are there after a reload', async () => {
   // A renderer for every page, so that the crash takes only the page that plays.
@@ -246,7 +207,7 @@ test('the backup file carries both logs to another browser, once; a foreign or d
     };
 
     await load('backup.json', backup);
-    await expect(status).toHaveText('기록을 불러왔습니다. 지난 게임 1판과 답한 문제 2개를 더했습니다.');
+    await expect(status).toHaveText('기록을 불러왔습니다. 이름 없이 한 기록에 지난 게임 1판과 답한 문제 2개를 더했습니다.');
     // The rows from the other browser are older: they come first.
     expect(await rows(here, 'sessions')).toEqual([...there.sessions, ...own.sessions]);
     expect(await rows(here, 'answers')).toEqual([...there.answers, ...own.answers]);
@@ -258,12 +219,16 @@ test('the backup file carries both logs to another browser, once; a foreign or d
     const data = JSON.parse(backup);
     const cut = structuredClone(data);
     cut.logs[1].rows[0] = cut.logs[1].rows[0].replace(/,[^,]*\r\n$/, '\r\n');  // a field short
+    const damaged = structuredClone(data);
+    damaged.logs[1].rows = damaged.logs[1].rows.join('');
     const otherColumns = structuredClone(data);
     otherColumns.logs[0].header = otherColumns.logs[0].header.replace('score', 'points');
     for (const [name, text, says] of [
       ['notes.json', '{"hello": "world"}', '이 파일은 보랄미 기록 파일이 아닙니다. 기록은 바뀌지 않았습니다.'],
       ['cut.json', backup.slice(0, backup.length / 2), '이 파일은 보랄미 기록 파일이 아닙니다. 기록은 바뀌지 않았습니다.'],
-      ['rows.json', JSON.stringify(cut), '이 파일은 손상되어 불러올 수 없습니다. 기록은 바뀌지 않았습니다.'],
+      ['rows.json', JSON.stringify(cut),
+        '이 파일의 이름 없이 한 문제 기록 1번째 줄은 이 게임이 남기는 기록과 달라 파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.'],
+      ['damaged.json', JSON.stringify(damaged), '이 파일은 손상되어 불러올 수 없습니다. 기록은 바뀌지 않았습니다.'],
       ['columns.json', JSON.stringify(otherColumns),
         '이 파일의 기록은 이 게임의 기록과 형식이 달라 불러올 수 없습니다. 기록은 바뀌지 않았습니다.'],
     ]) {
@@ -323,68 +288,68 @@ test('a store that answers after the game started adds what it holds and keeps t
     expect(await rows(page, 'answers')).toEqual(after);
   });
 
+test('a full store: the status line says which rows wait, and the past games and the downloads have them, at ' +
+  'this visit and the next; a visit with room commits them', async ({ context }) => {
+  test.setTimeout(120_000);
+  const page = await context.newPage();
+  // Every transaction that adds a row's record fails as it ends, as in a store
+  // that has no room left.
+  await page.addInitScript(() => {
+    const add = IDBObjectStore.prototype.add;
+    IDBObjectStore.prototype.add = function (...args) {
+      const req = add.apply(this, args);
+      if (this.name.endsWith('.csv')) {
+        const tx = this.transaction;
+        tx.commit = () => {};
+        req.addEventListener('success', () => tx.abort());
+      }
+      return req;
+    };
+  });
+  await openGame(page);
+  await ready(page);
+  await answer(page, 1);
+  await leaveGame(page);
+  const status = page.locator('#log-status');
+  const waiting = '이 브라우저에 아직 저장하지 못한 기록이 있습니다: 지난 게임 1판과 답한 문제 1개. ' +
+    '지난 기록과 내려받는 파일에는 들어 있습니다. 창을 닫기 전에 "기록 모두 내려받기"로 파일을 받아 두세요.';
+  await expect(status).toHaveText(waiting);
+  const given = { sessions: await rows(page, 'sessions'), answers: await rows(page, 'answers') };
+  expect(given.sessions).toHaveLength(1);
+
+  await test.step('the next visit, its store still full', async () => {
+    await page.reload();
+    await ready(page);
+    await expect(status).toHaveText(waiting);
+    expect({ sessions: await rows(page, 'sessions'), answers: await rows(page, 'answers') }).toEqual(given);
+    await settle(page);
+    await page.locator('#progress').click();
+    await expect(page.locator('#modal-progress .score-bars li')).toHaveCount(1);
+    await settle(page);
+    await page.locator('#modal-primary').click();
+    await expect(page.locator('#menu')).toBeVisible();
+    expect(await download(page, '#download')).toBe(`\ufeff${SESSION_HEADER}${given.sessions.join('\r\n')}\r\n`);
+    await expect(status).toHaveText(
+      /^내려받았습니다: 보랄미-기록-[0-9-]+\.csv\. 이 파일의 기록 가운데 1줄은 아직 이 브라우저에 저장하지 못한 것입니다\.$/);
+    const backup = JSON.parse(await download(page, '#download-all'));
+    expect(backup.logs.map(({ rows: list, waiting: marked }) => [list.length, marked])).toEqual([[1, [0]], [1, [0]]]);
+  });
+
+  await test.step('a visit with room commits them', async () => {
+    await page.close();
+    const other = await context.newPage();
+    await openGame(other);
+    await ready(other);
+    await committed(other);
+    expect((await records(other, SESSIONS)).map((r) => r.row)).toEqual(given.sessions.map((row) => `${row}\r\n`));
+    expect(await records(other, ANSWERS)).toHaveLength(1);
+    await expect(other.locator('#log-status')).not.toHaveText(waiting);
+  });
+});
+
 // --- players: each one's logs, their kept files, a game moved between them ---
 // These drive the store through window.BoralmiLogStore as the program does,
 // and read the program's memory file system through Module.FS.
-
-const DIR = '/boralmi/session_logs';
-const folderOf = (player) => (player ? `${DIR}/players/${player}` : DIR);
-const logPath = (player, which) => `${folderOf(player)}/${which === 'answers' ? ANSWERS : SESSIONS}`;
-const sessionRow = (day, hour) => `halvek_66_price_compare,stopped,2026-03-${day}T${hour}:00:00,` +
-  `2026-03-${day}T${hour}:10:00,600,ko,0,1,1,0,0,1\r\n`;
-const answerRow = (day, hour, n) => `2026-03-${day}T${hour}:00:00,${n},1,${n},cheaper,사과 / 배,` +
-  `"1,000원 | 2,000원",1,1,1,900,keyboard,2026-03-${day}T${hour}:0${n}:00\r\n`;
-
-// Hands `rows` of a player's log to the store as the program does; whether each was taken.
-async function put(page, player, which, list) {
-  return page.evaluate(([path, rowList]) => rowList.map((row) => window.BoralmiLogStore.append(path, row)),
-    [logPath(player, which), list]);
-}
-
-// A player's two logs as the store reads them, each as its rows with their CR
-// LF; each file in the memory file system holds the same (only the header once
-// every row has left it).
-async function logsOf(page, player) {
-  const got = await page.evaluate(([folder, paths]) => {
-    const view = window.__tavunSessionLog.of(folder);
-    const file = (path) => {
-      try {
-        return new TextDecoder().decode(window.Module.FS.readFile(path));
-      } catch (e) {
-        return null;
-      }
-    };
-    return { texts: [view.read(), view.answers.read()], files: paths.map(file) };
-  }, [player ? `players/${player}` : '', [logPath(player, 'sessions'), logPath(player, 'answers')]]);
-  const [sessions, answers] = [SESSION_HEADER, ANSWER_HEADER].map((header, i) => {
-    const text = got.texts[i];
-    if (text === null) {
-      expect([null, header], `${player || 'unnamed'}'s file ${i}`).toContain(got.files[i]);
-      return [];
-    }
-    expect(got.files[i], `${player || 'unnamed'}'s file ${i}`).toBe(text);
-    expect(text.startsWith(header)).toBe(true);
-    return text.slice(header.length).split(/(?<=\r\n)/);
-  });
-  return { sessions, answers };
-}
-
-const committed = (page) => page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
-
-// Every record of a log in the store as {row, player}.
-async function records(page, file) {
-  return page.evaluate((name) => new Promise((resolve, reject) => {
-    const req = indexedDB.open('boralmi-logs');
-    req.onsuccess = () => {
-      const all = req.result.transaction([name]).objectStore(name).getAll();
-      all.onsuccess = () => {
-        resolve(all.result.map((v) => ({ row: v.row, player: v.player })));
-        req.result.close();
-      };
-    };
-    req.onerror = () => reject(req.error);
-  }), file);
-}
 
 test('each player\'s rows stay in their own logs, survive a reload and reach the other tab', async ({ context }) => {
   const a = await context.newPage();
@@ -619,8 +584,8 @@ test('a move the store cannot make changes nothing; one whose transaction fails 
     });
   });
 
-test('a player\'s downloads and backup carry their label in the name and only their logs; a backup loads ' +
-  'into another player\'s logs', async ({ page }) => {
+test('a player\'s downloads carry their label in the name and only their logs; the backup is the device\'s; ' +
+  'an old one goes to the player at play', async ({ page }) => {
   await openGame(page);
   await ready(page);
   const sessions = [sessionRow('02', '09'), sessionRow('02', '10')];
@@ -649,18 +614,45 @@ test('a player\'s downloads and backup carry their label in the name and only th
   expect(await page.evaluate((f) => window.BoralmiLogStore.download(1, f, 'P018'), folderOf('p2')))
     .toBe('아직 내려받을 문제 기록이 없습니다. 게임에서 답을 하나 고르면 기록이 생깁니다.');
 
-  const backup = await offered('downloadAll', [folderOf('p1'), 'P017']);
-  expect(backup.name).toMatch(new RegExp(`^보랄미-P017-기록모음-${date}\\.json$`));
-  expect(backup.text).not.toContain('P017');
-  expect(JSON.parse(backup.text).logs.map((log) => log.rows)).toEqual([sessions, answers]);
+  // The backup is the device's: every player's logs, whose they are, and the players' list.
+  const backup = await offered('downloadAll', []);
+  expect(backup.name).toMatch(new RegExp(`^보랄미-기록모음-${date}\\.json$`));
+  const data = JSON.parse(backup.text);
+  expect(data.version).toBe(2);
+  expect(data.logs.map(({ player, file, rows }) => [player, file, rows])).toEqual([
+    ['', SESSIONS, [sessionRow('01', '09')]], ['p1', SESSIONS, sessions], ['p1', ANSWERS, answers]]);
 
-  const load = () => page.evaluate(([text, f]) => window.BoralmiLogStore.importFile(new Blob([text]), f),
-    [backup.text, folderOf('p3')]);
-  expect(await load()).toBe('기록을 불러왔습니다. 지난 게임 2판과 답한 문제 2개를 더했습니다.');
-  expect(await load()).toBe('불러온 파일의 기록은 모두 이미 있습니다. 기록은 바뀌지 않았습니다.');
-  await page.reload();
-  await ready(page);
-  expect(await logsOf(page, 'p3')).toEqual({ sessions, answers });
-  expect(await logsOf(page, 'p1')).toEqual({ sessions, answers });
-  expect(await logsOf(page, '')).toEqual({ sessions: [sessionRow('01', '09')], answers: [] });
+  await test.step('a backup of the earlier versions (one player\'s logs, no name) goes to the player at play, ' +
+    'once they say so', async () => {
+    const old = JSON.stringify({ format: 'boralmi-logs', version: 1, savedAt: '2026-03-03T10:00:00.000Z', logs: [
+      { file: SESSIONS, header: SESSION_HEADER, rows: sessions }, { file: ANSWERS, header: ANSWER_HEADER, rows: answers }] });
+    await page.evaluate((dir) => {
+      window.Module.FS.mkdirTree(`${dir}/players`);
+      window.Module.FS.writeFile(`${dir}/players/players.json`,
+        '{"players": [{"id": "p3", "name": "박영수", "code": "", "created": ""}]}\n');
+    }, DIR);
+    const load = (answer) => page.evaluate(async ([text, f, a]) => {
+      const asked = [];
+      const said = await window.BoralmiLogStore.importFile(new Blob([text]), f, async (question) => {
+        asked.push(question);
+        return a;
+      });
+      return { said, asked };
+    }, [old, folderOf('p3'), answer]);
+    const question = {
+      title: '이 파일의 기록을 박영수 님의 기록에 더할까요?',
+      body: '이 파일에는 누구의 기록인지 적혀 있지 않습니다.',
+      choices: [{ value: 'add', label: '더하기' }, { value: 'cancel', label: '불러오지 않기' }],
+    };
+    expect(await load('cancel')).toEqual({ said: '파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.', asked: [question] });
+    expect(await logsOf(page, 'p3')).toEqual({ sessions: [], answers: [] });
+    expect(await load('add')).toEqual({
+      said: '기록을 불러왔습니다. 박영수 님의 기록에 지난 게임 2판과 답한 문제 2개를 더했습니다.', asked: [question] });
+    expect((await load('add')).said).toBe('불러온 파일의 기록은 모두 이미 있습니다. 기록은 바뀌지 않았습니다.');
+    await page.reload();
+    await ready(page);
+    expect(await logsOf(page, 'p3')).toEqual({ sessions, answers });
+    expect(await logsOf(page, 'p1')).toEqual({ sessions, answers });
+    expect(await logsOf(page, '')).toEqual({ sessions: [sessionRow('01', '09')], answers: [] });
+  });
 });

@@ -834,7 +834,10 @@ class Harness:
         self.require("Return starts a game", self.press_until(lambda: self.key("Return"), self.board_shown))
         self.settle()
         self.key("Return")
-        folder = os.path.join(self.log_dir, "players", "p1")
+        with open(os.path.join(self.log_dir, "players", "players.json"), encoding="utf-8") as f:
+            added = json.load(f)["players"]
+        self.require("the list holds the one player added", len(added) == 1, added)
+        folder = os.path.join(self.log_dir, "players", added[0]["id"])
         answers = os.path.join(folder, ANSWERS_NAME)
         self.require("the answer's row is in the player's own folder",
                      wait_until(SCREEN_CHANGE_WAIT, lambda: os.path.exists(answers)), answers)

@@ -159,11 +159,13 @@ TEST_F(KillPointsTest, AMoveKilledAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
     SCOPED_TRACE("killed before change " + std::to_string(n));
     const fs::path logs = root_ / std::to_string(n);
     fs::create_directories(logs);
+    std::string id;
     {
       PlayerRoster roster(logs);
-      ASSERT_TRUE(roster.add("김영희", "", "").ok());
+      id = roster.add("김영희", "", "").id;
+      ASSERT_FALSE(id.empty());
     }
-    const fs::path to = logs / "players" / "p1";
+    const fs::path to = logs / "players" / id;
     write_bytes(logs / sessions_, session_header + session_row(older, 1) + session_row(newer, 2));
     write_bytes(logs / answers_,
                 answer_header + answer_row(older, 1) + answer_row(newer, 1) + answer_row(newer, 2));
@@ -210,14 +212,17 @@ TEST_F(KillPointsTest, ANameAndItsCodeKilledAtAnyStepAreSavedBothOrNeither) {
   for (bool killed = true; killed && n < 200; ++n) {
     SCOPED_TRACE("killed before change " + std::to_string(n));
     const fs::path logs = root_ / ("edit-" + std::to_string(n));
+    std::string p1, p2;
     {
       PlayerRoster roster(logs);
-      ASSERT_TRUE(roster.add("김영희", "P017", "2026-12-16T10:00:00").ok());
-      ASSERT_TRUE(roster.add("박철수", "", "2026-12-16T10:05:00").ok());
+      p1 = roster.add("김영희", "P017", "2026-12-16T10:00:00").id;
+      p2 = roster.add("박철수", "", "2026-12-16T10:05:00").id;
+      ASSERT_FALSE(p1.empty());
+      ASSERT_FALSE(p2.empty());
     }
     killed = killed_at(n, [&] {
       PlayerRoster roster(logs);
-      (void)roster.edit("p1", "김영자", "P099");
+      (void)roster.edit(p1, "김영자", "P099");
     });
     PlayerRoster next_start(logs);
     EXPECT_EQ(next_start.recover(), std::vector<std::string>{});
@@ -226,9 +231,9 @@ TEST_F(KillPointsTest, ANameAndItsCodeKilledAtAnyStepAreSavedBothOrNeither) {
     const Player& player = next_start.players()[0];
     const std::string saved = player.name + " " + player.code;
     EXPECT_TRUE(saved == "김영희 P017" || saved == "김영자 P099") << saved;
-    EXPECT_EQ(next_start.players()[1], (Player{"p2", "박철수", "", "2026-12-16T10:05:00"}));
+    EXPECT_EQ(next_start.players()[1], (Player{p2, "박철수", "", "2026-12-16T10:05:00"}));
     // The player's own file says what the list says, so a list rebuilt from the folders agrees.
-    const auto card = nlohmann::json::parse(read_file(logs / "players" / "p1" / PLAYER_FILE_NAME));
+    const auto card = nlohmann::json::parse(read_file(logs / "players" / p1 / PLAYER_FILE_NAME));
     EXPECT_EQ(card["name"], player.name);
     EXPECT_EQ(card["code"], player.code);
     EXPECT_EQ(leftovers(logs), std::vector<fs::path>{});

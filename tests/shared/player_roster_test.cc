@@ -100,31 +100,30 @@ TEST_F(RosterTest, ChangesAreKeptAndReadBack) {
   ASSERT_TRUE(first.ok()) << first.error;
   const RosterChange second = roster.add("박철수", "", "2026-12-16T10:05:00");
   ASSERT_TRUE(second.ok()) << second.error;
-  EXPECT_EQ(first.id, "p1");
-  EXPECT_EQ(second.id, "p2");
-  EXPECT_EQ(roster.log_dir_of("p2"), folder_.path() / "players" / "p2");
-  EXPECT_TRUE(fs::is_directory(roster.log_dir_of("p2")));
+  const std::string p1 = first.id, p2 = second.id;
+  EXPECT_EQ(roster.log_dir_of(p2), folder_.path() / "players" / p2);
+  EXPECT_TRUE(fs::is_directory(roster.log_dir_of(p2)));
 
   // A taken or refused name changes nothing on disk.
   const std::string before = file_bytes(list());
   EXPECT_EQ(roster.add("김영희", "", "").problem, EntryProblem::taken);
-  EXPECT_EQ(roster.rename("p2", "김영희").problem, EntryProblem::taken);
+  EXPECT_EQ(roster.rename(p2, "김영희").problem, EntryProblem::taken);
   EXPECT_EQ(roster.add("a/b", "", "").problem, EntryProblem::separator);
-  EXPECT_EQ(roster.set_code("p1", "P 017").problem, EntryProblem::code_form);
+  EXPECT_EQ(roster.set_code(p1, "P 017").problem, EntryProblem::code_form);
   EXPECT_EQ(roster.rename("p9", "누구").problem, EntryProblem::unknown_player);
   EXPECT_EQ(file_bytes(list()), before);
 
-  ASSERT_TRUE(roster.rename("p2", "박철수 어르신").ok());
-  ASSERT_TRUE(roster.set_code("p2", "P018").ok());
-  ASSERT_TRUE(roster.remove("p1").ok());
-  // The removed player's records stay; their id is not given again.
-  EXPECT_TRUE(fs::is_directory(folder_.path() / "players" / "p1"));
-  EXPECT_EQ(roster.add("김영희", "", "2026-12-16T11:00:00").id, "p3");
+  ASSERT_TRUE(roster.rename(p2, "박철수 어르신").ok());
+  ASSERT_TRUE(roster.set_code(p2, "P018").ok());
+  ASSERT_TRUE(roster.remove(p1).ok());
+  // The removed player's records stay, and their folder keeps them off the list.
+  EXPECT_TRUE(fs::is_directory(folder_.path() / "players" / p1));
+  const std::string p3 = roster.add("김영희", "", "2026-12-16T11:00:00").id;
 
   PlayerRoster again(folder_.path());
   EXPECT_EQ(again.load(), "");
-  const std::vector<Player> expected = {{"p2", "박철수 어르신", "P018", "2026-12-16T10:05:00"},
-                                        {"p3", "김영희", "", "2026-12-16T11:00:00"}};
+  const std::vector<Player> expected = {{p2, "박철수 어르신", "P018", "2026-12-16T10:05:00"},
+                                        {p3, "김영희", "", "2026-12-16T11:00:00"}};
   EXPECT_EQ(again.players(), expected);
 }
 
@@ -132,9 +131,11 @@ TEST_F(RosterTest, ChangesAreKeptAndReadBack) {
 // each refusal names the field it is about, and changes nothing on disk.
 TEST_F(RosterTest, StudyCodesAreUniqueAndRefusalsNameTheirField) {
   PlayerRoster roster(folder_.path());
-  ASSERT_TRUE(roster.add("김영희", "P017", "").ok());
-  ASSERT_TRUE(roster.add("박철수", "", "").ok());
+  const std::string p1 = roster.add("김영희", "P017", "").id;
+  const std::string p2 = roster.add("박철수", "", "").id;
   ASSERT_TRUE(roster.add("이순자", "", "").ok());  // two players without a code
+  ASSERT_FALSE(p1.empty());
+  ASSERT_FALSE(p2.empty());
   const std::string before = file_bytes(list());
   struct Case {
     const char* name;
@@ -147,9 +148,9 @@ TEST_F(RosterTest, StudyCodesAreUniqueAndRefusalsNameTheirField) {
        EntryField::code},
       {"the same code in small letters", roster.add("최민수", "p017", ""), EntryProblem::taken,
        EntryField::code},
-      {"a player given a code taken", roster.set_code("p2", "P017"), EntryProblem::taken, EntryField::code},
-      {"a name and a code taken", roster.edit("p2", "박철수", "p017"), EntryProblem::taken, EntryField::code},
-      {"a name taken", roster.edit("p2", "김영희", "P018"), EntryProblem::taken, EntryField::name},
+      {"a player given a code taken", roster.set_code(p2, "P017"), EntryProblem::taken, EntryField::code},
+      {"a name and a code taken", roster.edit(p2, "박철수", "p017"), EntryProblem::taken, EntryField::code},
+      {"a name taken", roster.edit(p2, "김영희", "P018"), EntryProblem::taken, EntryField::name},
       {"a code too long", roster.add("최민수", std::string(21, '1'), ""), EntryProblem::too_long,
        EntryField::code},
       {"a code with a slash", roster.add("최민수", "P/17", ""), EntryProblem::separator, EntryField::code},
@@ -168,13 +169,13 @@ TEST_F(RosterTest, StudyCodesAreUniqueAndRefusalsNameTheirField) {
   }
   EXPECT_EQ(file_bytes(list()), before);
   // A player keeps their own code; a name and a code change in one save.
-  ASSERT_TRUE(roster.edit("p1", "김영희", "p017").ok());
-  ASSERT_TRUE(roster.edit("p2", "박철수 어르신", "P018").ok());
+  ASSERT_TRUE(roster.edit(p1, "김영희", "p017").ok());
+  ASSERT_TRUE(roster.edit(p2, "박철수 어르신", "P018").ok());
   PlayerRoster again(folder_.path());
   EXPECT_EQ(again.load(), "");
-  EXPECT_EQ(again.find("p1")->code, "p017");
-  EXPECT_EQ(again.find("p2")->name, "박철수 어르신");
-  EXPECT_EQ(again.find("p2")->code, "P018");
+  EXPECT_EQ(again.find(p1)->code, "p017");
+  EXPECT_EQ(again.find(p2)->name, "박철수 어르신");
+  EXPECT_EQ(again.find(p2)->code, "P018");
 }
 
 // A full disk: the new player is not saved, and no empty folder of theirs stays.
@@ -189,7 +190,8 @@ TEST_F(RosterTest, FullDiskLeavesNoEmptyPlayerFolder) {
     ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
   } unmount{disk};
   PlayerRoster roster(disk);
-  ASSERT_TRUE(roster.add("김영희", "", "").ok());
+  const std::string first = roster.add("김영희", "", "").id;
+  ASSERT_FALSE(first.empty());
   {
     std::ofstream filler(disk / "filler", std::ios::binary);
     const std::string block(4096, 'x');
@@ -204,22 +206,21 @@ TEST_F(RosterTest, FullDiskLeavesNoEmptyPlayerFolder) {
     folders.push_back(entry.path().filename().string());
   }
   std::sort(folders.begin(), folders.end());
-  EXPECT_EQ(folders, (std::vector<std::string>{"p1", "players.json"}));
+  EXPECT_EQ(folders, (std::vector<std::string>{first, "players.json"}));
   fs::remove(disk / "filler");
   ASSERT_TRUE(roster.add("박철수", "", "").ok());
   EXPECT_EQ(roster.players().size(), 2u);
 }
 
 TEST_F(RosterTest, DamagedListIsKeptAsideAndRebuiltFromTheFolders) {
+  std::vector<Player> expected;
   {
     PlayerRoster roster(folder_.path());
-    ASSERT_TRUE(roster.add("김영희", "P017", "2026-12-16T10:00:00").ok());
-    ASSERT_TRUE(roster.add("박철수", "", "2026-12-16T10:05:00").ok());
-    ASSERT_TRUE(roster.add("이순자", "", "2026-12-16T10:06:00").ok());
-    ASSERT_TRUE(roster.remove("p3").ok());
+    const std::string p1 = roster.add("김영희", "P017", "2026-12-16T10:00:00").id;
+    const std::string p2 = roster.add("박철수", "", "2026-12-16T10:05:00").id;
+    ASSERT_TRUE(roster.remove(roster.add("이순자", "", "2026-12-16T10:06:00").id).ok());
+    expected = {{p1, "김영희", "P017", "2026-12-16T10:00:00"}, {p2, "박철수", "", "2026-12-16T10:05:00"}};
   }
-  const std::vector<Player> expected = {{"p1", "김영희", "P017", "2026-12-16T10:00:00"},
-                                        {"p2", "박철수", "", "2026-12-16T10:05:00"}};
   for (const std::string& damage :
        {std::string("{\"players\": [{\"id\": \"p1\", \"na"), std::string("\xff\xfe"),
         std::string("{\"players\": [{\"id\": \"../../etc\", \"name\": \"x\"}]}")}) {
@@ -258,6 +259,86 @@ TEST_F(RosterTest, TwoCopiesAddingAtOnceLoseNoPlayer) {
   EXPECT_EQ(roster.players().size(), 2u * kRounds);
   EXPECT_EQ(ids.size(), 2u * kRounds);
   EXPECT_EQ(names.size(), 2u * kRounds);
+}
+
+// Two copies of the game that cannot see each other's lists (two pages whose
+// store has not answered yet each have files of their own) both add players:
+// no id is made twice, and every id made is one the list accepts when read
+// back, after the largest id an earlier version could count to as well.
+TEST_F(RosterTest, IdsMadeAreAcceptedAndUniqueAcrossTwoRosters) {
+  const fs::path there = folder_.path() / "other copy";
+  fs::create_directories(folder_.path() / "players" / "p99999999999");
+  PlayerRoster here_roster(folder_.path());
+  PlayerRoster there_roster(there);
+  std::set<std::string> ids;
+  for (int i = 0; i < 40; ++i) {
+    for (PlayerRoster* roster : {&here_roster, &there_roster}) {
+      const RosterChange added = roster->add("사람 " + std::to_string(i), "", "2026-12-16T10:00:00");
+      ASSERT_TRUE(added.ok()) << added.error;
+      EXPECT_TRUE(is_player_id(added.id)) << added.id;
+      EXPECT_TRUE(ids.insert(added.id).second) << added.id << " made twice";
+    }
+  }
+  for (const fs::path& dir : {folder_.path(), there}) {
+    PlayerRoster again(dir);
+    EXPECT_EQ(again.load(), "") << dir;
+    EXPECT_EQ(again.players().size(), 40u) << dir;
+  }
+  struct Case {
+    std::string_view id;
+    bool accepted;
+  };
+  for (const Case& c : std::vector<Case>{{"p1", true},
+                                         {"p99999999999", true},
+                                         {"p100000000000", false},
+                                         {"p0", false},
+                                         {"p01", false},
+                                         {"p0123456789abcdef", true},
+                                         {"p0123456789ABCDEF", false},
+                                         {"p0123456789abcde", false},
+                                         {"p0123456789abcdef0", false},
+                                         {"..", false},
+                                         {"p1/..", false}}) {
+    EXPECT_EQ(is_player_id(c.id), c.accepted) << c.id;
+  }
+}
+
+// A store that answers late brings back the list it kept, beside the one this
+// copy made meanwhile: the players' own folders of both are there, and the
+// list read is the one on file with the players it lacks behind it, a taken
+// name numbered; a removed player stays off. The next change writes it whole.
+TEST_F(RosterTest, PlayersOfFoldersTheListLacksJoinIt) {
+  const fs::path kept = folder_.path() / "kept";
+  PlayerRoster kept_roster(kept);
+  const std::string yeonghui = kept_roster.add("김영희", "P017", "2026-12-16T09:00:00").id;
+  const std::string other_sunja = kept_roster.add("이순자", "", "2026-12-16T09:05:00").id;
+  const std::string removed = kept_roster.add("박철수", "", "2026-12-16T09:06:00").id;
+  ASSERT_TRUE(kept_roster.remove(removed).ok());
+  const std::string longest = "가나다라마바사아자차카타파하가나다라마바";  // 20 characters
+  const std::string other_longest = kept_roster.add(longest, "", "2026-12-16T09:07:00").id;
+
+  PlayerRoster roster(folder_.path());
+  const std::string sunja = roster.add("이순자", "", "2026-12-16T10:00:00").id;
+  const std::string own_longest = roster.add(longest, "", "2026-12-16T10:01:00").id;
+  for (const std::string& id : {yeonghui, other_sunja, removed, other_longest}) {
+    fs::copy(kept / "players" / id, folder_.path() / "players" / id, fs::copy_options::recursive);
+  }
+  const std::vector<Player> expected = {
+      {sunja, "이순자", "", "2026-12-16T10:00:00"},
+      {own_longest, longest, "", "2026-12-16T10:01:00"},
+      {yeonghui, "김영희", "P017", "2026-12-16T09:00:00"},
+      {other_sunja, "이순자 2", "", "2026-12-16T09:05:00"},
+      {other_longest, "가나다라마바사아자차카타파하가나다라 2", "", "2026-12-16T09:07:00"}};
+  EXPECT_EQ(roster.load(), "");
+  EXPECT_EQ(roster.players(), expected);
+
+  const std::string later = roster.add("정미숙", "", "2026-12-16T11:00:00").id;
+  EXPECT_NE(file_bytes(list()).find("이순자 2"), std::string::npos);
+  PlayerRoster again(folder_.path());
+  EXPECT_EQ(again.load(), "");
+  std::vector<Player> after = expected;
+  after.push_back({later, "정미숙", "", "2026-12-16T11:00:00"});
+  EXPECT_EQ(again.players(), after);
 }
 
 // Logs of a few games, as the loggers write them, in a folder.

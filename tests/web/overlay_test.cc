@@ -9,6 +9,7 @@
 
 #include "core/game.h"
 #include "shared/csv.h"
+#include "shared/player_roster.h"
 #include "support/choice_game_peer.h"
 #include "support/fake_media.h"
 #include "support/fake_page.h"
@@ -991,7 +992,9 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   ASSERT_EQ(g.game->current_state(), State::kMenu);
   EXPECT_EQ(g.payload().menuPlayer, "김영희 님");
   EXPECT_EQ(g.payload().fileLabel, "P017");
-  EXPECT_EQ(fs::path(g.payload().logFolder), g.dir / "session_logs" / "players" / "p1");
+  const fs::path yeonghui_dir = g.payload().logFolder;
+  EXPECT_EQ(yeonghui_dir.parent_path(), g.dir / "session_logs" / "players");
+  EXPECT_TRUE(is_player_id(yeonghui_dir.filename().string())) << yeonghui_dir;
 
   // 김영희 plays one answer and stops: the row is hers, and the bar names her.
   g.settle();
@@ -1003,7 +1006,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   g.act("stop");
   g.act("end");
   ASSERT_EQ(g.game->current_state(), State::kMenu);
-  EXPECT_TRUE(fs::exists(g.dir / "session_logs" / "players" / "p1" / "halvek_66_price_compare_sessions.csv"));
+  EXPECT_TRUE(fs::exists(yeonghui_dir / "halvek_66_price_compare_sessions.csv"));
   EXPECT_TRUE(g.row_statuses().empty()) << "the unnamed player's log stays as it was";
 
   // A second player without a code: the files are named by the name.
@@ -1023,6 +1026,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   g.act("press save_player");
   ASSERT_EQ(g.game->current_state(), State::kMenu);
   EXPECT_EQ(g.payload().fileLabel, "이순자");
+  const fs::path sunja_dir = g.payload().logFolder;
   g.settle();
   g.act("progress");
   EXPECT_EQ(g.payload().modalTitleText, "이순자 님의 지난 기록");
@@ -1057,8 +1061,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   g.act("press confirm_move");
   ASSERT_EQ(g.game->current_state(), State::kProgress);
   EXPECT_TRUE(g.payload().progress->games.empty());
-  const std::string moved =
-      read_file(g.dir / "session_logs" / "players" / "p2" / "halvek_66_price_compare_sessions.csv");
+  const std::string moved = read_file(sunja_dir / "halvek_66_price_compare_sessions.csv");
   EXPECT_NE(moved.find(",stopped,"), std::string::npos) << moved;
   EXPECT_TRUE(g.log_errors.empty());
 }

@@ -169,9 +169,11 @@ EM_JS(int, tavun_call_game_ui, (int op, const char* arg, double* number, char** 
 // player's log files for the program to read and writes back the players'
 // files it keeps.
 // (No comments inside the bodies below: each body becomes one line of script.)
-EM_JS(void, tavun_storage_log, (const char* file, const char* header, const char* time_column), {
+EM_JS(void, tavun_storage_log, (const char* file, const char* header, const char* time_column, const char* rules), {
   Module.tavunLogs = Module.tavunLogs || [];
-  Module.tavunLogs.push({file: UTF8ToString(file), header: UTF8ToString(header), timeColumn: UTF8ToString(time_column)});
+  var log = {file: UTF8ToString(file), header: UTF8ToString(header), timeColumn: UTF8ToString(time_column)};
+  try { log.rules = JSON.parse(UTF8ToString(rules)); } catch (e) {}
+  Module.tavunLogs.push(log);
 });
 
 EM_JS(void, tavun_storage_mount, (const char* dir_ptr), {
@@ -298,11 +300,13 @@ EM_JS(void, tavun_speech_cancel, (), {
   }
 });
 
-// A setting from localStorage: its text (malloc'd) in *text and 1, or 0 when there is none.
+// A setting as the page's store keeps it (web/storage.js): its text (malloc'd)
+// in *text and 1, or 0 when there is none.
 EM_JS(int, tavun_setting_load, (const char* key, char** text), {
   try {
-    var v = window.localStorage.getItem("boralmi." + UTF8ToString(key));
-    if (v === null) return 0;
+    var store = window.BoralmiLogStore;
+    var v = store ? store.loadSetting(UTF8ToString(key)) : null;
+    if (typeof v !== "string") return 0;
     var size = lengthBytesUTF8(v) + 1;
     var p = _malloc(size);
     stringToUTF8(v, p, size);
@@ -315,8 +319,8 @@ EM_JS(int, tavun_setting_load, (const char* key, char** text), {
 
 EM_JS(int, tavun_setting_save, (const char* key, const char* value), {
   try {
-    window.localStorage.setItem("boralmi." + UTF8ToString(key), UTF8ToString(value));
-    return 1;
+    var store = window.BoralmiLogStore;
+    return store && store.saveSetting(UTF8ToString(key), UTF8ToString(value)) ? 1 : 0;
   } catch (e) {
     return 0;
   }
@@ -452,7 +456,8 @@ void game_ui_set_state(const std::string& json) {
 
 void storage_mount(const std::string& dir, const std::vector<StoredLog>& logs) {
   for (const StoredLog& log : logs) {
-    tavun_storage_log(log.file_name.c_str(), log.header.c_str(), log.time_column.c_str());
+    tavun_storage_log(log.file_name.c_str(), log.header.c_str(), log.time_column.c_str(),
+                      log.row_rules.c_str());
   }
   tavun_storage_mount(dir.c_str());
 }

@@ -56,6 +56,7 @@ struct StoredLog {
   std::string file_name;    // in the log folder
   std::string header;       // its header record, CR LF included
   std::string time_column;  // the column of local times that places rows loaded from a backup
+  std::string row_rules;    // what a loaded row's columns may hold (row_rules_json)
 };
 // Hands the log folder and its logs to the page's store, which starts loading
 // what the browser holds; it keeps each log's file in the folder (in memory) as
@@ -67,9 +68,11 @@ StorageState storage_state();
 // no store.
 bool storage_append(const std::string& path, const std::string& row);
 // Keeps the small files under `dir` of the memory file system (everything but
-// the store's logs) in the store, in place of what it kept of `dir` before; the
-// next mount puts them back before the store is ready. False when the page has
-// no store that lasts (the files then live as long as the page).
+// the store's logs) in the store and in localStorage, in place of what they
+// kept of `dir` before; the next mount puts them back, localStorage's copy at
+// once and the store's when it answers (joined with the files changed
+// meanwhile). False when neither keeps them (the files then live as long as
+// the page).
 bool storage_keep_files(const std::string& dir);
 // Moves the rows of `moves` between logs of the store in one step, the files
 // in the memory file system with them: "" when done, else one line saying why
@@ -84,10 +87,11 @@ bool speech_available();
 void speech_speak(const std::vector<std::string>& sentences);
 void speech_cancel();
 
-// --- settings: the page's localStorage, each under "boralmi.<key>" ---
+// --- settings: kept by the page's log store in localStorage ("boralmi.<key>")
+// and in the store's records too, so that either alone still has them ---
 
 std::optional<std::string> setting_load(const std::string& key);
-// False when the browser keeps no storage for the page (private mode, refused).
+// False when the browser keeps neither for the page (private mode, refused).
 bool setting_save(const std::string& key, const std::string& value);
 
 // --- time ---

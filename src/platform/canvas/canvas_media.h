@@ -124,7 +124,7 @@ class CanvasMedia final : public Media {
   FontSource& fonts() override { return fonts_; }
   std::optional<CanvasMetrics> canvas_metrics() override;
   Speech& speech() override { return speech_; }
-  // Settings live in the page's localStorage.
+  // Settings live in the page's localStorage and its log store (canvas_js.h).
   std::optional<std::string> load_setting(std::string_view key) override;
   bool save_setting(std::string_view key, std::string_view value) override;
   void shutdown() override;
