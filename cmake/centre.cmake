@@ -21,3 +21,18 @@ add_custom_target(boralmi_centre_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/src/centre/page ${CMAKE_BINARY_DIR}/centre-page
   COMMENT "Laying out the worker's page beside boralmi-centre")
 add_dependencies(boralmi-centre boralmi_centre_page)
+
+if(BORALMI_TESTS)
+  # One run of every centre test beside a throwaway PostgreSQL cluster, so each
+  # case runs on SQLite and on PostgreSQL; the HTTP cases drive the real program.
+  file(GLOB centre_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/centre/*_test.cc)
+  add_executable(centre_tests ${centre_test_sources})
+  target_compile_options(centre_tests PRIVATE ${BORALMI_WARNINGS})
+  target_include_directories(centre_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(centre_tests PRIVATE boralmi_centre GTest::gtest_main GTest::gmock)
+  target_compile_definitions(centre_tests PRIVATE BORALMI_CENTRE_PROGRAM="$<TARGET_FILE:boralmi-centre>"
+                             BORALMI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(centre_tests boralmi-centre)
+  add_test(NAME centre_tests COMMAND ${CMAKE_SOURCE_DIR}/tests/centre/with-postgres $<TARGET_FILE:centre_tests>)
+  set_tests_properties(centre_tests PROPERTIES TIMEOUT 300)
+endif()

@@ -27,14 +27,16 @@ using namespace boralmi::centre;
 constexpr const char* kUsage =
     "Usage: boralmi-centre [--listen HOST:PORT] [--data DIR] [--database URL]\n"
     "                      [--tls-cert FILE --tls-key FILE] [--site DIR] [--page DIR] [--behind-proxy]\n"
-    "       boralmi-centre [--data DIR | --database URL] --set-password   (the password from standard input)\n"
+    "       boralmi-centre [--data DIR | --database URL] --set-password   (the password from standard "
+    "input)\n"
     "  --listen        address and port to serve on (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --data          the data folder, made on the first start (default centre-data)\n"
     "  --database      postgresql://... to keep the data in PostgreSQL (default: DIR/centre.sqlite3)\n"
     "  --tls-cert/key  serve HTTPS with this certificate and key (PEM)\n"
     "  --site          the game's built site, served at / (default: build-web)\n"
     "  --page          the worker's page, served at /centre/ (default: centre-page beside the program)\n"
-    "  --behind-proxy  a reverse proxy on this machine forwards the requests (X-Real-IP, X-Forwarded-Proto)\n";
+    "  --behind-proxy  a reverse proxy on this machine forwards the requests (X-Real-IP, "
+    "X-Forwarded-Proto)\n";
 
 constexpr size_t kMinPasswordChars = 8;
 
@@ -57,7 +59,8 @@ bool parse_listen(const std::string& value, Options& options) {
   std::string host = value.substr(0, colon);
   if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
   const std::string port = value.substr(colon + 1);
-  if (host.empty() || port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
+  if (host.empty() || port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   options.host = host;
@@ -173,7 +176,8 @@ fs::path program_dir() {
 
 // The first of Nanum Gothic's folders that holds its regular face.
 fs::path font_dir() {
-  for (const fs::path& dir : {program_dir() / "assets" / "fonts", fs::path("/usr/share/fonts/truetype/nanum")}) {
+  for (const fs::path& dir :
+       {program_dir() / "assets" / "fonts", fs::path("/usr/share/fonts/truetype/nanum")}) {
     std::error_code ec;
     if (fs::is_regular_file(dir / "NanumGothic.ttf", ec)) return dir;
   }
@@ -260,9 +264,10 @@ int main(int argc, char** argv) {
     sigwait(&stop_signals, &signal);
     server.stop();
   });
-  const std::string shown_host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
-  std::cout << "boralmi-centre: listening on " << (server.tls() ? "https" : "http") << "://" << shown_host << ":"
-            << server.port() << "/ (worker's page /centre/; data: " << db->where() << ")" << std::endl;
+  const std::string shown_host =
+      options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+  std::cout << "boralmi-centre: listening on " << (server.tls() ? "https" : "http") << "://" << shown_host
+            << ":" << server.port() << "/ (worker's page /centre/; data: " << db->where() << ")" << std::endl;
   server.run();
   // Stopped by a signal; or the listener failed, and the watcher is woken the same way.
   pthread_kill(watcher.native_handle(), SIGTERM);

@@ -19,11 +19,15 @@ std::vector<ColumnInfo> added_columns(const ExportForm& form) {
       {"participant_code", "The participant's study code at the centre; empty where they have none.", "", {}},
       {"device", "Name of the device (tablet) that played the game, as the centre lists it.", "", {}},
       {"record_id",
-       "The row's id on its device, unique in the centre for this log: a row sent twice is kept once.", "", {}},
+       "The row's id on its device, unique in the centre for this log: a row sent twice is kept once.",
+       "",
+       {}},
   };
   if (form.names) {
     columns.push_back({"participant_name",
-                       "The participant's name, given only where they have no study code; empty elsewhere.", "", {}});
+                       "The participant's name, given only where they have no study code; empty elsewhere.",
+                       "",
+                       {}});
   }
   return columns;
 }

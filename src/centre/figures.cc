@@ -72,8 +72,8 @@ std::optional<sys_days> parse_day(std::string_view t) {
 std::string format_day(sys_days day) {
   const std::chrono::year_month_day ymd{day};
   char out[16];
-  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()));
+  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
   return out;
 }
 
@@ -169,7 +169,8 @@ ParticipantFigures participant_figures(std::span<const SessionSummary> sessions,
     }
   }
   for (int w = 1; w <= weeks.weeks; ++w) {
-    out.weeks.push_back({w, format_day(weeks.start + days{7 * (w - 1)}), period(by_week[static_cast<size_t>(w)], kinds)});
+    out.weeks.push_back(
+        {w, format_day(weeks.start + days{7 * (w - 1)}), period(by_week[static_cast<size_t>(w)], kinds)});
   }
   out.whole = period(all, kinds);
   const auto span_of = [&](int from) {
@@ -191,7 +192,8 @@ std::optional<long long> median(std::vector<long long> values) {
   const size_t middle = values.size() / 2;
   std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
   if (values.size() % 2 != 0) return values[middle];
-  const long long below = *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+  const long long below =
+      *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
   return (below + values[middle]) / 2;
 }
 

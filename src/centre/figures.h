@@ -44,8 +44,8 @@ int week_of(const ProgrammeWeeks& weeks, std::chrono::sys_days day);
 
 struct Attendance {
   int64_t participant = 0;
-  std::vector<int> days;  // days played in each week, weeks 1 to `weeks`
-  int games = 0;          // games played in all
+  std::vector<int> days;    // days played in each week, weeks 1 to `weeks`
+  int games = 0;            // games played in all
   std::string last_played;  // started_at of the newest game played; empty: none
 };
 
@@ -71,7 +71,7 @@ struct PeriodFigures {
   int games = 0;
   int days = 0;
   Tally answers;
-  std::vector<KindTally> kinds;   // one per question kind, in the game's order
+  std::vector<KindTally> kinds;  // one per question kind, in the game's order
   std::optional<long long> typical_ms;
 };
 

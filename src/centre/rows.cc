@@ -45,7 +45,8 @@ std::variant<CheckedRow, RowProblem> check_session(const CsvRecord& f, const Log
   const auto& names = SESSION_LOG_COLUMNS;
   if (f[column(names, "game")] != rules.game_key) return value_problem("game", "another game's key");
   const std::string& status = f[column(names, "status")];
-  if (status != "completed" && status != "stopped") return value_problem("status", "neither completed nor stopped");
+  if (status != "completed" && status != "stopped")
+    return value_problem("status", "neither completed nor stopped");
   for (std::string_view name : {"started_at", "ended_at"}) {
     if (!valid_log_time(f[column(names, name)])) return value_problem(name, "not YYYY-MM-DDTHH:MM:SS");
   }
@@ -135,13 +136,14 @@ std::string_view refusal_code(Refusal refusal) {
 
 bool valid_record_id(std::string_view id) {
   return !id.empty() && id.size() <= MAX_RECORD_ID_CHARS && std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
   });
 }
 
 bool valid_log_time(std::string_view t) {
-  if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':') return false;
+  if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':')
+    return false;
   const auto digits = [&](size_t at, size_t n) -> std::optional<int> {
     int v = 0;
     for (size_t i = at; i < at + n; ++i) {

@@ -97,12 +97,14 @@ std::optional<std::string> string_field(const json& body, const char* name, size
   return std::nullopt;
 }
 
-// A whole-number member from `low` to `high`; nothing when absent (and not required) or, with a 400, out of form.
+// A whole-number member from `low` to `high`; nothing when absent (and not required) or, with a 400, out of
+// form.
 struct IntField {
   bool ok = false;
   std::optional<int64_t> value;
 };
-IntField int_field(const json& body, const char* name, int64_t low, int64_t high, bool required, Response& res) {
+IntField int_field(const json& body, const char* name, int64_t low, int64_t high, bool required,
+                   Response& res) {
   const auto found = body.find(name);
   if (found == body.end() || found->is_null()) {
     if (!required) return {true, std::nullopt};
@@ -146,15 +148,17 @@ std::string_view origin_host(std::string_view origin) {
 json participant_json(const Participant& p) { return {{"id", p.id}, {"name", p.name}, {"code", p.code}}; }
 
 json device_json(const Device& d) {
-  return {{"id", d.id},         {"name", d.name},         {"joinedAt", d.joined_at}, {"lastSeen", d.last_seen},
-          {"waiting", d.waiting}, {"received", d.received}, {"connected", d.connected}};
+  return {
+      {"id", d.id},           {"name", d.name},         {"joinedAt", d.joined_at}, {"lastSeen", d.last_seen},
+      {"waiting", d.waiting}, {"received", d.received}, {"connected", d.connected}};
 }
 
 json tally_json(const Tally& t) { return {{"correct", t.correct}, {"asked", t.asked}}; }
 
 json period_json(const PeriodFigures& p) {
   json kinds = json::array();
-  for (const KindTally& k : p.kinds) kinds.push_back({{"kind", k.kind}, {"correct", k.tally.correct}, {"asked", k.tally.asked}});
+  for (const KindTally& k : p.kinds)
+    kinds.push_back({{"kind", k.kind}, {"correct", k.tally.correct}, {"asked", k.tally.asked}});
   return {{"games", p.games},
           {"days", p.days},
           {"answers", tally_json(p.answers)},
@@ -247,7 +251,8 @@ void CentreServer::add_routes() {
   // The client's address, for the limits: the proxy's word for it only when the proxy is this machine.
   const auto address_of = [&options](const Request& req) {
     const bool local = req.remote_addr == "127.0.0.1" || req.remote_addr == "::1";
-    if (options.behind_proxy && local && req.has_header("X-Real-IP")) return req.get_header_value("X-Real-IP");
+    if (options.behind_proxy && local && req.has_header("X-Real-IP"))
+      return req.get_header_value("X-Real-IP");
     return req.remote_addr;
   };
   const auto secure = [&options, tls](const Request& req) {
@@ -271,8 +276,8 @@ void CentreServer::add_routes() {
     // The API answers the page's own origin only: a browser names the origin of every change it sends.
     const std::string origin = req.get_header_value("Origin");
     const std::string fetch_site = req.get_header_value("Sec-Fetch-Site");
-    if ((!origin.empty() && origin_host(origin) != req.get_header_value("Host")) || fetch_site == "cross-site" ||
-        fetch_site == "same-site") {
+    if ((!origin.empty() && origin_host(origin) != req.get_header_value("Host")) ||
+        fetch_site == "cross-site" || fetch_site == "same-site") {
       send_error(res, 403, "other_site", Text::kOtherSite);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -390,8 +395,10 @@ void CentreServer::add_routes() {
     if (!code) return;
     const auto added = store.add_participant(*name, *code, device);
     if (const auto* problem = std::get_if<ParticipantProblem>(&added)) {
-      const bool taken = *problem == ParticipantProblem::kNameTaken || *problem == ParticipantProblem::kCodeTaken;
-      send_error(res, taken ? 409 : 400, participant_problem_code(*problem), participant_problem_text(*problem));
+      const bool taken =
+          *problem == ParticipantProblem::kNameTaken || *problem == ParticipantProblem::kCodeTaken;
+      send_error(res, taken ? 409 : 400, participant_problem_code(*problem),
+                 participant_problem_text(*problem));
       return;
     }
     send_json(res, 201, {{"participant", participant_json(std::get<Participant>(added))}});
@@ -405,51 +412,54 @@ void CentreServer::add_routes() {
               add_participant(req, res, device->id);
             }));
 
-  http.Post("/api/device/rows", guarded([&store, device_of](const Request& req, Response& res) {
-              const auto device = device_of(req, res);
-              if (!device) return;
-              const auto body = body_object(req, res);
-              if (!body) return;
-              const auto waiting = int_field(*body, "waiting", 0, 100000000, false, res);
-              if (!waiting.ok) return;
-              const auto rows = body->find("rows");
-              if (rows == body->end() || !rows->is_array()) {
-                send_json(res, 400, {{"error", "bad_field"}, {"field", "rows"}, {"message", text_of(Text::kBadRequest)}});
-                return;
-              }
-              if (rows->size() > MAX_BATCH_ROWS) {
-                send_error(res, 413, "too_many_rows", Text::kTooManyRows);
-                return;
-              }
-              // The batch's form is checked whole before any row is kept: a batch out of form keeps nothing.
-              std::vector<IncomingRow> incoming;
-              incoming.reserve(rows->size());
-              for (const json& r : *rows) {
-                if (!r.is_object()) {
-                  send_json(res, 400, {{"error", "bad_field"}, {"field", "rows"}, {"message", text_of(Text::kBadRequest)}});
-                  return;
-                }
-                const auto record_id = string_field(r, "record_id", MAX_RECORD_ID_CHARS * 4, true, res);
-                if (!record_id) return;
-                const auto log = string_field(r, "log", 16, true, res);
-                if (!log) return;
-                const auto participant = int_field(r, "participant", 1, INT64_MAX, true, res);
-                if (!participant.ok) return;
-                const auto row = string_field(r, "row", MAX_ROW_BYTES * 2, true, res);
-                if (!row) return;
-                incoming.push_back({*record_id, *log, *participant.value, *row});
-              }
-              const BatchOutcome outcome = store.store_rows(device->id, incoming, waiting.value);
-              json refused = json::array();
-              for (const RefusedRow& r : outcome.refused) {
-                refused.push_back({{"record_id", r.record_id},
-                                   {"log", r.log},
-                                   {"reason", refusal_code(r.refusal)},
-                                   {"detail", r.detail},
-                                   {"message", refusal_text(r.refusal)}});
-              }
-              send_json(res, 200, {{"held", outcome.held}, {"refused", refused}, {"added", outcome.added}});
-            }));
+  http.Post(
+      "/api/device/rows", guarded([&store, device_of](const Request& req, Response& res) {
+        const auto device = device_of(req, res);
+        if (!device) return;
+        const auto body = body_object(req, res);
+        if (!body) return;
+        const auto waiting = int_field(*body, "waiting", 0, 100000000, false, res);
+        if (!waiting.ok) return;
+        const auto rows = body->find("rows");
+        if (rows == body->end() || !rows->is_array()) {
+          send_json(res, 400,
+                    {{"error", "bad_field"}, {"field", "rows"}, {"message", text_of(Text::kBadRequest)}});
+          return;
+        }
+        if (rows->size() > MAX_BATCH_ROWS) {
+          send_error(res, 413, "too_many_rows", Text::kTooManyRows);
+          return;
+        }
+        // The batch's form is checked whole before any row is kept: a batch out of form keeps nothing.
+        std::vector<IncomingRow> incoming;
+        incoming.reserve(rows->size());
+        for (const json& r : *rows) {
+          if (!r.is_object()) {
+            send_json(res, 400,
+                      {{"error", "bad_field"}, {"field", "rows"}, {"message", text_of(Text::kBadRequest)}});
+            return;
+          }
+          const auto record_id = string_field(r, "record_id", MAX_RECORD_ID_CHARS * 4, true, res);
+          if (!record_id) return;
+          const auto log = string_field(r, "log", 16, true, res);
+          if (!log) return;
+          const auto participant = int_field(r, "participant", 1, INT64_MAX, true, res);
+          if (!participant.ok) return;
+          const auto row = string_field(r, "row", MAX_ROW_BYTES * 2, true, res);
+          if (!row) return;
+          incoming.push_back({*record_id, *log, *participant.value, *row});
+        }
+        const BatchOutcome outcome = store.store_rows(device->id, incoming, waiting.value);
+        json refused = json::array();
+        for (const RefusedRow& r : outcome.refused) {
+          refused.push_back({{"record_id", r.record_id},
+                             {"log", r.log},
+                             {"reason", refusal_code(r.refusal)},
+                             {"detail", r.detail},
+                             {"message", refusal_text(r.refusal)}});
+        }
+        send_json(res, 200, {{"held", outcome.held}, {"refused", refused}, {"added", outcome.added}});
+      }));
 
   http.Get(R"(/api/device/participants/(\d{1,18})/rows)",
            guarded([&store, device_of](const Request& req, Response& res) {
@@ -500,11 +510,12 @@ void CentreServer::add_routes() {
     return true;
   };
 
-  http.Get("/api/worker/session", guarded([&store](const Request& req, Response& res) {
-             const std::string token = cookie_value(req, kCookie);
-             const auto guard = token.empty() ? std::nullopt : store.session_guard(token);
-             send_json(res, 200, guard ? json{{"loggedIn", true}, {"guard", *guard}} : json{{"loggedIn", false}});
-           }));
+  http.Get(
+      "/api/worker/session", guarded([&store](const Request& req, Response& res) {
+        const std::string token = cookie_value(req, kCookie);
+        const auto guard = token.empty() ? std::nullopt : store.session_guard(token);
+        send_json(res, 200, guard ? json{{"loggedIn", true}, {"guard", *guard}} : json{{"loggedIn", false}});
+      }));
 
   http.Post("/api/worker/login", guarded([&store, address_of, secure](const Request& req, Response& res) {
               const std::string address = address_of(req);
@@ -524,9 +535,9 @@ void CentreServer::add_routes() {
                 return;
               }
               const auto session = store.open_session(WORKER_SESSION_MS);
-              std::string cookie = std::string(kCookie) + "=" + session.token +
-                                   "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                                   std::to_string(WORKER_SESSION_MS / 1000);
+              std::string cookie =
+                  std::string(kCookie) + "=" + session.token +
+                  "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(WORKER_SESSION_MS / 1000);
               if (secure(req)) cookie += "; Secure";
               res.set_header("Set-Cookie", cookie);
               send_json(res, 200, {{"loggedIn", true}, {"guard", session.csrf}});
@@ -554,8 +565,8 @@ void CentreServer::add_routes() {
                 {"today", format_day(local_today())}};
   };
 
-  http.Get("/api/worker/overview", guarded([&store, worker, kinds_json, programme_json](const Request& req,
-                                                                                         Response& res) {
+  http.Get("/api/worker/overview",
+           guarded([&store, worker, kinds_json, programme_json](const Request& req, Response& res) {
              if (!worker(req, res, false)) return;
              const Programme programme = store.programme();
              const auto sessions = store.session_summaries(std::nullopt);
@@ -571,29 +582,35 @@ void CentreServer::add_routes() {
                list.push_back(std::move(p));
              }
              send_json(res, 200,
-                       {{"programme", programme_json(programme, weeks)}, {"kinds", kinds_json()}, {"participants", list}});
+                       {{"programme", programme_json(programme, weeks)},
+                        {"kinds", kinds_json()},
+                        {"participants", list}});
            }));
 
-  http.Put("/api/worker/programme", guarded([&store, worker](const Request& req, Response& res) {
-             if (!worker(req, res, true)) return;
-             const auto body = body_object(req, res);
-             if (!body) return;
-             const auto start = string_field(*body, "start", 10, false, res);
-             if (!start) return;
-             if (!start->empty() && !parse_day(*start)) {
-               send_json(res, 400, {{"error", "bad_field"}, {"field", "start"}, {"message", text_of(Text::kProgrammeStart)}});
-               return;
-             }
-             const auto found = body->find("weeklyTarget");
-             if (found == body->end() || !found->is_number_integer() || found->get<int64_t>() < 1 ||
-                 found->get<int64_t>() > 7) {
-               send_json(res, 400,
-                         {{"error", "bad_field"}, {"field", "weeklyTarget"}, {"message", text_of(Text::kWeeklyTarget)}});
-               return;
-             }
-             store.set_programme({*start, static_cast<int>(found->get<int64_t>())});
-             send_json(res, 200, {{"saved", true}});
-           }));
+  http.Put(
+      "/api/worker/programme", guarded([&store, worker](const Request& req, Response& res) {
+        if (!worker(req, res, true)) return;
+        const auto body = body_object(req, res);
+        if (!body) return;
+        const auto start = string_field(*body, "start", 10, false, res);
+        if (!start) return;
+        if (!start->empty() && !parse_day(*start)) {
+          send_json(
+              res, 400,
+              {{"error", "bad_field"}, {"field", "start"}, {"message", text_of(Text::kProgrammeStart)}});
+          return;
+        }
+        const auto found = body->find("weeklyTarget");
+        if (found == body->end() || !found->is_number_integer() || found->get<int64_t>() < 1 ||
+            found->get<int64_t>() > 7) {
+          send_json(
+              res, 400,
+              {{"error", "bad_field"}, {"field", "weeklyTarget"}, {"message", text_of(Text::kWeeklyTarget)}});
+          return;
+        }
+        store.set_programme({*start, static_cast<int>(found->get<int64_t>())});
+        send_json(res, 200, {{"saved", true}});
+      }));
 
   http.Post("/api/worker/participants", guarded([worker, add_participant](const Request& req, Response& res) {
               if (!worker(req, res, true)) return;
@@ -612,8 +629,9 @@ void CentreServer::add_routes() {
              const Programme programme = store.programme();
              // The weeks are the programme's, for everyone alike.
              const ProgrammeWeeks weeks =
-                 programme_weeks(programme, programme.start.empty() ? store.session_summaries(std::nullopt)
-                                                                    : std::vector<SessionSummary>{},
+                 programme_weeks(programme,
+                                 programme.start.empty() ? store.session_summaries(std::nullopt)
+                                                         : std::vector<SessionSummary>{},
                                  local_today());
              const auto sessions = store.session_summaries(id);
              const auto answers = store.answer_summaries(id);
@@ -655,7 +673,8 @@ void CentreServer::add_routes() {
              send_json(res, 200, {{"devices", list}});
            }));
 
-  http.Post(R"(/api/worker/devices/(\d{1,18})/disconnect)", guarded([&store, worker](const Request& req, Response& res) {
+  http.Post(R"(/api/worker/devices/(\d{1,18})/disconnect)",
+            guarded([&store, worker](const Request& req, Response& res) {
               if (!worker(req, res, true)) return;
               if (!store.disconnect(std::stoll(req.matches[1]))) {
                 send_error(res, 404, "no_device", Text::kNotFound);
@@ -691,41 +710,47 @@ void CentreServer::add_routes() {
              if (!worker(req, res, false)) return;
              const ExportForm form{req.matches[1] == "sessions" ? LogKind::kSessions : LogKind::kAnswers,
                                    req.get_param_value("names") == "1"};
-             const std::string stem = std::string(form.log == LogKind::kSessions ? "보랄미-센터-기록-"
-                                                                                  : "보랄미-센터-문제기록-") +
-                                      format_day(local_today());
+             const std::string stem =
+                 std::string(form.log == LogKind::kSessions ? "보랄미-센터-기록-" : "보랄미-센터-문제기록-") +
+                 format_day(local_today());
              const std::string ascii = std::string("boralmi-centre-") + std::string(log_name(form.log));
              res.set_header("Cache-Control", "no-store");
              if (req.matches[2] == "json") {
-               res.set_header("Content-Disposition", "attachment; filename=\"" + ascii + ".json\"; filename*=UTF-8''" +
+               res.set_header("Content-Disposition", "attachment; filename=\"" + ascii +
+                                                         ".json\"; filename*=UTF-8''" +
                                                          percent_encoded(stem + ".json"));
                res.set_content(export_columns_json(form, store.rules().game_key, options.kind_levels),
                                "application/json; charset=utf-8");
                return;
              }
-             res.set_header("Content-Disposition", "attachment; filename=\"" + ascii + ".csv\"; filename*=UTF-8''" +
+             res.set_header("Content-Disposition", "attachment; filename=\"" + ascii +
+                                                       ".csv\"; filename*=UTF-8''" +
                                                        percent_encoded(stem + ".csv"));
              // Streamed in pages; a byte-order mark first, so that Excel reads the Korean as UTF-8.
-             res.set_chunked_content_provider("text/csv; charset=utf-8", [&store, form](size_t, httplib::DataSink& sink) {
-               std::string buffer = "\xEF\xBB\xBF" + export_header(form);
-               bool open = true;
-               store.each_export_row(form.log, [&](const ExportRow& row) {
-                 if (!open) return;
-                 if (const auto record = export_record(form, row)) buffer += *record;
-                 if (buffer.size() >= 64 * 1024) {
-                   open = sink.write(buffer.data(), buffer.size());
-                   buffer.clear();
-                 }
-               });
-               if (open && !buffer.empty()) sink.write(buffer.data(), buffer.size());
-               sink.done();
-               return true;
-             });
+             res.set_chunked_content_provider("text/csv; charset=utf-8",
+                                              [&store, form](size_t, httplib::DataSink& sink) {
+                                                std::string buffer = "\xEF\xBB\xBF" + export_header(form);
+                                                bool open = true;
+                                                store.each_export_row(form.log, [&](const ExportRow& row) {
+                                                  if (!open) return;
+                                                  if (const auto record = export_record(form, row))
+                                                    buffer += *record;
+                                                  if (buffer.size() >= 64 * 1024) {
+                                                    open = sink.write(buffer.data(), buffer.size());
+                                                    buffer.clear();
+                                                  }
+                                                });
+                                                if (open && !buffer.empty())
+                                                  sink.write(buffer.data(), buffer.size());
+                                                sink.done();
+                                                return true;
+                                              });
            }));
 
   // --- files ----------------------------------------------------------------------
 
-  const auto serve_file = [](const Request& req, Response& res, const std::optional<fs::path>& file, bool page) {
+  const auto serve_file = [](const Request& req, Response& res, const std::optional<fs::path>& file,
+                             bool page) {
     if (!file) {
       res.status = 404;
       return;
@@ -773,7 +798,8 @@ void CentreServer::add_routes() {
       res.status = 404;
       return;
     }
-    serve_file(req, res, options.site_dir.empty() ? std::nullopt : resolve_static(options.site_dir, req.path), false);
+    serve_file(req, res, options.site_dir.empty() ? std::nullopt : resolve_static(options.site_dir, req.path),
+               false);
   });
 }
 

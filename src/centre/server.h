@@ -24,7 +24,7 @@ namespace boralmi::centre {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 8080;  // 0: any free port
+  int port = 8080;                 // 0: any free port
   std::filesystem::path site_dir;  // the game's built site
   std::filesystem::path page_dir;  // the worker's page
   std::filesystem::path font_dir;  // Nanum Gothic's TrueType files, for the names the site's face lacks
@@ -40,7 +40,7 @@ struct ServerOptions {
 // Limits, in one place.
 inline constexpr size_t MAX_BODY_BYTES = 1 << 20;  // a batch, or any other request
 inline constexpr size_t MAX_BATCH_ROWS = 1000;
-inline constexpr int ATTEMPTS_PER_MINUTE = 5;      // failed logins, or failed joins, per address
+inline constexpr int ATTEMPTS_PER_MINUTE = 5;  // failed logins, or failed joins, per address
 inline constexpr int64_t JOIN_CODE_MS = 10 * 60 * 1000;
 inline constexpr int64_t WORKER_SESSION_MS = 12 * 3600 * 1000;
 

@@ -68,9 +68,10 @@ std::optional<Encoded> precompressed(const fs::path& file, std::string_view acce
       const size_t semi = part.find(';');
       std::string_view name = part.substr(0, semi);
       while (name.ends_with(' ')) name.remove_suffix(1);
-      const bool refused = semi != std::string_view::npos &&
-                           (part.find("q=0", semi) != std::string_view::npos &&
-                            part.find_first_of("123456789", part.find("q=0", semi)) == std::string_view::npos);
+      const bool refused =
+          semi != std::string_view::npos &&
+          (part.find("q=0", semi) != std::string_view::npos &&
+           part.find_first_of("123456789", part.find("q=0", semi)) == std::string_view::npos);
       if (name == encoding && !refused) return true;
       at = end + 1;
     }

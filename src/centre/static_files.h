@@ -13,7 +13,8 @@ namespace boralmi::centre {
 
 // The file under `root` that `url_path` (decoded, beginning with '/') names:
 // index.html for a folder's path; nothing for a path that leads elsewhere or to no regular file.
-std::optional<std::filesystem::path> resolve_static(const std::filesystem::path& root, std::string_view url_path);
+std::optional<std::filesystem::path> resolve_static(const std::filesystem::path& root,
+                                                    std::string_view url_path);
 
 // The Content-Type of a file by its name.
 std::string_view content_type(const std::filesystem::path& file);

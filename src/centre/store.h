@@ -28,7 +28,7 @@ using Clock = std::function<int64_t()>;  // milliseconds since the epoch
 int64_t system_now_ms();
 
 struct Programme {
-  std::string start;     // YYYY-MM-DD; empty: not set (the weeks count from the first game)
+  std::string start;      // YYYY-MM-DD; empty: not set (the weeks count from the first game)
   int weekly_target = 2;  // days a week, 1 to 7
   bool operator==(const Programme&) const = default;
 };
@@ -51,7 +51,15 @@ struct Participant {
   bool operator==(const Participant&) const = default;
 };
 
-enum class ParticipantProblem { kNone, kNameEmpty, kNameTooLong, kNameForm, kCodeForm, kNameTaken, kCodeTaken };
+enum class ParticipantProblem {
+  kNone,
+  kNameEmpty,
+  kNameTooLong,
+  kNameForm,
+  kCodeForm,
+  kNameTaken,
+  kCodeTaken
+};
 std::string_view participant_problem_code(ParticipantProblem problem);
 
 struct IncomingRow {
