@@ -373,8 +373,8 @@ TEST_P(HttpTest, ABatchOutOfFormOrTooLargeKeepsNothing) {
 
 TEST_P(HttpTest, HostileTextIsKeptAsTextAndExportedSoThatNoSpreadsheetRunsIt) {
   const auto worker = log_in();
-  const auto tablet = join(worker, "<img src=x onerror=alert(1)>");
-  const std::string markup = "<img src=x onerror=alert(1)>";
+  const auto tablet = join(worker, "<i onclick=alert(1)>");
+  const std::string markup = "<i onclick=alert(1)>";
   const int64_t odd = add_participant(tablet, markup.substr(0, 20), "");
   const int64_t formula = add_participant(tablet, "=HYPERLINK(\"x\")", "");
   EXPECT_EQ(post("/api/device/participants", {{"name", "이영"}, {"code", "P1'; DROP TABLE participants;--"}},
@@ -403,13 +403,13 @@ TEST_P(HttpTest, HostileTextIsKeptAsTextAndExportedSoThatNoSpreadsheetRunsIt) {
   EXPECT_EQ(overview.headers.find("Content-Type")->second, "application/json; charset=utf-8");
   EXPECT_EQ(overview.body["participants"][0]["id"], odd);
   EXPECT_EQ(overview.body["participants"][0]["name"], markup.substr(0, 20));
-  EXPECT_EQ(get("/api/worker/devices", worker).body["devices"][0]["name"], "<img src=x onerror=alert(1)>");
+  EXPECT_EQ(get("/api/worker/devices", worker).body["devices"][0]["name"], "<i onclick=alert(1)>");
 
   const auto answers = exported(worker, "answers", true);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0][5], "'" + fields[5]);
   EXPECT_EQ(answers[0][8], "'@SUM(1+1)");
-  EXPECT_EQ(answers[0][14], "<img src=x onerror=alert(1)>");
+  EXPECT_EQ(answers[0][14], "<i onclick=alert(1)>");
   EXPECT_EQ(answers[0][16], "'=HYPERLINK(\"x\")");
   // Nothing of what was sent is in the server's log, only methods, paths and statuses.
   const std::string log = centre_->log();
