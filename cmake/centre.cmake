@@ -36,3 +36,12 @@ if(BORALMI_TESTS)
   add_test(NAME centre_tests COMMAND ${CMAKE_SOURCE_DIR}/tests/centre/with-postgres $<TARGET_FILE:centre_tests>)
   set_tests_properties(centre_tests PROPERTIES TIMEOUT 300)
 endif()
+
+if(BORALMI_TESTS AND BORALMI_BROWSER_TESTS)
+  # The worker's page in Debian's chromium against the real program (it uses the built site's face when there is one).
+  add_test(NAME centre_page_tests
+           COMMAND ${NPX} playwright test --config tests/centre/playwright.config.js
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(centre_page_tests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE
+                       ENVIRONMENT "BORALMI_CENTRE=$<TARGET_FILE:boralmi-centre>;BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
+endif()
