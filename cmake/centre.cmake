@@ -45,3 +45,11 @@ if(BORALMI_TESTS AND BORALMI_BROWSER_TESTS)
   set_tests_properties(centre_page_tests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE
                        ENVIRONMENT "BORALMI_CENTRE=$<TARGET_FILE:boralmi-centre>;BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
 endif()
+
+if(BORALMI_BENCH)
+  # The load, bulk-insert, million-row and page-call figures of make bench-centre.
+  add_executable(boralmi_centre_load ${CMAKE_SOURCE_DIR}/bench/centre_load.cc)
+  target_compile_options(boralmi_centre_load PRIVATE ${BORALMI_WARNINGS})
+  target_link_libraries(boralmi_centre_load PRIVATE boralmi_centre)
+  set_target_properties(boralmi_centre_load PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()

@@ -2,6 +2,7 @@
 // time and opened again after the server went away. Several centre processes
 // may share the database: they keep no state of their own.
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <pqxx/pqxx>
 
@@ -12,9 +13,16 @@ namespace {
 
 constexpr int kConnections = 6;
 
+// A connection with the statements it has prepared (each statement's text once per connection).
+struct PostgresConnection {
+  std::unique_ptr<pqxx::connection> connection;
+  std::map<std::string, std::string, std::less<>> prepared;  // text -> name
+};
+
 class PostgresTransaction final : public Transaction {
  public:
-  explicit PostgresTransaction(pqxx::work& work) : work_(work) {}
+  PostgresTransaction(pqxx::work& work, PostgresConnection& connection)
+      : work_(work), connection_(connection) {}
 
   DbRows query(std::string_view sql, std::span<const Value> params) override {
     return rows_of(run(sql, params));
@@ -28,7 +36,13 @@ class PostgresTransaction final : public Transaction {
     std::vector<const char*> values;  // point into `params`; nullptr is NULL
     values.reserve(params.size());
     for (const Value& v : params) values.push_back(v ? v->c_str() : nullptr);
-    return work_.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(values));
+    auto found = connection_.prepared.find(sql);
+    if (found == connection_.prepared.end()) {
+      const std::string name = "s" + std::to_string(connection_.prepared.size());
+      connection_.connection->prepare(name, std::string(sql));
+      found = connection_.prepared.emplace(std::string(sql), name).first;
+    }
+    return work_.exec_prepared(found->second, pqxx::prepare::make_dynamic_params(values));
   }
 
   static DbRows rows_of(const pqxx::result& result) {
@@ -45,6 +59,7 @@ class PostgresTransaction final : public Transaction {
   }
 
   pqxx::work& work_;
+  PostgresConnection& connection_;
 };
 
 // "user@host/db": the address without its password or options, for the start line.
@@ -66,8 +81,7 @@ class PostgresDatabase final : public Database {
     slots_.resize(kConnections);
     for (int i = 0; i < kConnections; ++i) free_.push_back(i);
     // One connection at once, so that a wrong address fails at the start.
-    auto first = connect();
-    slots_[0] = std::move(first);
+    slots_[0].connection = connect();
   }
 
   Dialect dialect() const override { return Dialect::kPostgres; }
@@ -81,14 +95,17 @@ class PostgresDatabase final : public Database {
       ~Release() { self->release(slot); }
     } release{this, slot};
     try {
-      auto& connection = slots_[static_cast<size_t>(slot)];
-      if (!connection || !connection->is_open()) connection = connect();
-      pqxx::work tx(*connection);
-      PostgresTransaction adapter(tx);
+      PostgresConnection& connection = slots_[static_cast<size_t>(slot)];
+      if (!connection.connection || !connection.connection->is_open()) {
+        connection.connection = connect();
+        connection.prepared.clear();
+      }
+      pqxx::work tx(*connection.connection);
+      PostgresTransaction adapter(tx, connection);
       work(adapter);
       tx.commit();
     } catch (const pqxx::broken_connection& e) {
-      slots_[static_cast<size_t>(slot)].reset();
+      slots_[static_cast<size_t>(slot)].connection.reset();
       throw DatabaseError(e.what());
     } catch (const pqxx::sql_error& e) {
       throw DatabaseError(e.what());
@@ -119,7 +136,7 @@ class PostgresDatabase final : public Database {
   }
 
   std::string address_;
-  std::vector<std::unique_ptr<pqxx::connection>> slots_;
+  std::vector<PostgresConnection> slots_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<int> free_;
