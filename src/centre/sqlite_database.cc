@@ -27,7 +27,8 @@ class SqliteConnection {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     run("PRAGMA journal_mode=WAL");
-    run("PRAGMA synchronous=NORMAL");
+    // A batch the centre confirms is on the disk: a power cut after the answer loses none of it.
+    run("PRAGMA synchronous=FULL");
     run("PRAGMA foreign_keys=ON");
   }
   ~SqliteConnection() {
