@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +38,8 @@ std::string read_all(const fs::path& file) {
 // One run of the program: started on a free port and stopped (SIGTERM) at the end.
 class CentreProcess {
  public:
-  CentreProcess(const testing::TempDir& dir, std::string database)
-      : dir_(dir), database_(std::move(database)) {}
+  CentreProcess(const testing::TempDir& dir, std::string database, std::vector<std::string> options = {})
+      : dir_(dir), database_(std::move(database)), options_(std::move(options)) {}
   ~CentreProcess() { stop(SIGTERM); }
 
   // Sets the password through --set-password, as a script would.
@@ -62,10 +63,22 @@ class CentreProcess {
       dup2(o, 1);
       dup2(e, 2);
       dup2(null, 0);
-      const std::string site = (dir_.path() / "site").string();
-      const std::string page = std::string(BORALMI_SOURCE_DIR) + "/src/centre/page";
-      execl(BORALMI_CENTRE_PROGRAM, BORALMI_CENTRE_PROGRAM, "--listen", "127.0.0.1:0", "--database",
-            database_.c_str(), "--site", site.c_str(), "--page", page.c_str(), static_cast<char*>(nullptr));
+      // The centre ends with the test, however the test ends.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      std::vector<std::string> args = {BORALMI_CENTRE_PROGRAM,
+                                       "--listen",
+                                       "127.0.0.1:0",
+                                       "--database",
+                                       database_,
+                                       "--site",
+                                       (dir_.path() / "site").string(),
+                                       "--page",
+                                       std::string(BORALMI_SOURCE_DIR) + "/src/centre/page"};
+      args.insert(args.end(), options_.begin(), options_.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(BORALMI_CENTRE_PROGRAM, argv.data());
       _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -96,6 +109,8 @@ class CentreProcess {
     return all;
   }
 
+  int port() const { return port_; }
+
   httplib::Client client() const {
     httplib::Client c("127.0.0.1", port_);
     c.set_read_timeout(20);
@@ -105,6 +120,7 @@ class CentreProcess {
  private:
   const testing::TempDir& dir_;
   std::string database_;
+  std::vector<std::string> options_;
   pid_t pid_ = -1;
   int port_ = 0;
   int runs_ = 0;
@@ -482,6 +498,35 @@ TEST_P(HttpTest, AServerKilledInTheMiddleOfBatchesLosesAndDoublesNothing) {
   EXPECT_EQ(ids.size(), answers.size()) << "doubled rows";
   for (int s = 0; s < kSenders; ++s) EXPECT_EQ(confirmed[s].size(), static_cast<size_t>(kBatches * kRows));
   EXPECT_LT(held, 2 * kSenders * kBatches * kRows) << "the kill came after the last batch";
+}
+
+// HTTPS with a certificate of its own: the worker's cookie is then Secure, and plain HTTP gets nothing.
+TEST(HttpsTest, TheCentreServesHttpsWithASecureCookie) {
+  testing::TempDir dir;
+  fs::create_directories(dir.path() / "site");
+  std::ofstream(dir.path() / "site" / "index.html") << "<!doctype html><title>보랄미</title>";
+  const fs::path cert = dir.path() / "cert.pem", key = dir.path() / "key.pem";
+  const std::string make_cert =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key.string() +
+      " -out " + cert.string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(make_cert.c_str()), 0);
+  CentreProcess centre(dir, (dir.path() / "centre.sqlite3").string(),
+                       {"--tls-cert", cert.string(), "--tls-key", key.string()});
+  centre.set_password(kPassword);
+  centre.start();
+  httplib::SSLClient tls("127.0.0.1", centre.port());
+  tls.enable_server_certificate_verification(false);
+  auto home = tls.Get("/");
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->status, 200);
+  auto login = tls.Post("/api/worker/login", json{{"password", kPassword}}.dump(), "application/json");
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->status, 200);
+  EXPECT_NE(login->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+  httplib::Client plain("127.0.0.1", centre.port());
+  plain.set_read_timeout(2);
+  auto refused = plain.Get("/");
+  EXPECT_TRUE(!refused || refused->status != 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, HttpTest, ::testing::Values(Backend::kSqlite, Backend::kPostgres),

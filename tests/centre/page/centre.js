@@ -25,8 +25,9 @@ async function startCentre() {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'boralmi-centre-page-'));
   const set = spawnSync(PROGRAM, ['--data', data, '--set-password'], { input: `${PASSWORD}\n` });
   if (set.status !== 0) throw new Error(`--set-password failed: ${set.stderr}`);
-  const child = spawn(PROGRAM, ['--listen', '127.0.0.1:0', '--data', data, '--site', siteDir(data),
-    '--page', path.join(ROOT, 'src', 'centre', 'page')], { stdio: ['ignore', 'pipe', 'pipe'] });
+  // Through setpriv, so that the centre ends with the test's process however that ends.
+  const child = spawn('setpriv', ['--pdeathsig', 'SIGKILL', '--', PROGRAM, '--listen', '127.0.0.1:0', '--data', data,
+    '--site', siteDir(data), '--page', path.join(ROOT, 'src', 'centre', 'page')], { stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stderr.on('data', (chunk) => { log += chunk; });
   const url = await new Promise((resolve, reject) => {
