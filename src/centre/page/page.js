@@ -33,7 +33,7 @@
     const heading = el('h2', { id: 'view-title', tabindex: '-1' }, title);
     const section = el('section', { 'aria-labelledby': 'view-title' }, heading, ...parts);
     view().replaceChildren(section);
-    document.title = `${title} - 보랄미 센터`;
+    document.title = T.pageTitle(title);
     heading.focus();
   }
 
@@ -68,14 +68,14 @@
   function dayText(text) {
     const [y, m, d] = text.slice(0, 10).split('-').map(Number);
     const weekday = new Date(Date.UTC(y, m - 1, d)).getUTCDay();
-    return `${m}월 ${d}일(${T.weekdays[weekday]})`;
+    return T.day(m, d, T.weekdays[weekday]);
   }
   const timeText = (text) => `${dayText(text)} ${text.slice(11, 16)}`;
   function clockText(ms) {
     if (!ms) return T.never;
     const d = new Date(ms);
     const two = (n) => String(n).padStart(2, '0');
-    return `${d.getMonth() + 1}월 ${d.getDate()}일 ${two(d.getHours())}:${two(d.getMinutes())}`;
+    return T.clock(d.getMonth() + 1, d.getDate(), `${two(d.getHours())}:${two(d.getMinutes())}`);
   }
 
   // Days played in a week against the target; a week that meets it says so with ✓, not by colour alone.
@@ -133,7 +133,7 @@
     document.getElementById('nav').hidden = true;
     document.getElementById('login').hidden = false;
     view().replaceChildren();
-    document.title = '담당자 로그인 - 보랄미 센터';
+    document.title = T.pageTitle(T.loginTitle);
     document.getElementById('password').focus();
   }
 
@@ -181,7 +181,7 @@
 
     const start = el('input', { id: 'programme-start', type: 'date', value: p.start, 'aria-describedby': 'programme-start-hint' });
     const target = el('select', { id: 'weekly-target' },
-      [1, 2, 3, 4, 5, 6, 7].map((n) => el('option', { value: n, selected: n === p.weeklyTarget }, `${n}일`)));
+      [1, 2, 3, 4, 5, 6, 7].map((n) => el('option', { value: n, selected: n === p.weeklyTarget }, T.dayCount(n))));
     const programmeForm = el('form', { class: 'inline', id: 'programme-form' },
       field('programme-start', T.programmeStart, start, T.programmeStartHint),
       field('weekly-target', T.weeklyTarget, target),
@@ -230,7 +230,7 @@
       ? el('p', {}, T.noParticipants)
       : el('div', { class: 'scroll', role: 'region', tabindex: '0', 'aria-label': T.scroll },
         table(T.attendanceCaption(p.weeklyTarget),
-          [T.name, '연구 번호', ...weeks.map((w) => el('span', { title: weekStart(w) }, T.week(w), el('br'), el('small', {}, weekStart(w)))), T.games, T.lastPlayed],
+          [T.name, T.codeColumn, ...weeks.map((w) => el('span', { title: weekStart(w) }, T.week(w), el('br'), el('small', {}, weekStart(w)))), T.games, T.lastPlayed],
           rows, { id: 'attendance' }));
 
     show(T.participantsTitle,
@@ -245,7 +245,7 @@
     ...kinds.map((k) => el('tr', {}, el('th', { scope: 'row' }, k.label),
       periods.map((p) => el('td', {}, share(p.kinds.find((x) => x.kind === k.name) || { correct: 0, asked: 0 }))))),
     el('tr', {}, el('th', { scope: 'row' }, T.typical), periods.map((p) => el('td', {}, seconds(p.typicalMs)))),
-    el('tr', {}, el('th', { scope: 'row' }, T.daysPlayed), periods.map((p) => el('td', {}, `${p.days}일 (게임 ${p.games}판)`))),
+    el('tr', {}, el('th', { scope: 'row' }, T.daysPlayed), periods.map((p) => el('td', {}, T.daysAndGames(p.days, p.games)))),
   ];
 
   async function showParticipant(id) {
@@ -261,18 +261,18 @@
       el('td', {}, seconds(w.typicalMs))));
     const gameRows = d.games.slice().reverse().map((g) => el('tr', {},
       el('th', { scope: 'row' }, timeText(g.startedAt)),
-      el('td', {}, g.week > 0 ? T.week(g.week) : '시작 전'),
+      el('td', {}, g.week > 0 ? T.week(g.week) : T.beforeStart),
       el('td', {}, g.completed ? T.completed : T.stopped),
       el('td', {}, share({ correct: g.score, asked: g.answered })),
       el('td', {}, seconds(g.medianMs))));
-    const who = d.participant.code ? `${d.participant.name} 님 (${d.participant.code})` : T.participantTitle(d.participant.name);
+    const who = T.participantTitle(d.participant.name, d.participant.code);
     show(who,
       el('p', { class: 'links' }, el('a', { href: '#participants' }, T.back), ' · ',
         el('a', { href: `#report/${id}` }, T.reportLink)),
       el('div', { class: 'scroll', role: 'region', tabindex: '0', 'aria-label': T.weeksTitle },
-        table(T.weeksTitle, ['주', T.daysPlayed, T.games, T.share, ...kinds.map((k) => k.label), T.typical], weekRows)),
+        table(T.weeksTitle, [T.weekColumn, T.daysPlayed, T.games, T.share, ...kinds.map((k) => k.label), T.typical], weekRows)),
       d.games.length === 0 ? el('p', {}, T.noGames)
-        : table(T.gamesTitle, [T.startedAt, '주', T.status, T.share, T.typical], gameRows));
+        : table(T.gamesTitle, [T.startedAt, T.weekColumn, T.status, T.share, T.typical], gameRows));
   }
 
   // --- the report ------------------------------------------------------------------------
@@ -301,7 +301,7 @@
     printButton.addEventListener('click', () => window.print());
     const attendanceRow = el('tr', {}, d.weeks.map((w) => daysCell(w.days, p.weeklyTarget)));
     show(T.reportTitle,
-      el('p', { class: 'links no-print' }, el('a', { href: `#participant/${id}` }, T.back.replace('참여자 목록', '참여자 화면')), ' ', printButton),
+      el('p', { class: 'links no-print' }, el('a', { href: `#participant/${id}` }, T.backToParticipant), ' ', printButton),
       el('div', { class: 'report' },
         el('p', { class: 'report-who' }, T.reportFor(d.participant.name, d.participant.code)),
         el('p', {}, T.reportPeriod(dayText(p.firstDay), dayText(p.today), p.weeks)),

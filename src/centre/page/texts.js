@@ -4,6 +4,11 @@
 'use strict';
 
 window.CENTRE_TEXTS = Object.freeze({
+  pageTitle: (view) => `${view} - 보랄미 센터`,
+  loginTitle: '담당자 로그인',
+  day: (month, day, weekday) => `${month}월 ${day}일(${weekday})`,
+  clock: (month, day, time) => `${month}월 ${day}일 ${time}`,
+  dayCount: (n) => `${n}일`,
   loading: '불러오고 있습니다.',
   loggedOut: '로그아웃했습니다.',
   failed: '센터에 닿지 못했습니다. 잠시 뒤에 다시 해 보세요.',
@@ -32,7 +37,12 @@ window.CENTRE_TEXTS = Object.freeze({
   noCode: '없음',
   scroll: '참여 현황 표(옆으로 밀어 볼 수 있습니다)',
 
-  participantTitle: (name) => `${name} 님`,
+  participantTitle: (name, code) => (code ? `${name} 님 (${code})` : `${name} 님`),
+  backToParticipant: '참여자 화면으로',
+  codeColumn: '연구 번호',
+  weekColumn: '주',
+  beforeStart: '시작 전',
+  daysAndGames: (days, games) => `${days}일 (게임 ${games}판)`,
   back: '참여자 목록으로',
   reportLink: '보고서 보기·인쇄',
   weeksTitle: '주별 기록',
