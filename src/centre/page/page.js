@@ -28,8 +28,13 @@
 
   const view = () => document.getElementById('view');
 
-  // Shows a view: its parts under the heading, which takes the focus.
-  function show(title, ...parts) {
+  // Each view asked for takes a number; a view that comes back after a newer one was asked for is dropped.
+  let asked = 0;
+  const askView = () => ++asked;
+
+  // Shows view `ticket`: its parts under the heading, which takes the focus.
+  function show(ticket, title, ...parts) {
+    if (ticket !== asked) return;
     const heading = el('h2', { id: 'view-title', tabindex: '-1' }, title);
     const section = el('section', { 'aria-labelledby': 'view-title' }, heading, ...parts);
     view().replaceChildren(section);
@@ -130,6 +135,7 @@
 
   function showLogin() {
     guard = '';
+    askView();
     document.getElementById('nav').hidden = true;
     document.getElementById('login').hidden = false;
     view().replaceChildren();
@@ -175,6 +181,7 @@
   }
 
   async function showParticipants() {
+    const ticket = askView();
     const overview = await api('GET', '/api/worker/overview');
     kinds = overview.kinds;
     const p = overview.programme;
@@ -233,7 +240,7 @@
           [T.name, T.codeColumn, ...weeks.map((w) => el('span', { title: weekStart(w) }, T.week(w), el('br'), el('small', {}, weekStart(w)))), T.games, T.lastPlayed],
           rows, { id: 'attendance' }));
 
-    show(T.participantsTitle,
+    show(ticket, T.participantsTitle,
       el('h3', {}, T.attendanceTitle), attendance,
       el('h3', {}, T.addTitle), addForm,
       el('h3', {}, T.programmeTitle), programmeForm);
@@ -249,6 +256,7 @@
   ];
 
   async function showParticipant(id) {
+    const ticket = askView();
     const d = await api('GET', `/api/worker/participants/${id}`);
     kinds = d.kinds;
     const target = d.programme.weeklyTarget;
@@ -266,7 +274,7 @@
       el('td', {}, share({ correct: g.score, asked: g.answered })),
       el('td', {}, seconds(g.medianMs))));
     const who = T.participantTitle(d.participant.name, d.participant.code);
-    show(who,
+    show(ticket, who,
       el('p', { class: 'links' }, el('a', { href: '#participants' }, T.back), ' · ',
         el('a', { href: `#report/${id}` }, T.reportLink)),
       el('div', { class: 'scroll', role: 'region', tabindex: '0', 'aria-label': T.weeksTitle },
@@ -294,13 +302,14 @@
   }
 
   async function showReport(id) {
+    const ticket = askView();
     const d = await api('GET', `/api/worker/participants/${id}`);
     kinds = d.kinds;
     const p = d.programme;
     const printButton = el('button', { type: 'button', class: 'primary no-print' }, T.print);
     printButton.addEventListener('click', () => window.print());
     const attendanceRow = el('tr', {}, d.weeks.map((w) => daysCell(w.days, p.weeklyTarget)));
-    show(T.reportTitle,
+    show(ticket, T.reportTitle,
       el('p', { class: 'links no-print' }, el('a', { href: `#participant/${id}` }, T.backToParticipant), ' ', printButton),
       el('div', { class: 'report' },
         el('p', { class: 'report-who' }, T.reportFor(d.participant.name, d.participant.code)),
@@ -317,6 +326,7 @@
   // --- devices ------------------------------------------------------------------------
 
   async function showDevices() {
+    const ticket = askView();
     const [{ devices }, { refused }] = await Promise.all([api('GET', '/api/worker/devices'), api('GET', '/api/worker/refused')]);
     const codeBox = el('div', { class: 'code-box', id: 'join-code', 'aria-live': 'polite' });
     const newCode = el('button', { type: 'button', class: 'primary', id: 'new-code-button' }, T.newCode);
@@ -354,7 +364,7 @@
       el('td', {}, r.record_id),
       el('td', {}, r.message, r.detail ? ` (${r.detail})` : ''),
       el('td', {}, clockText(r.at))));
-    show(T.devicesTitle,
+    show(ticket, T.devicesTitle,
       el('h3', {}, T.joinTitle), el('p', {}, T.joinHelp), newCode, codeBox,
       devices.length === 0 ? el('p', {}, T.noDevices)
         : table(T.devicesTitle, [T.deviceName, T.deviceLastSeen, T.deviceWaiting, T.deviceReceived, T.deviceState, T.deviceAction], rows, { id: 'devices' }),
@@ -366,6 +376,7 @@
   // --- exports ------------------------------------------------------------------------
 
   function showExport() {
+    const ticket = askView();
     const names = el('input', { type: 'checkbox', id: 'with-names' });
     const link = (path, label) => el('li', {}, el('a', { href: path, download: '', 'data-path': path }, label));
     const list = el('ul', { class: 'downloads' },
@@ -374,7 +385,7 @@
     names.addEventListener('change', () => {
       for (const a of list.querySelectorAll('a')) a.href = a.dataset.path + (names.checked ? '?names=1' : '');
     });
-    show(T.exportTitle, el('p', {}, T.exportHelp),
+    show(ticket, T.exportTitle, el('p', {}, T.exportHelp),
       el('div', { class: 'check' }, names, el('label', { for: 'with-names' }, T.withNames)),
       list, el('p', { class: 'hint' }, T.exportNote));
   }

@@ -181,3 +181,21 @@ test('a hostile name is shown as text, and the page works from the keyboard', as
   await expect(page.getByLabel('담당자 비밀번호')).toBeFocused();
   expect(centre.log()).not.toContain(PASSWORD);
 });
+
+test('a view that answers late never covers the one asked for after it', async ({ page }) => {
+  await logIn(page);
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route('**/api/worker/overview', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.getByRole('link', { name: '내려받기' }).click();
+  await page.getByRole('link', { name: '참여자' }).click();  // its overview is held back
+  await page.getByRole('link', { name: '기기' }).click();
+  await expect(page.getByRole('heading', { level: 2, name: '기기' })).toBeFocused();
+  release();
+  await page.waitForResponse('**/api/worker/overview');
+  await page.waitForTimeout(300);
+  await expect(page.getByRole('heading', { level: 2 })).toHaveText('기기');
+});
