@@ -38,11 +38,11 @@ if(BORALMI_TESTS)
 endif()
 
 if(BORALMI_TESTS AND BORALMI_BROWSER_TESTS)
-  # The worker's page in Debian's chromium against the real program (it uses the built site's face when there is one).
+  # The worker's page in Debian's chromium against the real program, and the game's site served by it.
   add_test(NAME centre_page_tests
            COMMAND ${NPX} playwright test --config tests/centre/playwright.config.js
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(centre_page_tests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE
+  set_tests_properties(centre_page_tests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE FIXTURES_REQUIRED web_build
                        ENVIRONMENT "BORALMI_CENTRE=$<TARGET_FILE:boralmi-centre>;BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
 endif()
 

@@ -1,7 +1,8 @@
 // The worker's page against the real centre, with rows from a scripted tablet:
 // logging in, the participants' attendance, one participant's weeks and games,
 // the report on one A4 page, the devices with a join code and a disconnect,
-// the exports, hostile names shown as text, the keyboard, and axe-core.
+// the exports, hostile names shown as text, the keyboard, and axe-core; and
+// the game's own site loaded from the centre, as the tablets load it.
 const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('@playwright/test');
@@ -198,4 +199,15 @@ test('a view that answers late never covers the one asked for after it', async (
   await page.waitForResponse('**/api/worker/overview');
   await page.waitForTimeout(300);
   await expect(page.getByRole('heading', { level: 2 })).toHaveText('기기');
+});
+
+test('the tablets load the game itself from the centre', async ({ page }) => {
+  const missing = [];
+  page.on('response', (response) => {
+    if (response.status() >= 400) missing.push(`${response.status()} ${response.url()}`);
+  });
+  await page.goto(centre.url);
+  await expect(page.locator('#start')).toBeVisible({ timeout: 30_000 });
+  await expect.poll(() => page.evaluate(() => window.__tavunSessionLog && window.__tavunSessionLog.persistent)).toBe(true);
+  expect(missing).toEqual([]);
 });
