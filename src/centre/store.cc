@@ -18,7 +18,9 @@ constexpr std::array<std::string_view, 14> kSchema = {
     "joined_at BIGINT NOT NULL, last_seen BIGINT NOT NULL, waiting BIGINT NOT NULL DEFAULT 0, "
     "received BIGINT NOT NULL DEFAULT 0, disconnected_at BIGINT)",
     "CREATE TABLE IF NOT EXISTS join_codes (code TEXT PRIMARY KEY, expires_at BIGINT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS participants (id {id}, name TEXT NOT NULL UNIQUE, code TEXT UNIQUE, "
+    // code_key: the study code with its letters in capitals, unique as the device holds codes unique.
+    "CREATE TABLE IF NOT EXISTS participants (id {id}, name TEXT NOT NULL UNIQUE, code TEXT, code_key TEXT "
+    "UNIQUE, "
     "created_at BIGINT NOT NULL, device_id BIGINT REFERENCES devices(id))",
     "CREATE TABLE IF NOT EXISTS session_rows (id {id}, record_id TEXT NOT NULL UNIQUE, "
     "participant_id BIGINT NOT NULL REFERENCES participants(id), device_id BIGINT NOT NULL REFERENCES "
@@ -326,11 +328,13 @@ std::variant<Participant, ParticipantProblem> CentreStore::add_participant(std::
   std::variant<Participant, ParticipantProblem> outcome = ParticipantProblem::kNone;
   const int64_t now = now_ms_();
   db_.transact(Access::kWrite, [&](Transaction& tx) {
+    std::string key(code);
+    for (char& c : key) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     const auto rows = tx.query(
-        "INSERT INTO participants (name, code, created_at, device_id) VALUES ($1, $2, $3, $4) "
+        "INSERT INTO participants (name, code, code_key, created_at, device_id) VALUES ($1, $2, $3, $4, $5) "
         "ON CONFLICT DO NOTHING RETURNING id",
-        params(text(name), code.empty() ? null_value : text(code), number(now),
-               device ? number(*device) : null_value));
+        params(text(name), code.empty() ? null_value : text(code), code.empty() ? null_value : text(key),
+               number(now), device ? number(*device) : null_value));
     if (!rows.empty()) {
       outcome = Participant{as_int(rows[0][0]), name, std::string(code), now};
       return;

@@ -179,7 +179,8 @@ class CentreStore {
   std::vector<Participant> participants();
   std::optional<Participant> participant(int64_t id);
   // A new participant: the name trimmed and checked as the device checks it,
-  // unique in the centre; the study code optional, unique where given.
+  // unique in the centre; the study code optional, unique where given (its
+  // letters in either case alike, as on the device).
   std::variant<Participant, ParticipantProblem> add_participant(std::string_view name, std::string_view code,
                                                                 std::optional<int64_t> device);
 

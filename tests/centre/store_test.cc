@@ -206,6 +206,7 @@ TEST_P(StoreTest, ParticipantsHaveUniqueNamesAndCodesAndHostileTextStaysText) {
   };
   EXPECT_EQ(problem(" 김영희 ", ""), ParticipantProblem::kNameTaken);
   EXPECT_EQ(problem("최지우", "P001"), ParticipantProblem::kCodeTaken);
+  EXPECT_EQ(problem("최지우", "p001"), ParticipantProblem::kCodeTaken) << "letters in either case alike";
   EXPECT_EQ(problem("   ", ""), ParticipantProblem::kNameEmpty);
   EXPECT_EQ(problem("가나다라마바사아자차카타파하가나다라마바사", ""), ParticipantProblem::kNameTooLong);
   EXPECT_EQ(problem("a/b", ""), ParticipantProblem::kNameForm);
