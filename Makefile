@@ -4,12 +4,14 @@
 #   make web    builds the browser build's site into build-web/ and serves it at http://127.0.0.1:8000/
 #   make package  builds the Debian package build-package/boralmi_<version>_<arch>.deb;
 #                 MAINTAINER='Name <address>' names its maintainer
+#   make centre   installs what is missing, builds the site and boralmi-centre and starts it at
+#                 http://127.0.0.1:8080/ with its data in centre-data/ (CENTRE_FLAGS for more options)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PACKAGE_DIR ?= build-package
 
-.PHONY: all build run test deps deps-desktop web web-build package bench bench-web clean
+.PHONY: all build run test deps deps-desktop web web-build package bench bench-web deps-web centre bench-centre clean
 
 all: build
 
@@ -57,6 +59,21 @@ bench: deps
 # the built site; prints the medians (not part of make test); see docs/PERFORMANCE.md.
 bench-web: deps
 	scripts/bench-web
+
+# The care centre's server: the game's site at /, the worker's page at /centre/ (docs/CENTRE.md).
+CENTRE_FLAGS ?=
+deps-web:
+	@scripts/install-deps web
+
+centre: deps-web $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --target boralmi-centre -j $(JOBS)
+	scripts/build-web
+	./$(BUILD_DIR)/boralmi-centre --listen 127.0.0.1:8080 --data centre-data --site build-web $(CENTRE_FLAGS)
+
+# 30 simulated tablets against one centre on SQLite and on PostgreSQL, the databases' own insert
+# rates, and the worker's page on a million answer rows (not part of make test); see docs/PERFORMANCE.md.
+bench-centre: deps
+	scripts/bench-centre
 
 clean:
 	rm -rf $(BUILD_DIR) $(PACKAGE_DIR) build-web build-wasm build-bench
