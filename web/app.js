@@ -142,6 +142,11 @@
   });
   fit();
 
+  // The top bar's height, as the game lays its texts and buttons out in it.
+  function takeBar(s) {
+    if (s.barHeight > 0) frame.style.setProperty('--bar-height', `${s.barHeight}px`);
+  }
+
   // The state's screen size, when it changed.
   function takeScreen(s) {
     if (!(s.screenWidth > 0 && s.screenHeight > 0)) return;
@@ -176,6 +181,7 @@
     setState(jsonText) {
       state = JSON.parse(jsonText);
       takeScreen(state);
+      takeBar(state);
       render(state);
       keepReachable(ui.progressText);  // once the whole dialog is laid out
       loaded();
@@ -285,6 +291,8 @@
         left: px(b.x - b.paddingX), top: px(b.y), width: px(b.w + 2 * b.paddingX), height: px(b.h),
         fontSize: px(b.fontSize), fontWeight: String(b.fontWeight), color: b.color,
         padding: `${px(b.paddingY)} ${px(b.paddingX)}`, lineHeight: String(b.lineHeight), margin: '0',
+        // The score beside the message ends where the bar's right lines end.
+        textAlign: b.textAlign || '', justifyContent: b.textAlign === 'right' ? 'flex-end' : '',
       });
     });
     blockEls.splice(blocks.length).forEach((el) => el.remove());
@@ -490,11 +498,12 @@
     setLines(ui.hudRight, s.rightLines);
     ui.hudCenter.textContent = s.centerLine;
     // Who plays and the reading switch (kept for the next visit's first
-    // paint), and the button that reads the question again while it reads.
+    // paint), and the button that reads the question again where the game
+    // shows it (in the centre line's place, while a question waits).
     const look = menuLookOf(s);
     showMenuLook(look);
     if (s.menuVisible) keepMenuLook(look);
-    ui.readAgain.hidden = !(s.readingOn && s.hudVisible);
+    ui.readAgain.hidden = !s.readAgain;
     renderBlocks(s);
     // The message is shown by the blocks; the toast announces it to screen readers.
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;

@@ -1042,7 +1042,7 @@ void ChoiceGame::_draw_gameplay() {
     ui_renderer.draw_feedback({feedback_text, feedback_color, hint}, score);
   } else {
     // While reading aloud, the button that reads the question again takes the middle of the bar.
-    const bool read_again = reading_on() && ui_renderer.hooks() == nullptr;
+    const bool read_again = reading_on();
     std::vector<std::string> progress_lines{
         language_manager.format_text("level", {std::to_string(TOTAL_LEVELS), std::to_string(info.level)}),
         language_manager.format_text("question",

@@ -449,7 +449,7 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
 Rect UIRenderer::read_again_rect() const { return {width_ / 2 - 120, kBarTop + 6, 240, bar_height_ - 12}; }
 
 void UIRenderer::draw_read_again() {
-  if (hooks_) return;
+  if (hooks_) return hooks_->draw_read_again();
   draw_button(screen, read_again_rect(), "H 키: " + lang.get_text("read_again"), *font_small, colors::WHITE,
               colors::PANEL_BORDER, colors::BLACK);
 }
@@ -483,12 +483,35 @@ void UIRenderer::draw_stop_button() {
 
 int UIRenderer::right_lines_end() { return stop_button().x - kBarGap; }
 
-void UIRenderer::draw_right_lines(const std::vector<std::string>& right_lines) {
-  const Font& font = side_font(right_lines.size());
-  int y = first_bar_line(right_lines.size(), font.line_size(), bar_height_);
-  for (const std::string& line : right_lines) {
-    draw_top_right(screen, font, line, colors::BLACK, right_lines_end(), y);
-    y += font.line_size();
+std::optional<PlacedText> UIRenderer::place_score(const std::vector<std::string>& lines) {
+  if (lines.empty()) return std::nullopt;
+  const Font& font = side_font(lines.size());
+  const int line = font.line_size();
+  const int width = widest(lines, font);
+  const int count = static_cast<int>(lines.size());
+  return PlacedText{.rect = {right_lines_end() - width, first_bar_line(lines.size(), line, bar_height_),
+                             width, count * line},
+                    .text = join_lines(lines),
+                    .font_size = font.pixel_size(),
+                    .line_height = line,
+                    .color = colors::BLACK,
+                    .align_right = true};
+}
+
+void UIRenderer::draw_placed(const PlacedText& text) {
+  const Font& font = sized_font(text.font_size);
+  int y = text.rect.y;
+  size_t start = 0;
+  while (start <= text.text.size()) {
+    const size_t end = std::min(text.text.find('\n', start), text.text.size());
+    const std::string_view line = std::string_view(text.text).substr(start, end - start);
+    if (text.align_right) {
+      draw_top_right(screen, font, line, text.color, text.rect.right(), y);
+    } else {
+      draw_centered(screen, font, line, text.color, text.rect.centerx(), y + text.line_height / 2);
+    }
+    y += text.line_height;
+    start = end + 1;
   }
 }
 
@@ -542,7 +565,10 @@ std::vector<PlacedText> UIRenderer::place_feedback(const Feedback& feedback, con
     if (!feedback.hint.empty()) hint = wrap_text(feedback.hint, sized_font(hint_size), area.width);
     height = static_cast<int>(message.size()) * sized_font(size).line_size() +
              static_cast<int>(hint.size()) * sized_font(hint_size).line_size();
-    if (height <= area.height || size - 2 < kMinBarTextSize) break;
+    // A word wider than the area would stand whole past its edge (the page would break it).
+    const bool fits = height <= area.height && widest(message, sized_font(size)) <= area.width &&
+                      widest(hint, sized_font(hint_size)) <= area.width;
+    if (fits || size - 2 < kMinBarTextSize) break;
     size -= 2;
   }
   const int line = sized_font(size).line_size();
@@ -578,25 +604,15 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
     right_lines.clear();
     placed = place(right_lines);
   }
+  const std::optional<PlacedText> score = place_score(right_lines);
   if (hooks_) {
     draw_stop_button();
-    return hooks_->draw_feedback(feedback, right_lines, placed);
+    return hooks_->draw_feedback(feedback, placed, score);
   }
   draw_panel(screen, bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
   draw_stop_button();
-  draw_right_lines(right_lines);
-  for (const PlacedText& text : placed) {
-    const Font& font = sized_font(text.font_size);
-    int y = text.rect.y;
-    size_t start = 0;
-    while (start <= text.text.size()) {
-      const size_t end = std::min(text.text.find('\n', start), text.text.size());
-      draw_centered(screen, font, std::string_view(text.text).substr(start, end - start), text.color,
-                    text.rect.centerx(), y + text.line_height / 2);
-      y += text.line_height;
-      start = end + 1;
-    }
-  }
+  if (score) draw_placed(*score);
+  for (const PlacedText& text : placed) draw_placed(text);
 }
 
 void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus) {

@@ -34,7 +34,8 @@ struct Feedback {
 };
 
 // A text the renderer has placed: its lines (separated by '\n') centred in
-// `rect`, one `line_height` apart.
+// `rect`, or ending at its right edge, one `line_height` apart. Every line
+// fits the rect's width, broken between words only.
 struct PlacedText {
   Rect rect;
   std::string text;
@@ -42,6 +43,7 @@ struct PlacedText {
   int font_weight = 800;  // as the page shows it; the desktop face has one weight
   int line_height = 0;
   Color color;
+  bool align_right = false;
   friend bool operator==(const PlacedText&, const PlacedText&) = default;
 };
 
@@ -129,10 +131,14 @@ class RendererHooks {
   virtual void draw_top_bar(const std::vector<std::string>& left_lines,
                             const std::optional<std::string>& center_line,
                             const std::optional<std::vector<std::string>>& right_lines) = 0;
-  // The top bar during the feedback: the right lines, and the message (and
-  // hint) as `placed`.
-  virtual void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines,
-                             const std::vector<PlacedText>& placed) = 0;
+  // The top bar during the feedback: the message (and hint) as `placed`, and
+  // the score where it stays, right of them (nothing where the message took
+  // its place).
+  virtual void draw_feedback(const Feedback& feedback, const std::vector<PlacedText>& placed,
+                             const std::optional<PlacedText>& score) = 0;
+  // The button that reads the question again, in the top bar in place of its
+  // centre line (the page lays it out).
+  virtual void draw_read_again() = 0;
   // The top bar's stop button: its box, its label and the label's size.
   virtual void draw_stop_button(const PlacedText& button) = 0;
   // The result of level `level` (1-based).
@@ -201,7 +207,8 @@ class UIRenderer {
   std::vector<PlacedButton> move_question_buttons(const std::vector<std::string>& lines);
   void draw_move_question(const std::vector<std::string>& lines, int focus);
   // The button that reads the question again, in the middle of the top bar
-  // (which then has no centre line); nothing once the hooks take the texts.
+  // (which then has no centre line), while a question waits for its answer;
+  // the hooks get only that it shows.
   Rect read_again_rect() const;
   void draw_read_again();
 
@@ -214,8 +221,9 @@ class UIRenderer {
                     const std::optional<std::vector<std::string>>& right_lines = std::nullopt);
   // The top bar during the feedback: the score lines stay, and the message
   // (with the hint under it) takes the place of the left and centre lines, in
-  // the largest size up to the medium one that fits; where that is below the
-  // small size, the message takes the score's place too.
+  // the largest size up to the medium one at which every word fits the width
+  // and every line the height; where that is below the small size, the
+  // message takes the score's place too.
   void draw_feedback(const Feedback& feedback, const std::vector<std::string>& score_lines);
   // The top bar's "그만하기" button at the bar's right end, as high as a touch needs.
   Rect stop_button();
@@ -305,8 +313,10 @@ class UIRenderer {
   const Font& side_font(size_t count);
   // The message and the hint placed in `area`.
   std::vector<PlacedText> place_feedback(const Feedback& feedback, const Rect& area);
-  // The right lines of the top bar, drawn.
-  void draw_right_lines(const std::vector<std::string>& right_lines);
+  // The score lines where the top bar's right lines stand; nothing for none.
+  std::optional<PlacedText> place_score(const std::vector<std::string>& lines);
+  // A placed text's lines, drawn.
+  void draw_placed(const PlacedText& text);
   // The widest of `lines` in `font`.
   static int widest(const std::vector<std::string>& lines, const Font& font);
 

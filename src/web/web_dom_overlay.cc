@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "content/constants.h"
+#include "content/screen_shape.h"
 #include "core/choice_engine.h"
 #include "web/json.h"
 
@@ -24,14 +25,14 @@ void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text, std::
                 int option = -1) {
   const double line_height =
       text.font_size > 0 ? std::round(100.0 * text.line_height / text.font_size) / 100 : 1;
-  _add_web_content_block(blocks, text.rect, text.text,
-                         {{"fontSize", text.font_size},
-                          {"fontWeight", text.font_weight},
-                          {"color", rgb(text.color)},
-                          {"paddingX", 0},
-                          {"paddingY", 0},
-                          {"lineHeight", line_height}},
-                         role, option);
+  std::vector<StyleField> style{{"fontSize", text.font_size},
+                                {"fontWeight", text.font_weight},
+                                {"color", rgb(text.color)},
+                                {"paddingX", 0},
+                                {"paddingY", 0},
+                                {"lineHeight", line_height}};
+  if (text.align_right) style.emplace_back("textAlign", std::string("right"));
+  _add_web_content_block(blocks, text.rect, text.text, std::move(style), role, option);
 }
 
 // Records into the overlay's capture record what the renderer would have drawn.
@@ -67,14 +68,17 @@ class CaptureHooks final : public RendererHooks {
     record_.hud =
         HudRecord{left_lines, center_line.value_or(""), right_lines.value_or(std::vector<std::string>{})};
   }
-  void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines,
-                     const std::vector<PlacedText>& placed) override {
-    record_.hud = HudRecord{{}, "", right_lines};
+  void draw_feedback(const Feedback& feedback, const std::vector<PlacedText>& placed,
+                     const std::optional<PlacedText>& score) override {
+    // The bar's texts are all placed by the game: the message, the hint when
+    // there is one, and the score.
+    record_.hud = HudRecord{};
     record_.toast = feedback.message;
-    // The message, then the hint when there is one.
     for (size_t i = 0; i < placed.size(); ++i)
       add_placed(record_.feedback_blocks, placed[i], i == 0 ? "message" : "hint");
+    if (score) add_placed(record_.feedback_blocks, *score, "score");
   }
+  void draw_read_again() override { record_.read_again = true; }
   void draw_stop_button(const PlacedText& button) override {
     std::vector<ContentBlock> blocks;
     add_placed(blocks, button, "stop");
@@ -357,6 +361,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
     p.focusIndex = std::min(game.focused_option(), p.optionCount - 1);
   }
   if (active) p.stopButton = capture.stop_button;
+  p.readAgain = active && capture.read_again;
+  if (active) p.barHeight = top_bar_height(game.screen_config().width, game.screen_config().height);
   p.readingOffered = game.reading_offered();
   p.readingOn = game.reading_on();
   if (p.menuVisible) p.menuPlayer = capture.menu_player;
@@ -419,6 +425,8 @@ std::string encode_payload(const Payload& p) {
     json.key("stopButton");
     write_block(json, *p.stopButton);
   }
+  if (p.readAgain) json.key("readAgain").boolean(true);
+  if (p.barHeight > 0) json.key("barHeight").integer(p.barHeight);
   // Only where a voice is there; the page reads a missing member as false.
   if (p.readingOffered) json.key("readingOffered").boolean(true).key("readingOn").boolean(p.readingOn);
   if (!p.menuPlayer.empty()) json.key("menuPlayer").string(p.menuPlayer);

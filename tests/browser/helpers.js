@@ -156,6 +156,51 @@ async function holdProgram(page, { face = false } = {}) {
   return release;
 }
 
+// A speechSynthesis with one voice of `lang` that records each utterance and
+// each cancel in window.__speech. An utterance ends after 200 ms, or never
+// when `endless`. With `late`, the voice arrives only at window.__voicesArrive().
+async function standInSpeech(page, { lang = 'ko-KR', late = false, endless = false } = {}) {
+  await page.addInitScript(({ lang, late, endless }) => {
+    const log = (window.__speech = []);
+    const voice = { name: 'Stand-in', lang, localService: true, default: true, voiceURI: 'stand-in' };
+    let arrived = !late;
+    const changed = [];
+    let current = null;
+    const synth = {
+      getVoices: () => (arrived ? [voice] : []),
+      speak(u) {
+        log.push({ text: u.text, lang: u.lang, rate: u.rate, voice: u.voice && u.voice.name });
+        current = u;
+        if (endless) return;
+        setTimeout(() => {
+          if (current !== u) return;
+          current = null;
+          if (u.onend) u.onend({});
+        }, 200);
+      },
+      cancel() {
+        log.push({ cancel: true });
+        const u = current;
+        current = null;
+        if (u && u.onerror) setTimeout(() => u.onerror({ error: 'canceled' }), 0);
+      },
+      addEventListener(type, fn) {
+        if (type === 'voiceschanged') changed.push(fn);
+      },
+    };
+    window.__voicesArrive = () => {
+      arrived = true;
+      changed.forEach((fn) => fn());
+    };
+    Object.defineProperty(window, 'speechSynthesis', { value: synth, configurable: true });
+    window.SpeechSynthesisUtterance = class {
+      constructor(text) {
+        this.text = text;
+      }
+    };
+  }, { lang, late, endless });
+}
+
 // Lets the page run `count` display frames.
 async function frames(page, count) {
   await page.evaluate((n) => new Promise((resolve) => {
@@ -186,4 +231,5 @@ async function canvasCount(page, { x, y, w, h }, colour) {
 module.exports = {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
   leaveGame, canvasPixel, canvasCount, frames, blocksOf, blockLocator, holdProgram, choice, openPlayers, addPlayer,
+  standInSpeech,
 };

@@ -6,7 +6,9 @@
 // and of the tablet, upright, are saved there (the README's pictures).
 const path = require('path');
 const { test, expect } = require('@playwright/test');
-const { openGame, lastState, settle, startGame, inFeedback, goOn, frames } = require('./helpers');
+const {
+  openGame, lastState, settle, startGame, inFeedback, goOn, frames, blocksOf, blockLocator, addPlayer, standInSpeech,
+} = require('./helpers');
 
 // Each test has a browser context of its own: they may run side by side.
 test.describe.configure({ mode: 'parallel' });
@@ -237,6 +239,111 @@ for (const size of SIZES) {
     await expect(page.locator('#modal-primary')).toBeInViewport({ ratio: 1 });
     await context.close();
   });
+}
+
+// The top bar's boxes as the player sees them: where the text of each line
+// of the level, the centre line, the score and (after an answer) the message
+// and its hint is drawn, and the boxes of "다시 듣기" and "그만하기"; for the
+// message and the hint, how many lines they show.
+function barBoxes() {
+  const hud = document.getElementById('hud');
+  const rect = (r) => ({ x: r.left, y: r.top, right: r.right, bottom: r.bottom });
+  const textOf = (el) => {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    return range;
+  };
+  const shows = (el) => el.getClientRects().length > 0 && el.textContent !== '';
+  const size = (el) => parseFloat(getComputedStyle(el).fontSize);
+  const boxes = [];
+  for (const el of hud.querySelectorAll('.hud-side > div, #hud-center')) {
+    if (!shows(el)) continue;
+    boxes.push({ text: el.textContent, group: (el.closest('.hud-side') || el).id, size: size(el),
+      ...rect(textOf(el).getBoundingClientRect()) });
+  }
+  for (const el of [document.getElementById('read-again'), document.getElementById('stop')]) {
+    if (shows(el)) boxes.push({ text: el.textContent, group: el.id, button: true, size: size(el), ...rect(el.getBoundingClientRect()) });
+  }
+  for (const el of document.querySelectorAll('#blocks .block')) {
+    if (!['message', 'hint', 'score'].includes(el.dataset.role)) continue;
+    const range = textOf(el);
+    const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size;
+    boxes.push({ text: el.textContent, group: el.dataset.role, lines, size: size(el), ...rect(range.getBoundingClientRect()) });
+  }
+  return { bar: rect(hud.getBoundingClientRect()), boxes };
+}
+
+// Every box inside the bar and clear of every other (a side's lines follow
+// each other), its text 16 px or more, a button 44 x 44 or more; the message
+// and the hint show the lines the game broke them into, broken at their spaces.
+async function checkBar(page, where, expected) {
+  const m = await page.evaluate(barBoxes);
+  const state = await lastState(page);
+  const groups = m.boxes.map((b) => b.group);
+  for (const group of expected) expect(groups, `${where}: the bar shows its ${group}`).toContain(group);
+  for (const [i, b] of m.boxes.entries()) {
+    const name = `${where}: "${b.text}"`;
+    expect(b.x >= m.bar.x && b.right <= m.bar.right && b.y >= m.bar.y && b.bottom <= m.bar.bottom,
+      `${name} inside the bar ${JSON.stringify({ box: b, bar: m.bar })}`).toBe(true);
+    expect(b.size, `${name} large enough`).toBeGreaterThanOrEqual(16);
+    if (b.button) expect(b.right - b.x >= 44 && b.bottom - b.y >= 44, `${name} a touch's size`).toBe(true);
+    for (const c of m.boxes.slice(i + 1).filter((o) => o.group !== b.group)) {
+      const apart = b.right <= c.x || c.right <= b.x || b.bottom <= c.y || c.bottom <= b.y;
+      expect(apart, `${name} clear of "${c.text}" ${JSON.stringify([b, c])}`).toBe(true);
+    }
+  }
+  const said = { message: state.toastText, hint: '화면을 누르면 다음으로 넘어갑니다.' };
+  for (const b of m.boxes.filter((box) => said[box.group] !== undefined)) {
+    expect(b.lines, `${where}: "${b.text}" in the game's lines`).toBe(b.text.split('\n').length);
+    expect(b.text.replace(/\n/g, ' '), `${where}: "${b.text}" broken between words`).toBe(said[b.group]);
+  }
+}
+
+// Presses the right option of a question of the first levels (which of two
+// goods is cheaper, as its first two lines say), or another; the feedback shows.
+async function answerFirstLevel(page, right) {
+  const s = await lastState(page);
+  const lines = blocksOf(s, 'question')[0].text.split('\n');
+  const price = (line) => Number(line.match(/([\d,]+)원/)[1].replace(/,/g, ''));
+  const cheaper = price(lines[0]) < price(lines[1]) ? lines[0] : lines[1];
+  const options = blocksOf(s, 'option');
+  const good = options.find((o) => cheaper.startsWith(`${o.text} `));
+  const chosen = right ? good : options.find((o) => o !== good);
+  await blockLocator(page, 'option', chosen.option).click({ force: true });
+  await expect.poll(async () => (await lastState(page)).toastText).toMatch(right ? /^맞았습니다/ : /^아쉽습니다/);
+  await frames(page, 3);
+}
+
+// At each size, without reading aloud and with it (and a named player's
+// third line at the left): the question's bar, then after a right answer and
+// after a wrong one, nothing over another and nothing out of the bar.
+for (const size of SIZES) {
+  for (const reading of [false, true]) {
+    test(`${size.name}: the top bar's texts and buttons stay apart inside it, reading aloud ${reading ? 'on' : 'off'}`, async ({ browser }) => {
+      const context = await browser.newContext({
+        viewport: { width: size.width, height: size.height }, hasTouch: size.touch, isMobile: size.touch,
+      });
+      const page = await context.newPage();
+      if (reading) await standInSpeech(page);
+      await openGame(page);
+      await screenIs(page, size);
+      if (reading) {
+        await addPlayer(page, '김영희');
+        await settle(page);
+        await page.locator('#reading').click();
+        await expect(page.locator('#reading')).toHaveAttribute('aria-checked', 'true');
+      }
+      await startGame(page);
+      const where = `${size.name}, reading ${reading ? 'on' : 'off'}`;
+      await checkBar(page, `${where}, question`, reading ? ['hud-left', 'read-again', 'hud-right', 'stop'] : ['hud-left', 'hud-center', 'hud-right', 'stop']);
+      await answerFirstLevel(page, true);
+      await checkBar(page, `${where}, right answer`, ['message', 'stop']);
+      await goOn(page);
+      await answerFirstLevel(page, false);
+      await checkBar(page, `${where}, wrong answer`, ['message', 'hint', 'stop']);
+      await context.close();
+    });
+  }
 }
 
 // On a phone, by touch alone: the top bar's stop button asks whether to stop,

@@ -640,12 +640,14 @@ class RecordingHooks final : public RendererHooks {
     for (const std::string& r : right.value_or(std::vector<std::string>{})) call += " R:" + r;
     calls_.push_back(call);
   }
-  void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right,
-                     const std::vector<PlacedText>& texts) override {
-    std::string call = "feedback " + feedback.message + " R:" + right.at(0);
+  void draw_feedback(const Feedback& feedback, const std::vector<PlacedText>& texts,
+                     const std::optional<PlacedText>& score) override {
+    std::string call = "feedback " + feedback.message;
     for (const PlacedText& t : texts) call += " | " + placed(t);
+    if (score) call += " | score " + placed(*score) + (score->align_right ? " right" : "");
     calls_.push_back(call);
   }
+  void draw_read_again() override { calls_.push_back("read_again"); }
   void draw_stop_button(const PlacedText& button) override {
     calls_.push_back("stop_button " + placed(button));
   }
@@ -695,6 +697,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   // of lines, centred in the bar's inner 88. The stop button's label goes
   // with each top bar.
   ui->draw_feedback({"맞았습니다.", colors::SUCCESS, "계속"}, {"점수 1"});
+  ui->draw_read_again();
   ui->draw_level_complete(4, {"x", "y"});
   ui->draw_stop_question();
   ui->draw_game_complete({"total"});
@@ -718,10 +721,11 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   EXPECT_THAT(
       calls,
       ElementsAre("menu ", stop, "top_bar L:a L:b C:c R:d", stop, "top_bar C:none R:none", stop,
-                  "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
+                  "feedback 맞았습니다. | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
                   "line 49 rgb " +
-                      success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray,
-                  "level_complete 4 2", "stop_question", "game_complete total", "license 3",
+                      success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray +
+                      " | score 점수 1 at 1204,47,68,34 size 34 weight 800 line 34 rgb " + black + " right",
+                  "read_again", "level_complete 4 2", "stop_question", "game_complete total", "license 3",
                   "progress 지난 기록", "question 188,150,1064,132 라면 값은? 45 800", "menu 김영희 님",
                   "progress 김영희 님의 지난 기록 move",
                   "buttons 누가 하시나요? [김영희] [이순자] [새 사람 추가] [처음 화면으로] focus 1",

@@ -254,6 +254,7 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                                       {"paddingY", 0},
                                       {"lineHeight", 1.24}},
                                      "stop"};
+  expected.barHeight = 96;
   EXPECT_EQ(run.payload(), expected);
 
   ASSERT_FALSE(run.page.states.empty());
@@ -274,7 +275,7 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                 R"("y": 24, "w": 116, "h": 80, "text": "\uadf8\ub9cc\ud558\uae30", "fontSize": 34, )"),
       std::string::npos)
       << text;
-  EXPECT_TRUE(text.ends_with(R"("lineHeight": 1.24, "role": "stop"}})")) << text;
+  EXPECT_TRUE(text.ends_with(R"("lineHeight": 1.24, "role": "stop"}, "barHeight": 96})")) << text;
 }
 
 // A block's text, style and role as the page receives them, its place apart.
@@ -308,9 +309,10 @@ bool inside(const Rect& inner, const Rect& outer) {
 
 // After an answer the page gets, behind the question and the options, the
 // message (and, after a wrong answer, the hint) in the top bar left of the
-// score, which stays, then the words of the marks on the options they mark;
-// the progress lines and the centre line give way. Each change reaches the
-// page once.
+// score, which stays where the bar's right lines stood, all three placed by
+// the game, then the words of the marks on the options they mark; the
+// progress lines and the centre line give way. Each change reaches the page
+// once.
 TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
   const std::string success = "#378155";
   const std::string error = "#d14545";
@@ -332,35 +334,42 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     const Payload p = run.payload();
     EXPECT_TRUE(p.leftLines.empty());
     EXPECT_EQ(p.centerLine, "");
-    EXPECT_EQ(p.rightLines, (std::vector<std::string>{"이번 단계", right ? "맞힌 문제 1" : "맞힌 문제 0"}));
+    EXPECT_TRUE(p.rightLines.empty()) << "the score is placed with the message";
     const std::vector<ContentBlock> kept(p.contentBlocks.begin(), p.contentBlocks.begin() + 5);
     EXPECT_EQ(kept, before.contentBlocks) << "the question and the options stay as they were";
     std::vector<BlockText> added;
     for (size_t i = 5; i < p.contentBlocks.size(); ++i) added.push_back(text_of(p.contentBlocks[i]));
     const std::vector<Rect> options = run.peer().option_rects();
     const Rect bar{20, 16, 1400, 96};
+    const BlockText score{right ? "이번 단계\n맞힌 문제 1" : "이번 단계\n맞힌 문제 0", 34, "#30323e",
+                          "score"};
     if (right) {
       EXPECT_EQ(p.toastText, "맞았습니다. 잘하셨습니다!");
       EXPECT_EQ(added, (std::vector<BlockText>{{"맞았습니다. 잘하셨습니다!", 49, success, "message"},
+                                               score,
                                                {"정답", 49, success, "mark", 2}}));
     } else {
       EXPECT_EQ(p.toastText, "아쉽습니다. 정답은 ‘1,000원’입니다.");
-      ASSERT_EQ(added.size(), 4u);
+      ASSERT_EQ(added.size(), 5u);
       EXPECT_EQ(added[0].text, p.toastText);
       EXPECT_EQ(added[0].color, error);
       EXPECT_EQ(added[0].role, "message");
       EXPECT_EQ(added[1], (BlockText{"화면을 누르면 다음으로 넘어갑니다.", 34, "#6a6e80", "hint"}));
-      EXPECT_EQ(added[2], (BlockText{"정답", 49, success, "mark", 2}));
-      EXPECT_EQ(added[3], (BlockText{"고른 답", 49, error, "mark", 3}));
-      EXPECT_TRUE(inside(rect_of(p.contentBlocks[8]), options[3])) << "the wrong choice's mark";
+      EXPECT_EQ(added[2], score);
+      EXPECT_EQ(added[3], (BlockText{"정답", 49, success, "mark", 2}));
+      EXPECT_EQ(added[4], (BlockText{"고른 답", 49, error, "mark", 3}));
+      EXPECT_TRUE(inside(rect_of(p.contentBlocks[9]), options[3])) << "the wrong choice's mark";
     }
     const size_t messages = right ? 1 : 2;
+    // The score's widest line, 7 code points of 17 pixels, ends 24 pixels left of the stop button.
+    const ContentBlock& placed_score = p.contentBlocks[5 + messages];
+    EXPECT_EQ(rect_of(placed_score), (Rect{1296 - 24 - 7 * 17, 16 + (96 - 2 * 42) / 2, 7 * 17, 2 * 42}));
+    EXPECT_EQ(placed_score.style.back(), (StyleField{"textAlign", std::string("right")}));
     for (size_t i = 5; i < 5 + messages; ++i) {
       EXPECT_TRUE(inside(rect_of(p.contentBlocks[i]), bar)) << p.contentBlocks[i].text;
-      // The score's widest line, 7 code points of 17 pixels, ends at 1400; 24 pixels stay clear.
-      EXPECT_LE(p.contentBlocks[i].x + p.contentBlocks[i].w, 1400 - 7 * 17 - 24) << "clear of the score";
+      EXPECT_LE(p.contentBlocks[i].x + p.contentBlocks[i].w, placed_score.x - 24) << "clear of the score";
     }
-    EXPECT_TRUE(inside(rect_of(p.contentBlocks[5 + messages]), options[2])) << "the right option's mark";
+    EXPECT_TRUE(inside(rect_of(p.contentBlocks[6 + messages]), options[2])) << "the right option's mark";
     run.frames(right ? 50 : 600);  // the feedback stays (a wrong answer's until a press): nothing new
     EXPECT_EQ(run.game->current_state(), State::kFeedback);
     EXPECT_EQ(run.page.states.size(), sent + 1);
