@@ -49,7 +49,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 103> TRANSLATIONS{{
+inline constexpr std::array<Translation, 104> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
@@ -100,6 +100,8 @@ inline constexpr std::array<Translation, 103> TRANSLATIONS{{
     // Leaving a game: the top bar's button, the question it asks and its other answer.
     {"stop_game", "그만하기"},
     {"stop_question", "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다."},
+    // Under the stop question: a game stopped is not taken up again.
+    {"stop_restart", "그만하면 다음에는 1단계부터 다시 시작합니다."},
     {"keep_playing", "계속하기"},
     {"dialog_progress_body", "인쇄하기 버튼으로 종이에 인쇄하거나 PDF로 저장할 수 있습니다."},
     // The page's own menu and controls.

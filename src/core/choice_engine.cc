@@ -355,6 +355,13 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
       _go_next_level();
       break;
     case ScreenButton::kMenu:
+      // Leaving after a level result ends the game as 그만하기 does: it asks first.
+      if (state == GameState::kLevelComplete && !stop_asked) {
+        ask_stop();
+      } else {
+        _go_menu();
+      }
+      break;
     case ScreenButton::kStopGame:
       _go_menu();
       break;
@@ -773,8 +780,12 @@ bool ChoiceGame::apply(const PageAction& action) {
       _go_next_level();
       return true;
     case Kind::kMenu:
-      if (state != GameState::kLevelComplete && state != GameState::kGameComplete &&
-          state != GameState::kLicense && state != GameState::kProgress) {
+      if (state == GameState::kLevelComplete) {
+        ask_stop();  // the game goes on at the next level unless the player stops it
+        return true;
+      }
+      if (state != GameState::kGameComplete && state != GameState::kLicense &&
+          state != GameState::kProgress) {
         return false;
       }
       _go_menu(Leftovers::kClear);

@@ -103,7 +103,7 @@ class ChoiceGame {
   // which of the page's commands:
   //   start, guide, progress  MENU
   //   next                    LEVEL_COMPLETE
-  //   menu                    LEVEL_COMPLETE, GAME_COMPLETE, LICENSE, PROGRESS
+  //   menu                    GAME_COMPLETE, LICENSE, PROGRESS; LEVEL_COMPLETE asks the stop question
   //   stop                    PLAYING, FEEDBACK (asks the stop question)
   //   resume, end             while the stop question shows
   //   answer <option>         PLAYING (answers it), FEEDBACK (goes on), after the rest

@@ -664,15 +664,16 @@ void UIRenderer::draw_question_panel(const QuestionPanel& question, int focus) {
 }
 
 std::vector<PlacedButton> UIRenderer::stop_question_buttons() {
-  return question_panel({lang.get_text("stop_question")}, ScreenButton::kKeepPlaying, ScreenButton::kStopGame)
+  return question_panel({lang.get_text("stop_question"), lang.get_text("stop_restart")},
+                        ScreenButton::kKeepPlaying, ScreenButton::kStopGame)
       .buttons;
 }
 
 void UIRenderer::draw_stop_question(int focus) {
   if (hooks_) return hooks_->draw_stop_question();
-  draw_question_panel(
-      question_panel({lang.get_text("stop_question")}, ScreenButton::kKeepPlaying, ScreenButton::kStopGame),
-      focus);
+  draw_question_panel(question_panel({lang.get_text("stop_question"), lang.get_text("stop_restart")},
+                                     ScreenButton::kKeepPlaying, ScreenButton::kStopGame),
+                      focus);
 }
 
 int UIRenderer::first_result_line_y(const ResultLayout& layout) {

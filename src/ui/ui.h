@@ -234,8 +234,9 @@ class UIRenderer {
   // "다음 단계" and "처음 화면으로", side by side.
   std::vector<PlacedButton> level_result_buttons();
   void draw_game_complete(const std::vector<std::string>& summary_lines);
-  // "게임을 그만할까요? ..." on a panel over a pale layer, with
-  // stop_question_buttons() and a ring around the one at `focus`.
+  // "게임을 그만할까요? ..." and that the next game starts at level 1, on a
+  // panel over a pale layer, with stop_question_buttons() and a ring around
+  // the one at `focus`.
   void draw_stop_question(int focus = 0);
   // "계속하기" and "그만하기", side by side.
   std::vector<PlacedButton> stop_question_buttons();

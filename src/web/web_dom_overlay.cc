@@ -261,14 +261,17 @@ ModalRecord _capture_license(const LanguageManager& lang) {
 
 ModalRecord _capture_stop_question(const LanguageManager& lang) {
   const std::string question = lang.get_text("stop_question");
+  const std::string restart = lang.get_text("stop_restart");
   const std::string keep = lang.get_text("keep_playing");
   const std::string stop = lang.get_text("stop_game");
   return {.modalTitle = question,
+          .modalBody = restart,
           .primaryAction = "resume",
           .primaryLabel = keep,
           .secondaryAction = "end",
           .secondaryLabel = stop,
           .modalTitleText = question,
+          .modalBodyText = restart,
           .primaryLabelText = keep,
           .secondaryLabelText = stop};
 }

@@ -429,11 +429,21 @@ test('a bundle question turned between upright and on its side stays large, whol
     expect(now.leftLines).toEqual(before.leftLines);
   }
 
-  // Still playable: a tap on the second answer answers it.
+  // Still playable: a tap on "알 수 없다", never the right answer, answers it.
   await settle(page);
-  const second = (await page.evaluate(measure)).blocks.find((b) => b.role === 'option' && b.option === '1');
-  await page.touchscreen.tap(second.x + second.w / 2, second.y + second.h / 2);
+  const unknown = (await page.evaluate(measure)).blocks.find((b) => b.role === 'option' && b.text === '알 수 없다');
+  await page.touchscreen.tap(unknown.x + unknown.w / 2, unknown.y + unknown.h / 2);
   await expect.poll(() => inFeedback(page)).toBe(true);
   expect((await lastState(page)).contentBlocks.some((b) => b.role === 'mark')).toBe(true);
+
+  // Its message names a bundle's label, the longest kind of answer: at every
+  // size it stays in the bar in whole words, clear of the hint, the score and
+  // the stop button.
+  expect((await lastState(page)).toastText).toMatch(/^아쉽습니다\. 정답은 ‘.*사기 \(.*\)’입니다\.$/);
+  for (const size of [...others, phone]) {
+    await page.setViewportSize({ width: size.width, height: size.height });
+    await screenIs(page, size);
+    await checkBar(page, `${size.name}, a bundle's wrong answer`, ['message', 'hint', 'stop']);
+  }
   await context.close();
 });

@@ -404,7 +404,8 @@ TEST_F(UIRendererTest, ResultScreens) {
 }
 
 // The question before a game stops: over a pale layer, a panel with the
-// question's lines, "계속하기" (ringed) and "그만하기" under them, all inside it.
+// question's lines and that the next game starts at level 1, "계속하기"
+// (ringed) and "그만하기" under them, all inside it.
 TEST_F(UIRendererTest, StopQuestionPanelWithItsTwoButtons) {
   for (const auto& [w, h] : {std::pair{1440, 900}, std::pair{1100, 740}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -430,7 +431,9 @@ TEST_F(UIRendererTest, StopQuestionPanelWithItsTwoButtons) {
       EXPECT_TRUE(inside(texts[i].rect(), panel)) << texts[i];
       text_bottom = texts[i].rect().bottom();
     }
-    EXPECT_EQ(question, "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.");
+    EXPECT_EQ(
+        question,
+        "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다. 그만하면 다음에는 1단계부터 다시 시작합니다.");
     EXPECT_EQ(texts[lines].text, "계속하기");
     EXPECT_EQ(texts[lines + 1].text, "그만하기");
     for (const PlacedButton& b : buttons) {

@@ -479,6 +479,8 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
   run.act("start");
   run.play_level(1);
   run.act("menu");
+  run.settle();
+  run.act("end");
   run.act("start");
   run.answer(true);
   run.wait_feedback();
@@ -662,7 +664,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
         {"key Enter", State::kPlaying}}},
       {State::kLevelComplete,
        {{"next", State::kPlaying},
-        {"menu", State::kMenu},
+        {"menu", State::kLevelComplete},  // asks the stop question first
         {"key Enter", State::kPlaying},
         {"key Escape", State::kLevelComplete}}},
       {State::kGameComplete,
@@ -798,7 +800,9 @@ TEST(OverlayActions, StartBeginsANewGameFromNothingOfTheLastOne) {
   EXPECT_EQ(run.page.focus_calls, 4);
 }
 
-TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResult) {
+// "처음 화면으로" on the level result asks the stop question first, which says
+// that the next game starts at level 1; only its "그만하기" ends the session.
+TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResultAfterTheQuestion) {
   struct Case {
     State from;
     std::vector<std::string> rows;
@@ -812,6 +816,16 @@ TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResult) {
     BrowserGame run;
     run.reach(c.from);
     run.act("menu");
+    if (c.from == State::kLevelComplete) {
+      const Payload asked = run.payload();
+      EXPECT_EQ(run.game->current_state(), State::kLevelComplete);
+      EXPECT_TRUE(run.game->session_running());
+      EXPECT_EQ(asked.modalTitleText, "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.");
+      EXPECT_EQ(asked.modalBodyText, "그만하면 다음에는 1단계부터 다시 시작합니다.");
+      EXPECT_EQ(asked.secondaryAction, "end");
+      run.settle();
+      run.act("end");
+    }
     EXPECT_EQ(run.game->current_state(), State::kMenu);
     EXPECT_FALSE(run.game->session_running());
     EXPECT_TRUE(run.peer().summary_lines().empty());
