@@ -82,6 +82,11 @@
   // are laid out for the screen (progress.js).
   function keepReachable(el) {
     window.BoralmiProgress.fit(el);
+    // The guide's text, and the players where there are many, scroll in their
+    // place the same way; the line under them says when they go on below.
+    window.BoralmiProgress.showMore(ui.guideText);
+    const players = ui.choices.querySelector('.players');
+    if (players) window.BoralmiProgress.showMore(players);
     if (!el.hidden && el.scrollHeight > el.clientHeight + 1) {
       el.tabIndex = 0;
       el.setAttribute('role', 'region');
@@ -375,6 +380,8 @@
     const key = JSON.stringify([lines, keyLines]);
     if (key === guideShown) return;
     guideShown = key;
+    window.BoralmiProgress.watchMore(ui.guideText);
+    ui.guideText.scrollTop = 0;
     ui.guideText.replaceChildren(...lines.flatMap((line, i) => {
       if (line === '') return [];
       const opensSection = i === 0 || lines[i - 1] === '';
@@ -419,15 +426,22 @@
 
   // The players' screens: a button a player and one for each thing to do,
   // each sending the action the game gave it. The first is the main one,
-  // unless it is a player's (no player comes before another).
+  // unless it is a player's (no player comes before another). Who plays now
+  // is marked on their button. Many players scroll in their place, the
+  // buttons under them staying in view, with a line that says when they go
+  // on below.
   let choicesShown = '';
   function renderChoices(choices) {
     ui.choices.hidden = choices.length === 0;
-    const key = JSON.stringify(choices);
+    const key = JSON.stringify([choices, pageText('player_now')]);
     if (key === choicesShown) return;
     choicesShown = key;
     const players = document.createElement('div');
     players.className = 'players';
+    const more = document.createElement('p');
+    more.className = 'more';
+    more.setAttribute('aria-hidden', 'true');
+    more.textContent = pageText('progress_more');
     const actions = document.createElement('div');
     actions.className = 'actions';
     choices.forEach((choice, i) => {
@@ -435,13 +449,29 @@
       button.type = 'button';
       const player = choice.action.startsWith('press player ');
       button.className = i === 0 && !player ? 'primary' : 'secondary';
-      if (player) button.classList.add('player');
       button.dataset.action = choice.action;
-      button.textContent = choice.text;
+      if (player) {
+        button.classList.add('player');
+        const name = document.createElement('span');
+        name.className = 'name';
+        name.textContent = choice.text;
+        button.append(name);
+        if (choice.current) {
+          const now = document.createElement('span');
+          now.className = 'now';
+          now.textContent = pageText('player_now');
+          button.append(now);
+          button.setAttribute('aria-current', 'true');
+        }
+      } else {
+        button.textContent = choice.text;
+      }
       button.addEventListener('click', whenSettled(() => pressChoice(choice.action)));
       (player ? players : actions).append(button);
     });
-    ui.choices.replaceChildren(...[players, actions].filter((group) => group.childElementCount > 0));
+    const parts = players.childElementCount > 0 ? [players, more, actions] : [actions];
+    ui.choices.replaceChildren(...parts.filter((part) => part.childElementCount > 0 || part === more));
+    if (players.childElementCount > 0) window.BoralmiProgress.watchMore(players);
   }
 
   // A player's form: its fields get their words and what they hold when it
@@ -628,6 +658,44 @@
     g.scrollTop = to;
     return true;
   }
+
+  // The arrow keys move the focus among the buttons of the menu or of a
+  // dialog as the game's ring moves among its own: left and right within the
+  // row, up and down to the nearest row, to the button nearest across it;
+  // nothing past the last. Only from a button: a field keeps its arrows.
+  const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  function moveAmongButtons(code) {
+    const layer = !ui.modal.hidden ? ui.modal : !ui.menu.hidden ? ui.menu : null;
+    const from = document.activeElement;
+    if (!layer || !from || from.localName !== 'button' || !layer.contains(from)) return null;
+    const [dx, dy] = ARROWS[code];
+    const at = from.getBoundingClientRect();
+    const centre = (r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2 });
+    const c = centre(at);
+    let best = null;
+    for (const el of layer.querySelectorAll('button')) {
+      if (el === from || el.disabled || el.getClientRects().length === 0) continue;
+      const r = el.getBoundingClientRect();
+      const o = centre(r);
+      const along = dx !== 0 ? (o.x - c.x) * dx : (o.y - c.y) * dy;
+      if (along < 1 || (dx !== 0 && (o.y < at.top || o.y > at.bottom))) continue;
+      const across = dx !== 0 ? Math.abs(o.y - c.y) : Math.abs(o.x - c.x);
+      if (!best || along < best.along - 1 || (Math.abs(along - best.along) <= 1 && across < best.across)) {
+        best = { el, along, across };
+      }
+    }
+    return best ? best.el : from;
+  }
+  window.addEventListener('keydown', (e) => {
+    if (!(e.code in ARROWS) || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    if (!ui.modal.hidden && !ui.guideText.hidden && (e.code === 'ArrowUp' || e.code === 'ArrowDown')) return;
+    const to = moveAmongButtons(e.code);
+    if (!to) return;
+    e.preventDefault();
+    if (e.repeat) return;  // a held key acts once
+    focusOn(to);
+    to.scrollIntoView({ block: 'nearest' });  // a player's button in a list that scrolls
+  });
 
   window.addEventListener('keydown', (e) => {
     if (ui.modal.hidden || e.altKey || e.ctrlKey || e.metaKey) return;

@@ -49,7 +49,7 @@ struct Translation {
 // results and the guide as dialogs with texts of their own (the keys dialog_*
 // and kicker_*; the titles there end without a full stop), and its menu and
 // controls with the keys page_* and a few of the screens' texts.
-inline constexpr std::array<Translation, 104> TRANSLATIONS{{
+inline constexpr std::array<Translation, 106> TRANSLATIONS{{
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
     // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
@@ -142,6 +142,10 @@ inline constexpr std::array<Translation, 104> TRANSLATIONS{{
     {"other_player", "다른 사람"},
     {"players_title", "누가 하시나요?"},
     {"no_name_player", "이름 없이 하기"},
+    // On the list, under the name of who plays now.
+    {"player_now", "지금 하는 분"},
+    // Under the list's title once a new player is on it: who plays is chosen there.
+    {"player_added", "{} 님을 목록에 넣었습니다. 하실 분의 이름을 누르세요."},
     {"no_name_record", "이름 없는 기록"},
     {"add_player", "새 사람 추가"},
     {"new_player_save", "추가하기"},

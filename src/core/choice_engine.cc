@@ -697,8 +697,18 @@ void ChoiceGame::save_player_form() {
     if (change.ok()) change = roster.set_code(player_form.id, player_form.code);
   }
   if (change.ok()) {
-    if (player_form.id.empty()) choose_player(change.id);
-    _go_menu();
+    if (!player_form.id.empty()) {
+      _go_menu();
+      return;
+    }
+    // A new player is listed, not chosen: who plays is chosen on the list,
+    // where the ring waits on the new name.
+    const Player* added = roster.find(change.id);
+    const std::string name = added != nullptr ? added->name : player_form.name;
+    open_players();
+    players_notice = language_manager.format_text("player_added", name);
+    const auto at = std::find(players_shown.begin(), players_shown.end(), change.id);
+    if (at != players_shown.end()) button_focus_index = static_cast<int>(at - players_shown.begin());
     return;
   }
   player_form.message = language_manager.get_text(entry_message_key(change.problem));
@@ -1025,10 +1035,16 @@ void ChoiceGame::draw() {
     case GameState::kProgress:
       ui_renderer.draw_progress(progress_view);
       break;
-    case GameState::kPlayers:
+    case GameState::kPlayers: {
+      // Who plays now is marked on the list they may change; the list of whom
+      // a game goes to leaves them out.
+      const auto now = std::find(players_shown.begin(), players_shown.end(), player_id);
+      const int current =
+          moving_game || now == players_shown.end() ? -1 : static_cast<int>(now - players_shown.begin());
       ui_renderer.draw_players(language_manager.get_text(moving_game ? "move_title" : "players_title"),
-                               players_notice, player_labels(), players_foot(), button_focus_index);
+                               players_notice, player_labels(), players_foot(), button_focus_index, current);
       break;
+    }
     case GameState::kNewPlayer:
       ui_renderer.draw_player_form(player_form);
       break;

@@ -211,12 +211,26 @@ void UIRenderer::draw_option(int index, const Rect& rect, std::string_view text,
 
 // --- buttons ----------------------------------------------------------------------
 
-void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focus) {
+void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focus, int marked,
+                              std::string_view mark_word) {
   for (size_t i = 0; i < buttons.size(); ++i) {
     const PlacedButton& b = buttons[i];
     const Font& font = b.button == ScreenButton::kStart ? *font_large : *font_medium;
     const std::string label = button_label(b);
-    if (i == 0) {
+    if (static_cast<int>(i) == marked) {
+      // The word in the small font at the right end, the check before it,
+      // the label in the middle of the room left of them.
+      const int word_width = font_small->measure(mark_word);
+      const int side = font_small->line_size() * 3 / 4;
+      const Rect sign{b.rect.right() - kMarkInset - word_width - kMarkGap - side, b.rect.centery() - side / 2,
+                      side, side};
+      draw_panel(screen, b.rect, colors::WHITE, colors::SUCCESS, 18, 4);
+      draw_mark(screen, MarkShape::kCheck, sign, colors::SUCCESS);
+      draw_centered(screen, *font_small, mark_word, colors::SUCCESS,
+                    b.rect.right() - kMarkInset - word_width / 2, b.rect.centery());
+      const Rect label_area{b.rect.x, b.rect.y, sign.x - kLabelGap - b.rect.x, b.rect.height};
+      draw_centered(screen, font, label, colors::BLACK, label_area.centerx(), b.rect.centery());
+    } else if (i == 0) {
       draw_button(screen, b.rect, label, font, colors::SUCCESS, colors::SUCCESS, colors::WHITE);
     } else {
       draw_button(screen, b.rect, label, font, colors::WHITE, colors::DARK_GRAY, colors::BLACK);
@@ -353,18 +367,24 @@ std::vector<LabelledButton> labelled(const UIRenderer& renderer, const std::vect
 
 void UIRenderer::draw_players(std::string_view title, std::string_view notice,
                               const std::vector<std::string>& names, const std::vector<ScreenButton>& foot,
-                              int focus) {
+                              int focus, int current) {
+  const std::vector<PlacedButton> buttons = player_buttons(names, foot);
+  int marked = -1;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i].button == ScreenButton::kPlayer && buttons[i].index == current)
+      marked = static_cast<int>(i);
+  }
   if (hooks_) {
-    const std::vector<PlacedButton> buttons = player_buttons(names, foot);
     return hooks_->draw_button_screen(
         {.title = std::string(title),
          .lines = notice.empty() ? std::vector<std::string>{} : std::vector{std::string(notice)},
          .buttons = labelled(*this, buttons),
-         .focus = focus});
+         .focus = focus,
+         .current = marked});
   }
   draw_centered(screen, *font_large, title, colors::BLACK, width_ / 2, 90);
   if (!notice.empty()) draw_centered(screen, *font_small, notice, colors::DARK_GRAY, width_ / 2, 150);
-  draw_buttons(player_buttons(names, foot), focus);
+  draw_buttons(buttons, focus, marked, lang.get_text("player_now"));
 }
 
 Rect UIRenderer::player_field(int field) const {

@@ -106,6 +106,7 @@ struct ButtonScreen {
   std::optional<PlayerForm> form{};
   std::vector<LabelledButton> buttons{};
   int focus = -1;
+  int current = -1;  // the button of who plays now, marked "지금 하는 분"; -1 for none
 };
 
 // The mark an option carries once its trial is answered: the right option
@@ -187,10 +188,12 @@ class UIRenderer {
 
   // The players screen: `title`, `notice` under it (where not empty), a button
   // a player labelled `names`, in up to three columns, and `foot` at the foot.
+  // The button of `current` (an index into `names`, -1 for none), who plays
+  // now, carries a check and "지금 하는 분".
   std::vector<PlacedButton> player_buttons(const std::vector<std::string>& names,
                                            const std::vector<ScreenButton>& foot);
   void draw_players(std::string_view title, std::string_view notice, const std::vector<std::string>& names,
-                    const std::vector<ScreenButton>& foot, int focus);
+                    const std::vector<ScreenButton>& foot, int focus, int current = -1);
   // A player's form, new ("새 사람 추가") or changed ("이름 고치기"): the name's
   // field and the study code's, the message, and player_form_buttons(); the
   // field typed into is ringed.
@@ -271,8 +274,10 @@ class UIRenderer {
   int first_result_line_y(const ResultLayout& layout);
   void draw_result(const ResultLayout& layout, std::string_view title,
                    const std::vector<std::string>& summary_lines);
-  // `buttons` with their texts, the one at `focus` ringed; the first is the main one.
-  void draw_buttons(const std::vector<PlacedButton>& buttons, int focus);
+  // `buttons` with their texts, the one at `focus` ringed; the first is the main
+  // one. The one at `marked` carries a check and `mark_word` at its right end.
+  void draw_buttons(const std::vector<PlacedButton>& buttons, int focus, int marked = -1,
+                    std::string_view mark_word = {});
   // A question asked on a panel: the panel, the texts' lines in it, and its
   // two answers' buttons under them (the stop question's, the move's).
   struct QuestionPanel {

@@ -299,8 +299,10 @@ ModalRecord _capture_button_screen(const LanguageManager& lang, const ButtonScre
                     .modalLines = screen.lines,
                     .modalTitleText = screen.title,
                     .choiceFocus = screen.focus};
-  for (const LabelledButton& b : screen.buttons)
-    modal.choices.push_back({page_button_action(b.placed), b.label});
+  for (size_t i = 0; i < screen.buttons.size(); ++i) {
+    const LabelledButton& b = screen.buttons[i];
+    modal.choices.push_back({page_button_action(b.placed), b.label, static_cast<int>(i) == screen.current});
+  }
   if (screen.form) {
     modal.form = PageForm{.nameLabel = lang.get_text("player_name"),
                           .codeLabel = lang.get_text("study_code"),
@@ -437,7 +439,9 @@ std::string encode_payload(const Payload& p) {
   if (!p.modalChoices.empty()) {
     json.key("modalChoices").begin_array();
     for (const PageChoice& choice : p.modalChoices) {
-      json.begin_object().key("action").string(choice.action).key("text").string(choice.text).end_object();
+      json.begin_object().key("action").string(choice.action).key("text").string(choice.text);
+      if (choice.current) json.key("current").boolean(true);
+      json.end_object();
     }
     json.end_array();
     json.key("modalFocus").integer(p.modalFocus);

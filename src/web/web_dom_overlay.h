@@ -33,10 +33,12 @@ struct HudRecord {
   friend bool operator==(const HudRecord&, const HudRecord&) = default;
 };
 
-// A button of a dialog beyond its two: the action its press sends, and its label.
+// A button of a dialog beyond its two: the action its press sends, its label,
+// and whether it is who plays now (the page marks it "지금 하는 분").
 struct PageChoice {
   std::string action;
   std::string text;
+  bool current = false;
   friend bool operator==(const PageChoice&, const PageChoice&) = default;
 };
 
@@ -178,7 +180,7 @@ struct Payload {
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 19> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
@@ -198,6 +200,8 @@ inline constexpr std::array<std::string_view, 19> PAGE_TEXT_KEYS = {
     "switch_on",
     "switch_off",
     "other_player",
+    "player_now",
+    "progress_more",
 };
 
 // The page's own texts, PAGE_TEXT_KEYS with their texts, in that order.

@@ -72,7 +72,14 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
   await settle(page);
   await page.keyboard.press('Tab');
   await expect(page.locator('#modal-secondary')).toBeFocused();
-  await page.keyboard.press('Enter');  // "메인으로"
+  await page.keyboard.press('Enter');  // "처음 화면으로" asks first, 계속하기 ringed
+  await expect(page.locator('#modal-title')).toHaveText('게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.');
+  await expect(page.locator('#modal-body')).toHaveText('그만하면 다음에는 1단계부터 다시 시작합니다.');
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  await settle(page);
+  await page.keyboard.press('ArrowRight');
+  await expect(page.locator('#modal-secondary')).toBeFocused();
+  await page.keyboard.press('Enter');  // 그만하기
   await expect(page.locator('#menu')).toBeVisible();
   await expect(page.locator('#start')).toBeFocused();
   await settle(page);
@@ -195,6 +202,9 @@ test('axe-core finds nothing on the menu, a question, the feedback, each dialog 
       await finishLevelFrom(page);
     }],
     ['past games', async () => {
+      await settle(page);
+      await page.locator('#modal-secondary').click();  // 처음 화면으로: asks, then 그만하기
+      await expect(page.locator('#modal-secondary')).toHaveText('그만하기');
       await settle(page);
       await page.locator('#modal-secondary').click();
       await expect(page.locator('#menu')).toBeVisible();

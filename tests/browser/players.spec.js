@@ -81,7 +81,8 @@ test('two players take turns: each plays and sees only their own games, files ar
   expect(violations).toEqual([]);
   await page.keyboard.press('Escape');
   await expect(page.locator('#modal-title')).toHaveText('누가 하시나요?');
-  await expect(page.locator('#modal-choices button.player')).toHaveText(['이름 없이 하기']);  // who plays now
+  await expect(page.locator('#modal-choices button.player .name')).toHaveText(['이름 없이 하기']);
+  await expect(page.locator('#modal-choices button.player[aria-current="true"]')).toHaveText('이름 없이 하기지금 하는 분');
   await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
@@ -115,7 +116,8 @@ test('two players take turns: each plays and sees only their own games, files ar
   await page.waitForFunction(() => window.__states.length > 0 && window.__tavunSessionLog.persistent === true);
   await expect(page.locator('#menu-player')).toHaveText('김영희 님');
   await openPlayers(page);
-  await expect(page.locator('#modal-choices button.player')).toHaveText(['김영희', '이순자']);
+  await expect(page.locator('#modal-choices button.player .name')).toHaveText(['김영희', '이순자']);
+  await expect(page.locator('#modal-choices button.player[aria-current="true"] .name')).toHaveText('김영희');
   await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();

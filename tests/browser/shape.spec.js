@@ -216,8 +216,14 @@ for (const size of SIZES) {
     await expect(page.locator('#modal-kicker')).toHaveText('최종 결과');
     await checkScreen(page, size, 'final result');
 
+    // Its button sends "menu" to the game, still on its level result, which
+    // asks whether to stop; its question fits too.
     await settle(page);
     await press(page, size, page.locator('#modal-primary'));
+    await expect(page.locator('#modal-secondary')).toHaveText('그만하기');
+    await checkScreen(page, size, 'stop question over the level result');
+    await settle(page);
+    await press(page, size, page.locator('#modal-secondary'));
     await expect(page.locator('#menu')).toBeVisible();
     await settle(page);
 

@@ -616,6 +616,41 @@ TEST_F(UIRendererTest, MarkedOptionsShowSignWordAndColour) {
   }
 }
 
+// The players list marks who plays now: a check and "지금 하는 분" at the right
+// end of their button, the name clear of both, in one column as in three.
+TEST_F(UIRendererTest, PlayersListMarksWhoPlaysNow) {
+  struct Case {
+    const char* name;
+    int players;
+    int current;
+  } cases[] = {{"two players, one column", 2, 1}, {"nine players, three columns", 9, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.clear();
+    const auto ui = make(make_screen_config(1100, 740), 117);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.players; ++i) names.push_back("김영희" + std::to_string(i));
+    const std::vector<ScreenButton> foot{ScreenButton::kAddPlayer, ScreenButton::kMenu};
+    ui->draw_players("누가 하시나요?", "", names, foot, 0, c.current);
+    const std::vector<PlacedButton> buttons = ui->player_buttons(names, foot);
+    const Rect marked = buttons[static_cast<size_t>(c.current)].rect;
+    const std::optional<ImageOp> word = screen.find_text("지금 하는 분");
+    const std::optional<ImageOp> name = screen.find_text(names[static_cast<size_t>(c.current)]);
+    ASSERT_TRUE(word && name);
+    EXPECT_TRUE(inside(word->rect(), marked));
+    EXPECT_TRUE(inside(name->rect(), marked));
+    EXPECT_LE(name->rect().right(), word->x) << "the name clear of the word";
+    const std::vector<PolylineOp> strokes = screen.all<PolylineOp>();
+    ASSERT_EQ(strokes.size(), 1u) << "one check, on the marked button";
+    for (const Point& p : strokes.front().points) {
+      EXPECT_TRUE(marked.contains(p));
+      EXPECT_LT(name->rect().right(), p.x);
+    }
+    const std::vector<std::string> texts = screen.text_strings();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "지금 하는 분"), 1);
+  }
+}
+
 // Records the calls it receives, one text per call.
 class RecordingHooks final : public RendererHooks {
  public:
@@ -672,7 +707,8 @@ class RecordingHooks final : public RendererHooks {
     for (const std::string& line : screen.lines) call += " / " + line;
     if (screen.form) call += " form " + screen.form->name + "," + screen.form->code;
     for (const LabelledButton& b : screen.buttons) call += " [" + b.label + "]";
-    calls_.push_back(call + " focus " + std::to_string(screen.focus));
+    calls_.push_back(call + " focus " + std::to_string(screen.focus) +
+                     (screen.current >= 0 ? " current " + std::to_string(screen.current) : ""));
   }
 
  private:
@@ -713,7 +749,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->set_move_offered(true);
   ui->draw_progress(ProgressView{.title = "김영희 님의 지난 기록"});
   ui->draw_players("누가 하시나요?", "", {"김영희", "이순자"},
-                   {ScreenButton::kAddPlayer, ScreenButton::kMenu}, 1);
+                   {ScreenButton::kAddPlayer, ScreenButton::kMenu}, 1, 0);
   ui->draw_player_form(
       PlayerForm{.id = "p1", .name = "김영희", .code = "P017", .composing = "", .field = 0, .message = "m"});
   ui->draw_move_question({"옮길까요?", "겹쳐 남지 않습니다."}, 0);
@@ -731,7 +767,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
                   "read_again", "level_complete 4 2", "stop_question", "game_complete total", "license 3",
                   "progress 지난 기록", "question 188,150,1064,132 라면 값은? 45 800", "menu 김영희 님",
                   "progress 김영희 님의 지난 기록 move",
-                  "buttons 누가 하시나요? [김영희] [이순자] [새 사람 추가] [처음 화면으로] focus 1",
+                  "buttons 누가 하시나요? [김영희] [이순자] [새 사람 추가] [처음 화면으로] focus 1 current 0",
                   "buttons 이름 고치기 form 김영희,P017 [저장하기] [목록에서 빼기] [처음 화면으로] focus -1",
                   "buttons 옮길까요? / 겹쳐 남지 않습니다. [옮기기] [취소] focus 0"));
   EXPECT_THAT(screen.ops(), IsEmpty());

@@ -1009,8 +1009,22 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(g.payload().modalForm->code, "P017");
   EXPECT_FALSE(fs::exists(g.dir / "session_logs" / "players" / "players.json"));
 
+  // Added, 김영희 is on the list, the ring on her name; who played before
+  // still plays until she is chosen.
   g.act("fields 김영희\nP017");
   g.act("press save_player");
+  ASSERT_EQ(g.game->current_state(), State::kPlayers);
+  const Payload added = g.payload();
+  EXPECT_EQ(added.modalLines,
+            std::vector<std::string>{"김영희 님을 목록에 넣었습니다. 하실 분의 이름을 누르세요."});
+  EXPECT_EQ(added.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희"},
+                                                         {"press player 1", "이름 없이 하기", true},
+                                                         {"press add_player", "새 사람 추가"},
+                                                         {"press menu", "처음 화면으로"}}));
+  EXPECT_EQ(added.modalFocus, 0);
+  EXPECT_EQ(added.fileLabel, "");
+  g.settle();
+  g.act("press player 0");
   ASSERT_EQ(g.game->current_state(), State::kMenu);
   EXPECT_EQ(g.payload().menuPlayer, "김영희 님");
   EXPECT_EQ(g.payload().fileLabel, "P017");
@@ -1034,7 +1048,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   g.act("press other_player");
   Payload list = g.payload();
   EXPECT_EQ(list.modalTitleText, "누가 하시나요?");
-  EXPECT_EQ(list.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희"},
+  EXPECT_EQ(list.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희", true},
                                                         {"press add_player", "새 사람 추가"},
                                                         {"press edit_player", "이름 고치기"},
                                                         {"press menu", "처음 화면으로"}}));
@@ -1044,6 +1058,10 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   g.settle();
   g.act("fields 이순자\n");
   g.act("press save_player");
+  ASSERT_EQ(g.game->current_state(), State::kPlayers);
+  EXPECT_EQ(g.payload().fileLabel, "P017") << "김영희 plays until another is chosen";
+  g.settle();
+  g.act("press player 1");
   ASSERT_EQ(g.game->current_state(), State::kMenu);
   EXPECT_EQ(g.payload().fileLabel, "이순자");
   g.settle();
