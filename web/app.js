@@ -580,7 +580,19 @@
   let focusOption = -1;
 
   const optionButton = (i) => ui.blocks.querySelector(`button[data-option="${i}"]`);
-  const focusOn = (el) => el && el.focus({preventScroll: true});
+  // The page itself never scrolls; a button in a list that scrolls in its
+  // place (the players) is brought into that list's view.
+  function focusOn(el) {
+    if (!el) return;
+    el.focus({preventScroll: true});
+    const part = el.closest('.players');
+    if (!part) return;
+    const r = el.getBoundingClientRect();
+    const p = part.getBoundingClientRect();
+    const room = 12;  // the focus outline's
+    if (r.top - room < p.top) part.scrollTop -= p.top - r.top + room;
+    else if (r.bottom + room > p.bottom) part.scrollTop += r.bottom + room - p.bottom;
+  }
   const focusLost = () => !document.activeElement || document.activeElement === document.body;
 
   // Gives the keyboard focus to the screen that shows: the start button of the
@@ -694,7 +706,6 @@
     e.preventDefault();
     if (e.repeat) return;  // a held key acts once
     focusOn(to);
-    to.scrollIntoView({ block: 'nearest' });  // a player's button in a list that scrolls
   });
 
   window.addEventListener('keydown', (e) => {

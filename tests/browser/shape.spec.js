@@ -352,6 +352,44 @@ for (const size of SIZES) {
   }
 }
 
+// On a phone held upright the guide's text scrolls in its dialog: the line
+// under it says, with an arrow, that it goes on below, until its last line
+// (where the guide says what the game is not) is in view.
+test('phone upright: the guide says that it goes on below until its last line shows', async ({ browser }) => {
+  const phone = SIZES[0];
+  const { context, page } = await openAt(browser, phone);
+  await settle(page);
+  await page.locator('#guide').tap();
+  await expect(page.locator('#modal-guide')).toBeVisible();
+  await frames(page, 2);
+  const cue = page.locator('#guide-more');
+  const look = () => page.evaluate(() => {
+    const guide = document.getElementById('modal-guide');
+    const more = document.getElementById('guide-more');
+    const last = guide.lastElementChild.getBoundingClientRect();
+    const box = guide.getBoundingClientRect();
+    const arrow = getComputedStyle(more, '::after');
+    return {
+      shows: !more.hidden && getComputedStyle(more).visibility === 'visible',
+      lastInView: last.top >= box.top - 1 && last.bottom <= box.bottom + 1,
+      arrow: arrow.content !== 'none' && parseFloat(arrow.width) > 0,
+      size: parseFloat(getComputedStyle(more).fontSize),
+    };
+  });
+  await expect(cue).toHaveText('아래로 더 있습니다');
+  await expect(cue).toBeInViewport({ ratio: 1 });
+  expect(await look()).toEqual({ shows: true, lastInView: false, arrow: true, size: expect.any(Number) });
+  expect((await look()).size).toBeGreaterThanOrEqual(18);
+  // A tap on the line scrolls on, until the last line shows and the line says nothing more.
+  for (let i = 0; i < 20 && (await look()).shows; i++) {
+    await cue.tap();
+    await frames(page, 2);
+  }
+  expect(await look()).toMatchObject({ shows: false, lastInView: true });
+  await expect(page.locator('#modal-guide p').last()).toContainText('참고 연구 글');
+  await context.close();
+});
+
 // On a phone, by touch alone: the top bar's stop button asks whether to stop,
 // in a dialog that fits the phone, "계속하기" first; it goes on with the same
 // question; asked again, "그만하기" returns to the menu and logs the game stopped.
