@@ -759,9 +759,16 @@ int UIRenderer::guide_row_height(const GuideRow& row) {
   return (row.heading ? font_medium : font_small)->line_size();
 }
 
-int UIRenderer::guide_rows_shown(const std::vector<GuideRow>& rows, int first) {
+int UIRenderer::guide_band_bottom(const std::vector<GuideRow>& rows) {
   const int line = font_small->line_size();
   const int bottom = height_ - 26 - (line + 1) / 2 - kGuideHintGap;  // above the hint
+  int y = kGuideTop;
+  for (const GuideRow& row : rows) y += guide_row_height(row);
+  return y <= bottom ? bottom : bottom - line;  // room for the line that says it goes on
+}
+
+int UIRenderer::guide_rows_shown(const std::vector<GuideRow>& rows, int first) {
+  const int bottom = guide_band_bottom(rows);
   int y = kGuideTop;
   int count = 0;
   for (size_t i = static_cast<size_t>(std::max(first, 0)); i < rows.size(); ++i) {
@@ -793,6 +800,17 @@ void UIRenderer::draw_license(int scroll_offset) {
     draw_top_left(screen, font, row.text.empty() ? std::string_view{" "} : row.text, colors::BLACK,
                   kGuideMargin + row.indent, y);
     y += guide_row_height(row);
+  }
+  if (last < static_cast<int>(rows.size())) {
+    // The words and an arrow after them, in the middle of the line under the band.
+    const std::string more = lang.get_text("progress_more");
+    const int line = font_small->line_size();
+    const int side = line / 2;
+    const int width = font_small->measure(more) + kMarkGap + side;
+    const int cy = guide_band_bottom(rows) + line / 2;
+    const int left = width_ / 2 - width / 2;
+    draw_top_left(screen, *font_small, more, colors::DARK_GRAY, left, cy - line / 2);
+    draw_mark(screen, MarkShape::kDown, {left + width - side, cy - side / 2, side, side}, colors::DARK_GRAY);
   }
   draw_centered(screen, *font_small, lang.get_text("press_esc"), colors::DARK_GRAY, width_ / 2, height_ - 26);
 }

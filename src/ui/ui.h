@@ -246,6 +246,8 @@ class UIRenderer {
   // The guide: its lines between the title and the bottom hint, wrapped to the
   // screen's width, each a line size of its font below the one before (the
   // headings medium, the rest small); `scroll_offset` counts rows scrolled up.
+  // Until its last row shows, "아래로 더 있습니다" and an arrow under the rows
+  // say that it goes on below.
   void draw_license(int scroll_offset = 0);
   // The largest guide scroll offset worth having: the last line at the foot
   // of the guide's band. 0 when every line fits.
@@ -311,6 +313,9 @@ class UIRenderer {
   int guide_row_height(const GuideRow& row);
   // How many guide rows from `first` on the band between the title and the hint holds.
   int guide_rows_shown(const std::vector<GuideRow>& rows, int first);
+  // The foot of that band: above the hint, and above the line that says the
+  // guide goes on below where it needs scrolling.
+  int guide_band_bottom(const std::vector<GuideRow>& rows);
 
   // The font of `pixel_size`: one of the three, or one kept from an earlier call.
   const Font& sized_font(int pixel_size);

@@ -528,18 +528,36 @@ TEST_F(UIRendererTest, GuideWrapsALineWiderThanTheScreen) {
 
 // A face whose lines stand far apart (1.45 em) on the smallest screen: the
 // guide scrolls, never past the offset that puts its last line at the foot of
-// its band, and never above the top.
+// its band, and never above the top. Until the last line shows, the line
+// under the band says, with an arrow, that it goes on below.
 TEST_F(UIRendererTest, GuideScrollsOnlyAsFarAsItsLastLine) {
   const auto ui = make(make_screen_config(1100, 740), 145);
   const int max = ui->max_license_scroll();
   ASSERT_GT(max, 0);
+  for (int offset = 0; offset <= max; ++offset) {
+    SCOPED_TRACE(offset);
+    screen.clear();
+    ui->draw_license(offset);
+    const std::optional<ImageOp> more = screen.find_text("아래로 더 있습니다");
+    const std::vector<PolylineOp> arrows = screen.all<PolylineOp>();
+    EXPECT_EQ(more.has_value(), offset < max);
+    EXPECT_EQ(arrows.size(), offset < max ? 1u : 0u);
+    if (!more) continue;
+    expect_apart_and_inside(screen.texts(), {0, 0, 1100, 740});
+    const std::vector<ImageOp> texts = screen.texts();
+    EXPECT_EQ(texts[texts.size() - 2].text, more->text) << "under the rows, above the hint";
+    for (const Point& p : arrows.front().points) {
+      EXPECT_GT(p.x, more->rect().right()) << "the arrow after the words";
+      EXPECT_TRUE(more->rect().inflated(0, 8).contains({more->x, p.y}));
+    }
+  }
   const std::vector<std::string> lines = lang.get_license_lines();
   auto rows_at = [&](int offset) {
     screen.clear();
     ui->draw_license(offset);
     return guide_rows(screen);
   };
-  const std::vector<ImageOp> last = rows_at(max);
+  const std::vector<ImageOp> last = rows_at(max);  // no line under them at the end
   ASSERT_FALSE(last.empty());
   EXPECT_EQ(last.back().text, lines.back());
   EXPECT_EQ(last.size() + static_cast<size_t>(max), lines.size()) << "the band stays full";
