@@ -82,6 +82,11 @@
   // are laid out for the screen (progress.js).
   function keepReachable(el) {
     window.BoralmiProgress.fit(el);
+    // The guide's text, and the players where there are many, scroll in their
+    // place the same way; the line under them says when they go on below.
+    window.BoralmiProgress.showMore(ui.guideText);
+    const players = ui.choices.querySelector('.players');
+    if (players) window.BoralmiProgress.showMore(players);
     if (!el.hidden && el.scrollHeight > el.clientHeight + 1) {
       el.tabIndex = 0;
       el.setAttribute('role', 'region');
@@ -142,6 +147,11 @@
   });
   fit();
 
+  // The top bar's height, as the game lays its texts and buttons out in it.
+  function takeBar(s) {
+    if (s.barHeight > 0) frame.style.setProperty('--bar-height', `${s.barHeight}px`);
+  }
+
   // The state's screen size, when it changed.
   function takeScreen(s) {
     if (!(s.screenWidth > 0 && s.screenHeight > 0)) return;
@@ -176,6 +186,7 @@
     setState(jsonText) {
       state = JSON.parse(jsonText);
       takeScreen(state);
+      takeBar(state);
       render(state);
       keepReachable(ui.progressText);  // once the whole dialog is laid out
       loaded();
@@ -285,6 +296,8 @@
         left: px(b.x - b.paddingX), top: px(b.y), width: px(b.w + 2 * b.paddingX), height: px(b.h),
         fontSize: px(b.fontSize), fontWeight: String(b.fontWeight), color: b.color,
         padding: `${px(b.paddingY)} ${px(b.paddingX)}`, lineHeight: String(b.lineHeight), margin: '0',
+        // The score beside the message ends where the bar's right lines end.
+        textAlign: b.textAlign || '', justifyContent: b.textAlign === 'right' ? 'flex-end' : '',
       });
     });
     blockEls.splice(blocks.length).forEach((el) => el.remove());
@@ -367,6 +380,8 @@
     const key = JSON.stringify([lines, keyLines]);
     if (key === guideShown) return;
     guideShown = key;
+    window.BoralmiProgress.watchMore(ui.guideText);
+    ui.guideText.scrollTop = 0;
     ui.guideText.replaceChildren(...lines.flatMap((line, i) => {
       if (line === '') return [];
       const opensSection = i === 0 || lines[i - 1] === '';
@@ -411,15 +426,22 @@
 
   // The players' screens: a button a player and one for each thing to do,
   // each sending the action the game gave it. The first is the main one,
-  // unless it is a player's (no player comes before another).
+  // unless it is a player's (no player comes before another). Who plays now
+  // is marked on their button. Many players scroll in their place, the
+  // buttons under them staying in view, with a line that says when they go
+  // on below.
   let choicesShown = '';
   function renderChoices(choices) {
     ui.choices.hidden = choices.length === 0;
-    const key = JSON.stringify(choices);
+    const key = JSON.stringify([choices, pageText('player_now')]);
     if (key === choicesShown) return;
     choicesShown = key;
     const players = document.createElement('div');
     players.className = 'players';
+    const more = document.createElement('p');
+    more.className = 'more';
+    more.setAttribute('aria-hidden', 'true');
+    more.textContent = pageText('progress_more');
     const actions = document.createElement('div');
     actions.className = 'actions';
     choices.forEach((choice, i) => {
@@ -427,13 +449,29 @@
       button.type = 'button';
       const player = choice.action.startsWith('press player ');
       button.className = i === 0 && !player ? 'primary' : 'secondary';
-      if (player) button.classList.add('player');
       button.dataset.action = choice.action;
-      button.textContent = choice.text;
+      if (player) {
+        button.classList.add('player');
+        const name = document.createElement('span');
+        name.className = 'name';
+        name.textContent = choice.text;
+        button.append(name);
+        if (choice.current) {
+          const now = document.createElement('span');
+          now.className = 'now';
+          now.textContent = pageText('player_now');
+          button.append(now);
+          button.setAttribute('aria-current', 'true');
+        }
+      } else {
+        button.textContent = choice.text;
+      }
       button.addEventListener('click', whenSettled(() => pressChoice(choice.action)));
       (player ? players : actions).append(button);
     });
-    ui.choices.replaceChildren(...[players, actions].filter((group) => group.childElementCount > 0));
+    const parts = players.childElementCount > 0 ? [players, more, actions] : [actions];
+    ui.choices.replaceChildren(...parts.filter((part) => part.childElementCount > 0 || part === more));
+    if (players.childElementCount > 0) window.BoralmiProgress.watchMore(players);
   }
 
   // A player's form: its fields get their words and what they hold when it
@@ -490,11 +528,12 @@
     setLines(ui.hudRight, s.rightLines);
     ui.hudCenter.textContent = s.centerLine;
     // Who plays and the reading switch (kept for the next visit's first
-    // paint), and the button that reads the question again while it reads.
+    // paint), and the button that reads the question again where the game
+    // shows it (in the centre line's place, while a question waits).
     const look = menuLookOf(s);
     showMenuLook(look);
     if (s.menuVisible) keepMenuLook(look);
-    ui.readAgain.hidden = !(s.readingOn && s.hudVisible);
+    ui.readAgain.hidden = !s.readAgain;
     renderBlocks(s);
     // The message is shown by the blocks; the toast announces it to screen readers.
     if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
@@ -541,7 +580,19 @@
   let focusOption = -1;
 
   const optionButton = (i) => ui.blocks.querySelector(`button[data-option="${i}"]`);
-  const focusOn = (el) => el && el.focus({preventScroll: true});
+  // The page itself never scrolls; a button in a list that scrolls in its
+  // place (the players) is brought into that list's view.
+  function focusOn(el) {
+    if (!el) return;
+    el.focus({preventScroll: true});
+    const part = el.closest('.players');
+    if (!part) return;
+    const r = el.getBoundingClientRect();
+    const p = part.getBoundingClientRect();
+    const room = 12;  // the focus outline's
+    if (r.top - room < p.top) part.scrollTop -= p.top - r.top + room;
+    else if (r.bottom + room > p.bottom) part.scrollTop += r.bottom + room - p.bottom;
+  }
   const focusLost = () => !document.activeElement || document.activeElement === document.body;
 
   // Gives the keyboard focus to the screen that shows: the start button of the
@@ -619,6 +670,43 @@
     g.scrollTop = to;
     return true;
   }
+
+  // The arrow keys move the focus among the buttons of the menu or of a
+  // dialog as the game's ring moves among its own: left and right within the
+  // row, up and down to the nearest row, to the button nearest across it;
+  // nothing past the last. Only from a button: a field keeps its arrows.
+  const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  function moveAmongButtons(code) {
+    const layer = !ui.modal.hidden ? ui.modal : !ui.menu.hidden ? ui.menu : null;
+    const from = document.activeElement;
+    if (!layer || !from || from.localName !== 'button' || !layer.contains(from)) return null;
+    const [dx, dy] = ARROWS[code];
+    const at = from.getBoundingClientRect();
+    const centre = (r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2 });
+    const c = centre(at);
+    let best = null;
+    for (const el of layer.querySelectorAll('button')) {
+      if (el === from || el.disabled || el.getClientRects().length === 0) continue;
+      const r = el.getBoundingClientRect();
+      const o = centre(r);
+      const along = dx !== 0 ? (o.x - c.x) * dx : (o.y - c.y) * dy;
+      if (along < 1 || (dx !== 0 && (o.y < at.top || o.y > at.bottom))) continue;
+      const across = dx !== 0 ? Math.abs(o.y - c.y) : Math.abs(o.x - c.x);
+      if (!best || along < best.along - 1 || (Math.abs(along - best.along) <= 1 && across < best.across)) {
+        best = { el, along, across };
+      }
+    }
+    return best ? best.el : from;
+  }
+  window.addEventListener('keydown', (e) => {
+    if (!(e.code in ARROWS) || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    if (!ui.modal.hidden && !ui.guideText.hidden && (e.code === 'ArrowUp' || e.code === 'ArrowDown')) return;
+    const to = moveAmongButtons(e.code);
+    if (!to) return;
+    e.preventDefault();
+    if (e.repeat) return;  // a held key acts once
+    focusOn(to);
+  });
 
   window.addEventListener('keydown', (e) => {
     if (ui.modal.hidden || e.altKey || e.ctrlKey || e.metaKey) return;

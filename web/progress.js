@@ -125,7 +125,9 @@
     items.forEach((item, i) => { item.hidden = i < items.length - shown; });
   }
 
-  // Whether the figures go on below what shows: then the line under them says so.
+  // Whether a part of a dialog that scrolls (the figures, the guide's text,
+  // the players) goes on below what shows: then the line under it (its next
+  // sibling, of class "more") says so, until its last line is in view.
   function showMore(container) {
     const more = container.nextElementSibling;
     if (!more || !more.classList.contains('more')) return;
@@ -145,6 +147,15 @@
     showMore(container);
   }
 
+  // Keeps that line up to date as the part scrolls; a press on the line scrolls on.
+  function watchMore(container) {
+    const more = container.nextElementSibling;
+    if (!more || !more.classList.contains('more') || more.dataset.watched) return;
+    more.dataset.watched = 'true';
+    container.addEventListener('scroll', () => showMore(container), { passive: true });
+    more.addEventListener('click', () => container.scrollBy({ top: container.clientHeight * 0.8 }));
+  }
+
   let shown = null;
 
   // Shows `progress` (the payload's member) in `container`, or empties it.
@@ -157,12 +168,7 @@
     const more = container.nextElementSibling;
     if (more && more.classList.contains('more')) {
       more.textContent = progress ? progress.moreHint : '';
-      if (!more.dataset.watched) {
-        more.dataset.watched = 'true';
-        container.addEventListener('scroll', () => showMore(container), { passive: true });
-        // A press on it scrolls on.
-        more.addEventListener('click', () => container.scrollBy({ top: container.clientHeight * 0.8 }));
-      }
+      watchMore(container);
     }
     if (!progress) {
       container.replaceChildren();
@@ -178,5 +184,5 @@
     if (progress.damaged) container.append(el('p', 'progress-damaged', progress.damaged));
   }
 
-  window.BoralmiProgress = { render, fit };
+  window.BoralmiProgress = { render, fit, showMore, watchMore };
 })();

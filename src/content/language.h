@@ -102,6 +102,8 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     // Leaving a game: the top bar's button, the question it asks and its other answer.
     {"stop_game", "그만하기"},
     {"stop_question", "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다."},
+    // Under the stop question: a game stopped is not taken up again.
+    {"stop_restart", "그만하면 다음에는 1단계부터 다시 시작합니다."},
     {"keep_playing", "계속하기"},
     {"dialog_progress_body", "인쇄하기 버튼으로 종이에 인쇄하거나 PDF로 저장할 수 있습니다."},
     // The page's own menu and controls.
@@ -142,6 +144,10 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"other_player", "다른 사람"},
     {"players_title", "누가 하시나요?"},
     {"no_name_player", "이름 없이 하기"},
+    // On the list, under the name of who plays now.
+    {"player_now", "지금 하는 분"},
+    // Under the list's title once a new player is on it: who plays is chosen there.
+    {"player_added", "{} 님을 목록에 넣었습니다. 하실 분의 이름을 누르세요."},
     {"no_name_record", "이름 없는 기록"},
     {"add_player", "새 사람 추가"},
     {"new_player_save", "추가하기"},

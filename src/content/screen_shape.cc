@@ -17,7 +17,13 @@ std::pair<int, int> screen_size_for_desktop(int desktop_w, int desktop_h) {
   return {std::min(1440, std::max(1100, desktop_w - 60)), std::min(900, std::max(740, desktop_h - 90))};
 }
 
-int top_bar_height(int width, int height) { return height > width ? 170 : 96; }
+int top_bar_height(int width, int height) {
+  if (height <= width) return 96;
+  // A phone's upright screen is the tallest, and its page shows the bar's
+  // texts at their smallest: three lines over the button that reads the
+  // question again need the room.
+  return height >= 1200 ? 210 : 170;
+}
 
 std::pair<int, int> screen_size_for_viewport(double viewport_w, double viewport_h) {
   constexpr std::pair<int, int> kLandscape{1440, 900};

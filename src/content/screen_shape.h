@@ -23,9 +23,9 @@ ScreenConfig make_screen_config(int width, int height);
 // and 90 lower than the desktop, kept within 1100..1440 x 740..900.
 std::pair<int, int> screen_size_for_desktop(int desktop_w, int desktop_h);
 
-// The height of the top bar on a screen of this size: 96, or 170 on an
-// upright screen, whose narrow bar needs more lines for the message after an
-// answer to stay large.
+// The height of the top bar on a screen of this size: 96, or on an upright
+// screen, whose narrow bar needs more lines for the message after an answer
+// to stay large, 170 (a tablet's), 210 from 1200 high (a phone's).
 int top_bar_height(int width, int height);
 
 // The browser build's logical screen for a page viewport of the given size

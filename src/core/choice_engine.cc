@@ -375,6 +375,13 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
       _go_next_level();
       break;
     case ScreenButton::kMenu:
+      // Leaving after a level result ends the game as 그만하기 does: it asks first.
+      if (state == GameState::kLevelComplete && !stop_asked) {
+        ask_stop();
+      } else {
+        _go_menu();
+      }
+      break;
     case ScreenButton::kStopGame:
       _go_menu();
       break;
@@ -731,8 +738,18 @@ void ChoiceGame::save_player_form() {
           ? roster.add(player_form.name, player_form.code, format_local_time(log_options.wall()))
           : roster.edit(player_form.id, player_form.name, player_form.code);
   if (change.ok()) {
-    if (player_form.id.empty()) choose_player(change.id);
-    _go_menu();
+    if (!player_form.id.empty()) {
+      _go_menu();
+      return;
+    }
+    // A new player is listed, not chosen: who plays is chosen on the list,
+    // where the ring waits on the new name.
+    const Player* added = roster.find(change.id);
+    const std::string name = added != nullptr ? added->name : player_form.name;
+    open_players();
+    players_notice = language_manager.format_text("player_added", name);
+    const auto at = std::find(players_shown.begin(), players_shown.end(), change.id);
+    if (at != players_shown.end()) button_focus_index = static_cast<int>(at - players_shown.begin());
     return;
   }
   player_form.message = language_manager.get_text(entry_message_key(change.problem, change.field));
@@ -822,8 +839,12 @@ bool ChoiceGame::apply(const PageAction& action) {
       _go_next_level();
       return true;
     case Kind::kMenu:
-      if (state != GameState::kLevelComplete && state != GameState::kGameComplete &&
-          state != GameState::kLicense && state != GameState::kProgress) {
+      if (state == GameState::kLevelComplete) {
+        ask_stop();  // the game goes on at the next level unless the player stops it
+        return true;
+      }
+      if (state != GameState::kGameComplete && state != GameState::kLicense &&
+          state != GameState::kProgress) {
         return false;
       }
       _go_menu(Leftovers::kClear);
@@ -1063,10 +1084,16 @@ void ChoiceGame::draw() {
     case GameState::kProgress:
       ui_renderer.draw_progress(progress_view);
       break;
-    case GameState::kPlayers:
+    case GameState::kPlayers: {
+      // Who plays now is marked on the list they may change; the list of whom
+      // a game goes to leaves them out.
+      const auto now = std::find(players_shown.begin(), players_shown.end(), player_id);
+      const int current =
+          moving_game || now == players_shown.end() ? -1 : static_cast<int>(now - players_shown.begin());
       ui_renderer.draw_players(language_manager.get_text(moving_game ? "move_title" : "players_title"),
-                               players_notice, player_labels(), players_foot(), button_focus_index);
+                               players_notice, player_labels(), players_foot(), button_focus_index, current);
       break;
+    }
     case GameState::kNewPlayer:
       ui_renderer.draw_player_form(player_form);
       break;
@@ -1091,7 +1118,7 @@ void ChoiceGame::_draw_gameplay() {
     ui_renderer.draw_feedback({feedback_text, feedback_color, hint}, score);
   } else {
     // While reading aloud, the button that reads the question again takes the middle of the bar.
-    const bool read_again = reading_on() && ui_renderer.hooks() == nullptr;
+    const bool read_again = reading_on();
     std::vector<std::string> progress_lines{
         language_manager.format_text("level", {std::to_string(TOTAL_LEVELS), std::to_string(info.level)}),
         language_manager.format_text("question",

@@ -103,7 +103,7 @@ class ChoiceGame {
   // which of the page's commands:
   //   start, guide, progress  MENU
   //   next                    LEVEL_COMPLETE
-  //   menu                    LEVEL_COMPLETE, GAME_COMPLETE, LICENSE, PROGRESS
+  //   menu                    GAME_COMPLETE, LICENSE, PROGRESS; LEVEL_COMPLETE asks the stop question
   //   stop                    PLAYING, FEEDBACK (asks the stop question)
   //   resume, end             while the stop question shows
   //   answer <option>         PLAYING (answers it), FEEDBACK (goes on), after the rest
@@ -227,8 +227,10 @@ class ChoiceGame {
   std::vector<ScreenButton> players_foot() const;
   // The form of a new player, or with `id` of that player, to change them.
   void open_player_form(const std::string& id = "");
-  // The form's "추가하기" or "저장하기": the player added (and chosen) or
-  // changed, back to the menu; or the form stays with the reason it was refused.
+  // The form's "추가하기": the player added to the list, which shows again
+  // for whoever plays to be chosen (nobody is chosen by being added); its
+  // "저장하기": the player changed, back to the menu. Or the form stays with
+  // the reason it was refused.
   void save_player_form();
   // The form's "목록에서 빼기": the player off the list, their logs kept; the
   // unnamed player plays from now on.

@@ -50,6 +50,8 @@ void draw_mark(Screen& screen, MarkShape shape, const Rect& box, Color color) {
   const int stroke = std::max(3, box.width / 7);
   if (shape == MarkShape::kCheck) {
     screen.stroke_polyline({at(120, 540), at(390, 800), at(880, 220)}, color, stroke);
+  } else if (shape == MarkShape::kDown) {
+    screen.stroke_polyline({at(150, 300), at(500, 700), at(850, 300)}, color, stroke);
   } else {
     screen.stroke_polyline({at(200, 200), at(800, 800)}, color, stroke);
     screen.stroke_polyline({at(800, 200), at(200, 800)}, color, stroke);

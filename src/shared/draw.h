@@ -11,8 +11,9 @@ namespace boralmi {
 
 enum class TextAlign { kCenter, kLeft };
 
-// The two marks an answer can get: a check (right) and a cross (wrong).
-enum class MarkShape { kCheck, kCross };
+// The marks drawn as shapes: the two an answer can get, a check (right) and a
+// cross (wrong), and an arrow pointing down (more below).
+enum class MarkShape { kCheck, kCross, kDown };
 
 // A filled rounded rectangle with its outline drawn on top.
 void draw_panel(Screen& screen, const Rect& rect, Color fill, Color border, int radius = 20,
@@ -24,7 +25,7 @@ void draw_panel(Screen& screen, const Rect& rect, Color fill, Color border, int 
 void draw_button(Screen& screen, const Rect& rect, std::string_view label, const Font& font, Color fill,
                  Color border, Color text);
 
-// A check mark or a cross drawn as strokes in `box` (a square looks best), the
+// A mark drawn as strokes in `box` (a square looks best), the
 // stroke a seventh of the box's width and never thinner than 3 pixels. Shapes,
 // not glyphs: the interface face has neither sign.
 void draw_mark(Screen& screen, MarkShape shape, const Rect& box, Color color);

@@ -211,13 +211,27 @@ void UIRenderer::draw_option(int index, const Rect& rect, std::string_view text,
 
 // --- buttons ----------------------------------------------------------------------
 
-void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focus) {
+void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focus, int marked,
+                              std::string_view mark_word) {
   for (size_t i = 0; i < buttons.size(); ++i) {
     const PlacedButton& b = buttons[i];
     const Font& font = b.button == ScreenButton::kStart ? *font_large : *font_medium;
     const std::string label = button_label(b);
     if (b.button == ScreenButton::kReading) {
       draw_reading_switch(b.rect, reading_switch_ == ReadingSwitch::kOn);
+    } else if (static_cast<int>(i) == marked) {
+      // The word in the small font at the right end, the check before it,
+      // the label in the middle of the room left of them.
+      const int word_width = font_small->measure(mark_word);
+      const int side = font_small->line_size() * 3 / 4;
+      const Rect sign{b.rect.right() - kMarkInset - word_width - kMarkGap - side, b.rect.centery() - side / 2,
+                      side, side};
+      draw_panel(screen, b.rect, colors::WHITE, colors::SUCCESS, 18, 4);
+      draw_mark(screen, MarkShape::kCheck, sign, colors::SUCCESS);
+      draw_centered(screen, *font_small, mark_word, colors::SUCCESS,
+                    b.rect.right() - kMarkInset - word_width / 2, b.rect.centery());
+      const Rect label_area{b.rect.x, b.rect.y, sign.x - kLabelGap - b.rect.x, b.rect.height};
+      draw_centered(screen, font, label, colors::BLACK, label_area.centerx(), b.rect.centery());
     } else if (i == 0) {
       draw_button(screen, b.rect, label, font, colors::SUCCESS, colors::SUCCESS, colors::WHITE);
     } else {
@@ -410,18 +424,24 @@ std::vector<LabelledButton> labelled(const UIRenderer& renderer, const std::vect
 
 void UIRenderer::draw_players(std::string_view title, std::string_view notice,
                               const std::vector<std::string>& names, const std::vector<ScreenButton>& foot,
-                              int focus) {
+                              int focus, int current) {
+  const std::vector<PlacedButton> buttons = player_buttons(names, foot);
+  int marked = -1;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i].button == ScreenButton::kPlayer && buttons[i].index == current)
+      marked = static_cast<int>(i);
+  }
   if (hooks_) {
-    const std::vector<PlacedButton> buttons = player_buttons(names, foot);
     return hooks_->draw_button_screen(
         {.title = std::string(title),
          .lines = notice.empty() ? std::vector<std::string>{} : std::vector{std::string(notice)},
          .buttons = labelled(*this, buttons),
-         .focus = focus});
+         .focus = focus,
+         .current = marked});
   }
   draw_centered(screen, *font_large, title, colors::BLACK, width_ / 2, 90);
   if (!notice.empty()) draw_centered(screen, *font_small, notice, colors::DARK_GRAY, width_ / 2, 150);
-  draw_buttons(player_buttons(names, foot), focus);
+  draw_buttons(buttons, focus, marked, lang.get_text("player_now"));
 }
 
 Rect UIRenderer::player_field(int field) const {
@@ -512,7 +532,7 @@ Rect UIRenderer::read_again_rect() const {
 }
 
 void UIRenderer::draw_read_again() {
-  if (hooks_) return;
+  if (hooks_) return hooks_->draw_read_again();
   draw_button(screen, read_again_rect(), read_again_label(), *font_small, colors::WHITE, colors::PANEL_BORDER,
               colors::BLACK);
 }
@@ -546,12 +566,35 @@ void UIRenderer::draw_stop_button() {
 
 int UIRenderer::right_lines_end() { return stop_button().x - kBarGap; }
 
-void UIRenderer::draw_right_lines(const std::vector<std::string>& right_lines) {
-  const Font& font = side_font(right_lines.size());
-  int y = first_bar_line(right_lines.size(), font.line_size(), bar_height_);
-  for (const std::string& line : right_lines) {
-    draw_top_right(screen, font, line, colors::BLACK, right_lines_end(), y);
-    y += font.line_size();
+std::optional<PlacedText> UIRenderer::place_score(const std::vector<std::string>& lines) {
+  if (lines.empty()) return std::nullopt;
+  const Font& font = side_font(lines.size());
+  const int line = font.line_size();
+  const int width = widest(lines, font);
+  const int count = static_cast<int>(lines.size());
+  return PlacedText{.rect = {right_lines_end() - width, first_bar_line(lines.size(), line, bar_height_),
+                             width, count * line},
+                    .text = join_lines(lines),
+                    .font_size = font.pixel_size(),
+                    .line_height = line,
+                    .color = colors::BLACK,
+                    .align_right = true};
+}
+
+void UIRenderer::draw_placed(const PlacedText& text) {
+  const Font& font = sized_font(text.font_size);
+  int y = text.rect.y;
+  size_t start = 0;
+  while (start <= text.text.size()) {
+    const size_t end = std::min(text.text.find('\n', start), text.text.size());
+    const std::string_view line = std::string_view(text.text).substr(start, end - start);
+    if (text.align_right) {
+      draw_top_right(screen, font, line, text.color, text.rect.right(), y);
+    } else {
+      draw_centered(screen, font, line, text.color, text.rect.centerx(), y + text.line_height / 2);
+    }
+    y += text.line_height;
+    start = end + 1;
   }
 }
 
@@ -605,7 +648,10 @@ std::vector<PlacedText> UIRenderer::place_feedback(const Feedback& feedback, con
     if (!feedback.hint.empty()) hint = wrap_text(feedback.hint, sized_font(hint_size), area.width);
     height = static_cast<int>(message.size()) * sized_font(size).line_size() +
              static_cast<int>(hint.size()) * sized_font(hint_size).line_size();
-    if (height <= area.height || size - 2 < kMinBarTextSize) break;
+    // A word wider than the area would stand whole past its edge (the page would break it).
+    const bool fits = height <= area.height && widest(message, sized_font(size)) <= area.width &&
+                      widest(hint, sized_font(hint_size)) <= area.width;
+    if (fits || size - 2 < kMinBarTextSize) break;
     size -= 2;
   }
   const int line = sized_font(size).line_size();
@@ -641,25 +687,15 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
     right_lines.clear();
     placed = place(right_lines);
   }
+  const std::optional<PlacedText> score = place_score(right_lines);
   if (hooks_) {
     draw_stop_button();
-    return hooks_->draw_feedback(feedback, right_lines, placed);
+    return hooks_->draw_feedback(feedback, placed, score);
   }
   draw_panel(screen, bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
   draw_stop_button();
-  draw_right_lines(right_lines);
-  for (const PlacedText& text : placed) {
-    const Font& font = sized_font(text.font_size);
-    int y = text.rect.y;
-    size_t start = 0;
-    while (start <= text.text.size()) {
-      const size_t end = std::min(text.text.find('\n', start), text.text.size());
-      draw_centered(screen, font, std::string_view(text.text).substr(start, end - start), text.color,
-                    text.rect.centerx(), y + text.line_height / 2);
-      y += text.line_height;
-      start = end + 1;
-    }
-  }
+  if (score) draw_placed(*score);
+  for (const PlacedText& text : placed) draw_placed(text);
 }
 
 void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus) {
@@ -711,15 +747,16 @@ void UIRenderer::draw_question_panel(const QuestionPanel& question, int focus) {
 }
 
 std::vector<PlacedButton> UIRenderer::stop_question_buttons() {
-  return question_panel({lang.get_text("stop_question")}, ScreenButton::kKeepPlaying, ScreenButton::kStopGame)
+  return question_panel({lang.get_text("stop_question"), lang.get_text("stop_restart")},
+                        ScreenButton::kKeepPlaying, ScreenButton::kStopGame)
       .buttons;
 }
 
 void UIRenderer::draw_stop_question(int focus) {
   if (hooks_) return hooks_->draw_stop_question();
-  draw_question_panel(
-      question_panel({lang.get_text("stop_question")}, ScreenButton::kKeepPlaying, ScreenButton::kStopGame),
-      focus);
+  draw_question_panel(question_panel({lang.get_text("stop_question"), lang.get_text("stop_restart")},
+                                     ScreenButton::kKeepPlaying, ScreenButton::kStopGame),
+                      focus);
 }
 
 int UIRenderer::first_result_line_y(const ResultLayout& layout) {
@@ -785,9 +822,16 @@ int UIRenderer::guide_row_height(const GuideRow& row) {
   return (row.heading ? font_medium : font_small)->line_size();
 }
 
-int UIRenderer::guide_rows_shown(const std::vector<GuideRow>& rows, int first) {
+int UIRenderer::guide_band_bottom(const std::vector<GuideRow>& rows) {
   const int line = font_small->line_size();
   const int bottom = height_ - 26 - (line + 1) / 2 - kGuideHintGap;  // above the hint
+  int y = kGuideTop;
+  for (const GuideRow& row : rows) y += guide_row_height(row);
+  return y <= bottom ? bottom : bottom - line;  // room for the line that says it goes on
+}
+
+int UIRenderer::guide_rows_shown(const std::vector<GuideRow>& rows, int first) {
+  const int bottom = guide_band_bottom(rows);
   int y = kGuideTop;
   int count = 0;
   for (size_t i = static_cast<size_t>(std::max(first, 0)); i < rows.size(); ++i) {
@@ -819,6 +863,17 @@ void UIRenderer::draw_license(int scroll_offset) {
     draw_top_left(screen, font, row.text.empty() ? std::string_view{" "} : row.text, colors::BLACK,
                   kGuideMargin + row.indent, y);
     y += guide_row_height(row);
+  }
+  if (last < static_cast<int>(rows.size())) {
+    // The words and an arrow after them, in the middle of the line under the band.
+    const std::string more = lang.get_text("progress_more");
+    const int line = font_small->line_size();
+    const int side = line / 2;
+    const int width = font_small->measure(more) + kMarkGap + side;
+    const int cy = guide_band_bottom(rows) + line / 2;
+    const int left = width_ / 2 - width / 2;
+    draw_top_left(screen, *font_small, more, colors::DARK_GRAY, left, cy - line / 2);
+    draw_mark(screen, MarkShape::kDown, {left + width - side, cy - side / 2, side, side}, colors::DARK_GRAY);
   }
   draw_centered(screen, *font_small, lang.get_text("press_esc"), colors::DARK_GRAY, width_ / 2, height_ - 26);
 }

@@ -34,7 +34,8 @@ struct Feedback {
 };
 
 // A text the renderer has placed: its lines (separated by '\n') centred in
-// `rect`, one `line_height` apart.
+// `rect`, or ending at its right edge, one `line_height` apart. Every line
+// fits the rect's width, broken between words only.
 struct PlacedText {
   Rect rect;
   std::string text;
@@ -42,6 +43,7 @@ struct PlacedText {
   int font_weight = 800;  // as the page shows it; the desktop face has one weight
   int line_height = 0;
   Color color;
+  bool align_right = false;
   friend bool operator==(const PlacedText&, const PlacedText&) = default;
 };
 
@@ -115,6 +117,7 @@ struct ButtonScreen {
   std::optional<PlayerForm> form{};
   std::vector<LabelledButton> buttons{};
   int focus = -1;
+  int current = -1;  // the button of who plays now, marked "지금 하는 분"; -1 for none
 };
 
 // The mark an option carries once its trial is answered: the right option
@@ -140,10 +143,14 @@ class RendererHooks {
   virtual void draw_top_bar(const std::vector<std::string>& left_lines,
                             const std::optional<std::string>& center_line,
                             const std::optional<std::vector<std::string>>& right_lines) = 0;
-  // The top bar during the feedback: the right lines, and the message (and
-  // hint) as `placed`.
-  virtual void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines,
-                             const std::vector<PlacedText>& placed) = 0;
+  // The top bar during the feedback: the message (and hint) as `placed`, and
+  // the score where it stays, right of them (nothing where the message took
+  // its place).
+  virtual void draw_feedback(const Feedback& feedback, const std::vector<PlacedText>& placed,
+                             const std::optional<PlacedText>& score) = 0;
+  // The button that reads the question again, in the top bar in place of its
+  // centre line (the page lays it out).
+  virtual void draw_read_again() = 0;
   // The top bar's stop button: its box, its label and the label's size.
   virtual void draw_stop_button(const PlacedText& button) = 0;
   // The result of level `level` (1-based).
@@ -192,10 +199,12 @@ class UIRenderer {
 
   // The players screen: `title`, `notice` under it (where not empty), a button
   // a player labelled `names`, in up to three columns, and `foot` at the foot.
+  // The button of `current` (an index into `names`, -1 for none), who plays
+  // now, carries a check and "지금 하는 분".
   std::vector<PlacedButton> player_buttons(const std::vector<std::string>& names,
                                            const std::vector<ScreenButton>& foot);
   void draw_players(std::string_view title, std::string_view notice, const std::vector<std::string>& names,
-                    const std::vector<ScreenButton>& foot, int focus);
+                    const std::vector<ScreenButton>& foot, int focus, int current = -1);
   // A player's form, new ("새 사람 추가") or changed ("이름 고치기"): the name's
   // field and the study code's, the message, and player_form_buttons(); the
   // field typed into is ringed.
@@ -212,7 +221,8 @@ class UIRenderer {
   std::vector<PlacedButton> move_question_buttons(const std::vector<std::string>& lines);
   void draw_move_question(const std::vector<std::string>& lines, int focus);
   // The button that reads the question again, in the middle of the top bar
-  // (which then has no centre line); nothing once the hooks take the texts.
+  // (which then has no centre line), while a question waits for its answer;
+  // the hooks get only that it shows.
   Rect read_again_rect() const;
   void draw_read_again();
 
@@ -225,8 +235,9 @@ class UIRenderer {
                     const std::optional<std::vector<std::string>>& right_lines = std::nullopt);
   // The top bar during the feedback: the score lines stay, and the message
   // (with the hint under it) takes the place of the left and centre lines, in
-  // the largest size up to the medium one that fits; where that is below the
-  // small size, the message takes the score's place too.
+  // the largest size up to the medium one at which every word fits the width
+  // and every line the height; where that is below the small size, the
+  // message takes the score's place too.
   void draw_feedback(const Feedback& feedback, const std::vector<std::string>& score_lines);
   // The top bar's "그만하기" button at the bar's right end, as high as a touch needs.
   Rect stop_button();
@@ -237,14 +248,17 @@ class UIRenderer {
   // "다음 단계" and "처음 화면으로", side by side.
   std::vector<PlacedButton> level_result_buttons();
   void draw_game_complete(const std::vector<std::string>& summary_lines);
-  // "게임을 그만할까요? ..." on a panel over a pale layer, with
-  // stop_question_buttons() and a ring around the one at `focus`.
+  // "게임을 그만할까요? ..." and that the next game starts at level 1, on a
+  // panel over a pale layer, with stop_question_buttons() and a ring around
+  // the one at `focus`.
   void draw_stop_question(int focus = 0);
   // "계속하기" and "그만하기", side by side.
   std::vector<PlacedButton> stop_question_buttons();
   // The guide: its lines between the title and the bottom hint, wrapped to the
   // screen's width, each a line size of its font below the one before (the
   // headings medium, the rest small); `scroll_offset` counts rows scrolled up.
+  // Until its last row shows, "아래로 더 있습니다" and an arrow under the rows
+  // say that it goes on below.
   void draw_license(int scroll_offset = 0);
   // The largest guide scroll offset worth having: the last line at the foot
   // of the guide's band. 0 when every line fits.
@@ -273,8 +287,10 @@ class UIRenderer {
   int first_result_line_y(const ResultLayout& layout);
   void draw_result(const ResultLayout& layout, std::string_view title,
                    const std::vector<std::string>& summary_lines);
-  // `buttons` with their texts, the one at `focus` ringed; the first is the main one.
-  void draw_buttons(const std::vector<PlacedButton>& buttons, int focus);
+  // `buttons` with their texts, the one at `focus` ringed; the first is the main
+  // one. The one at `marked` carries a check and `mark_word` at its right end.
+  void draw_buttons(const std::vector<PlacedButton>& buttons, int focus, int marked = -1,
+                    std::string_view mark_word = {});
   // The switch of reading aloud in `rect`: its name, and its state's word on
   // a pill, green when on, grey when off; a thicker green border when on.
   void draw_reading_switch(const Rect& rect, bool on);
@@ -319,6 +335,9 @@ class UIRenderer {
   int guide_row_height(const GuideRow& row);
   // How many guide rows from `first` on the band between the title and the hint holds.
   int guide_rows_shown(const std::vector<GuideRow>& rows, int first);
+  // The foot of that band: above the hint, and above the line that says the
+  // guide goes on below where it needs scrolling.
+  int guide_band_bottom(const std::vector<GuideRow>& rows);
 
   // The font of `pixel_size`: one of the three, or one kept from an earlier call.
   const Font& sized_font(int pixel_size);
@@ -327,8 +346,10 @@ class UIRenderer {
   const Font& side_font(size_t count);
   // The message and the hint placed in `area`.
   std::vector<PlacedText> place_feedback(const Feedback& feedback, const Rect& area);
-  // The right lines of the top bar, drawn.
-  void draw_right_lines(const std::vector<std::string>& right_lines);
+  // The score lines where the top bar's right lines stand; nothing for none.
+  std::optional<PlacedText> place_score(const std::vector<std::string>& lines);
+  // A placed text's lines, drawn.
+  void draw_placed(const PlacedText& text);
   // The widest of `lines` in `font`.
   static int widest(const std::vector<std::string>& lines, const Font& font);
 

@@ -25,8 +25,8 @@ struct ContentBlock {
   std::string text;
   std::vector<StyleField> style;  // in the order the producer gave them
   // What the block is: "question", "option", "message", "hint" (how to go on
-  // after the message), "mark" (the word of an option's mark) or "stop" (the
-  // top bar's stop button).
+  // after the message), "score" (the top bar's score beside the message),
+  // "mark" (the word of an option's mark) or "stop" (the top bar's stop button).
   std::string role{};
   int option = -1;  // the option an "option" or "mark" block belongs to; else -1
   friend bool operator==(const ContentBlock&, const ContentBlock&) = default;

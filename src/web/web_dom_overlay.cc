@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "content/constants.h"
+#include "content/screen_shape.h"
 #include "core/choice_engine.h"
 #include "web/json.h"
 
@@ -24,14 +25,14 @@ void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text, std::
                 int option = -1) {
   const double line_height =
       text.font_size > 0 ? std::round(100.0 * text.line_height / text.font_size) / 100 : 1;
-  _add_web_content_block(blocks, text.rect, text.text,
-                         {{"fontSize", text.font_size},
-                          {"fontWeight", text.font_weight},
-                          {"color", rgb(text.color)},
-                          {"paddingX", 0},
-                          {"paddingY", 0},
-                          {"lineHeight", line_height}},
-                         role, option);
+  std::vector<StyleField> style{{"fontSize", text.font_size},
+                                {"fontWeight", text.font_weight},
+                                {"color", rgb(text.color)},
+                                {"paddingX", 0},
+                                {"paddingY", 0},
+                                {"lineHeight", line_height}};
+  if (text.align_right) style.emplace_back("textAlign", std::string("right"));
+  _add_web_content_block(blocks, text.rect, text.text, std::move(style), role, option);
 }
 
 // Records into the overlay's capture record what the renderer would have drawn.
@@ -67,14 +68,17 @@ class CaptureHooks final : public RendererHooks {
     record_.hud =
         HudRecord{left_lines, center_line.value_or(""), right_lines.value_or(std::vector<std::string>{})};
   }
-  void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right_lines,
-                     const std::vector<PlacedText>& placed) override {
-    record_.hud = HudRecord{{}, "", right_lines};
+  void draw_feedback(const Feedback& feedback, const std::vector<PlacedText>& placed,
+                     const std::optional<PlacedText>& score) override {
+    // The bar's texts are all placed by the game: the message, the hint when
+    // there is one, and the score.
+    record_.hud = HudRecord{};
     record_.toast = feedback.message;
-    // The message, then the hint when there is one.
     for (size_t i = 0; i < placed.size(); ++i)
       add_placed(record_.feedback_blocks, placed[i], i == 0 ? "message" : "hint");
+    if (score) add_placed(record_.feedback_blocks, *score, "score");
   }
+  void draw_read_again() override { record_.read_again = true; }
   void draw_stop_button(const PlacedText& button) override {
     std::vector<ContentBlock> blocks;
     add_placed(blocks, button, "stop");
@@ -257,14 +261,17 @@ ModalRecord _capture_license(const LanguageManager& lang) {
 
 ModalRecord _capture_stop_question(const LanguageManager& lang) {
   const std::string question = lang.get_text("stop_question");
+  const std::string restart = lang.get_text("stop_restart");
   const std::string keep = lang.get_text("keep_playing");
   const std::string stop = lang.get_text("stop_game");
   return {.modalTitle = question,
+          .modalBody = restart,
           .primaryAction = "resume",
           .primaryLabel = keep,
           .secondaryAction = "end",
           .secondaryLabel = stop,
           .modalTitleText = question,
+          .modalBodyText = restart,
           .primaryLabelText = keep,
           .secondaryLabelText = stop};
 }
@@ -292,8 +299,10 @@ ModalRecord _capture_button_screen(const LanguageManager& lang, const ButtonScre
                     .modalLines = screen.lines,
                     .modalTitleText = screen.title,
                     .choiceFocus = screen.focus};
-  for (const LabelledButton& b : screen.buttons)
-    modal.choices.push_back({page_button_action(b.placed), b.label});
+  for (size_t i = 0; i < screen.buttons.size(); ++i) {
+    const LabelledButton& b = screen.buttons[i];
+    modal.choices.push_back({page_button_action(b.placed), b.label, static_cast<int>(i) == screen.current});
+  }
   if (screen.form) {
     modal.form = PageForm{.nameLabel = lang.get_text("player_name"),
                           .codeLabel = lang.get_text("study_code"),
@@ -357,6 +366,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
     p.focusIndex = std::min(game.focused_option(), p.optionCount - 1);
   }
   if (active) p.stopButton = capture.stop_button;
+  p.readAgain = active && capture.read_again;
+  if (active) p.barHeight = top_bar_height(game.screen_config().width, game.screen_config().height);
   p.readingOffered = game.reading_offered();
   p.readingOn = game.reading_on();
   if (p.menuVisible) p.menuPlayer = capture.menu_player;
@@ -419,6 +430,8 @@ std::string encode_payload(const Payload& p) {
     json.key("stopButton");
     write_block(json, *p.stopButton);
   }
+  if (p.readAgain) json.key("readAgain").boolean(true);
+  if (p.barHeight > 0) json.key("barHeight").integer(p.barHeight);
   // Only where a voice is there; the page reads a missing member as false.
   if (p.readingOffered) json.key("readingOffered").boolean(true).key("readingOn").boolean(p.readingOn);
   if (!p.menuPlayer.empty()) json.key("menuPlayer").string(p.menuPlayer);
@@ -426,7 +439,9 @@ std::string encode_payload(const Payload& p) {
   if (!p.modalChoices.empty()) {
     json.key("modalChoices").begin_array();
     for (const PageChoice& choice : p.modalChoices) {
-      json.begin_object().key("action").string(choice.action).key("text").string(choice.text).end_object();
+      json.begin_object().key("action").string(choice.action).key("text").string(choice.text);
+      if (choice.current) json.key("current").boolean(true);
+      json.end_object();
     }
     json.end_array();
     json.key("modalFocus").integer(p.modalFocus);

@@ -33,10 +33,12 @@ struct HudRecord {
   friend bool operator==(const HudRecord&, const HudRecord&) = default;
 };
 
-// A button of a dialog beyond its two: the action its press sends, and its label.
+// A button of a dialog beyond its two: the action its press sends, its label,
+// and whether it is who plays now (the page marks it "지금 하는 분").
 struct PageChoice {
   std::string action;
   std::string text;
+  bool current = false;
   friend bool operator==(const PageChoice&, const PageChoice&) = default;
 };
 
@@ -89,9 +91,10 @@ struct CaptureRecord {
   std::string toast;  // "" for none
   std::optional<ModalRecord> modal;
   std::vector<ContentBlock> content_blocks;  // the question, then the options in order
-  // After an answer: the message and its hint, then the words of the options' marks.
+  // After an answer: the message and its hint, the score, then the words of the options' marks.
   std::vector<ContentBlock> feedback_blocks;
   std::optional<ContentBlock> stop_button{};  // the top bar's stop button
+  bool read_again = false;                    // the top bar shows the button that reads the question again
   std::string menu_player{};                  // the menu's line naming who plays; "" for none
   friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
 };
@@ -152,6 +155,12 @@ struct Payload {
   // The top bar's stop button, where the game placed it, while the question
   // screen shows; its press is the action "stop".
   std::optional<ContentBlock> stopButton{};
+  // The top bar shows the button that reads the question again (the action
+  // "again") in place of its centre line; written only when it does.
+  bool readAgain = false;
+  // The top bar's height while the question screen shows it (its box stands
+  // at 20, 16, the screen's width less 40 wide); written only then.
+  int barHeight = 0;
   // Reading aloud: whether the menu offers its switch (a Korean voice is
   // there), and whether the game reads; both last, and only when offered.
   bool readingOffered = false;
@@ -171,7 +180,7 @@ struct Payload {
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 19> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
@@ -191,6 +200,8 @@ inline constexpr std::array<std::string_view, 19> PAGE_TEXT_KEYS = {
     "switch_on",
     "switch_off",
     "other_player",
+    "player_now",
+    "progress_more",
 };
 
 // The page's own texts, PAGE_TEXT_KEYS with their texts, in that order.
@@ -225,7 +236,8 @@ ModalRecord _capture_button_screen(const LanguageManager& lang, const ButtonScre
 // The payload of the game's current frame. HUD, content blocks and toast are
 // sent only in PLAYING and FEEDBACK; the modal whenever one was captured. The
 // content blocks are the question, the options, and during the feedback the
-// message, its hint and the words of the marks, each where the game placed it;
+// message, its hint, the score beside them and the words of the marks, each
+// where the game placed it;
 // `toastText` is the message as one text.
 // `texts` stays empty: the bridge adds the page's texts when the page needs them.
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture);

@@ -2,7 +2,9 @@
 // stays, what the question screen exposes, and axe-core on every screen.
 const path = require('path');
 const { test, expect } = require('@playwright/test');
-const { openGame, lastState, settle, startGame, inFeedback, goOn, blocksOf, blockLocator } = require('./helpers');
+const {
+  openGame, lastState, settle, startGame, inFeedback, goOn, blocksOf, blockLocator, standInSpeech,
+} = require('./helpers');
 
 const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
 
@@ -72,7 +74,14 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
   await settle(page);
   await page.keyboard.press('Tab');
   await expect(page.locator('#modal-secondary')).toBeFocused();
-  await page.keyboard.press('Enter');  // "메인으로"
+  await page.keyboard.press('Enter');  // "처음 화면으로" asks first, 계속하기 ringed
+  await expect(page.locator('#modal-title')).toHaveText('게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.');
+  await expect(page.locator('#modal-body')).toHaveText('그만하면 다음에는 1단계부터 다시 시작합니다.');
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  await settle(page);
+  await page.keyboard.press('ArrowRight');
+  await expect(page.locator('#modal-secondary')).toBeFocused();
+  await page.keyboard.press('Enter');  // 그만하기
   await expect(page.locator('#menu')).toBeVisible();
   await expect(page.locator('#start')).toBeFocused();
   await settle(page);
@@ -150,6 +159,45 @@ test('Tab visits only what shows: the menu\'s controls, the option under the rin
     'a:참고 연구 글', '#modal-primary']);
 });
 
+// The arrows move the focus among the menu's buttons (시작하기, 게임 안내 and
+// 지난 기록 in a row, 다른 사람 and 읽어 주기 under them) and between the stop
+// question's two, left and right within a row, up and down to the nearest
+// row, never past the last; Enter presses the one they reached.
+test('the arrows move the focus in the menu and in the stop question, and Enter presses', async ({ page }) => {
+  await standInSpeech(page);  // a Korean voice: the menu offers 읽어 주기 too
+  await openGame(page);
+  await expect(page.locator('#reading')).toBeVisible();
+  await expect(page.locator('#start')).toBeFocused();
+  const steps = [
+    ['ArrowRight', '#guide'], ['ArrowRight', '#progress'], ['ArrowRight', '#progress'],
+    ['ArrowDown', '#reading'], ['ArrowLeft', '#players'], ['ArrowLeft', '#players'],
+    ['ArrowUp', '#start'], ['ArrowUp', '#start'], ['ArrowDown', '#players'], ['ArrowRight', '#reading'],
+    ['ArrowUp', '#progress'], ['ArrowLeft', '#guide'], ['ArrowLeft', '#start'],
+  ];
+  for (const [key, id] of steps) {
+    await page.keyboard.press(key);
+    await expect(page.locator(id), `${key} to ${id}`).toBeFocused();
+  }
+  await settle(page);
+  await page.keyboard.press('Enter');
+  await expect(question(page)).toBeFocused();
+  await settle(page);
+
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#modal-title')).toHaveText('게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.');
+  await expect(page.locator('#modal-primary')).toBeFocused();
+  for (const [key, id] of [['ArrowRight', '#modal-secondary'], ['ArrowRight', '#modal-secondary'],
+    ['ArrowDown', '#modal-secondary'], ['ArrowLeft', '#modal-primary'], ['ArrowLeft', '#modal-primary'],
+    ['ArrowRight', '#modal-secondary']]) {
+    await page.keyboard.press(key);
+    await expect(page.locator(id), `${key} to ${id}`).toBeFocused();
+  }
+  await settle(page);
+  await page.keyboard.press('Enter');  // 그만하기
+  await expect(page.locator('#menu')).toBeVisible();
+  await expect(page.locator('#start')).toBeFocused();
+});
+
 // axe-core on every screen of the page: no violation of any rule it runs.
 test('axe-core finds nothing on the menu, a question, the feedback, each dialog and the past games', async ({ page }) => {
   await openGame(page);
@@ -195,6 +243,9 @@ test('axe-core finds nothing on the menu, a question, the feedback, each dialog 
       await finishLevelFrom(page);
     }],
     ['past games', async () => {
+      await settle(page);
+      await page.locator('#modal-secondary').click();  // 처음 화면으로: asks, then 그만하기
+      await expect(page.locator('#modal-secondary')).toHaveText('그만하기');
       await settle(page);
       await page.locator('#modal-secondary').click();
       await expect(page.locator('#menu')).toBeVisible();

@@ -47,7 +47,7 @@ test('a game-UI object that throws from every operation is ignored, and a new on
     await page.waitForFunction((n) => window.__states.length > n, good, { timeout: 10000 });
     const state = await lastState(page);
     expect(state.hudVisible).toBe(true);
-    await expect(page.locator('#hud-right')).toContainText('맞힌 문제');
+    await expect(page.getByText(/맞힌 문제/)).toBeVisible();  // the score, in the bar or beside the message
     expect(errors).toEqual([]);
   });
 

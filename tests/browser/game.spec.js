@@ -337,11 +337,15 @@ test.describe('dialogs', () => {
       await expect(page.locator('#hud-right > div')).toHaveText(['이번 단계', '맞힌 문제 0']);
     });
 
-    await test.step('"처음 화면으로": the menu, no download, no game started', async () => {
+    await test.step('"처음 화면으로", then "그만하기": the menu, no download, no game started', async () => {
       await settle(page);
       await answerWithEnter(page);
       for (let q = 2; q <= 5; q++) await answerWithEnter(page);
       await expect(page.locator('#modal')).toBeVisible();
+      await settle(page);
+      // It asks first; the second press falls on the question, which rests, and does nothing.
+      await doublePress(page.locator('#modal-secondary'));
+      await expect(page.locator('#modal-title')).toHaveText('게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.');
       await settle(page);
       // The moment the menu appears, its download button is pressed too.
       await page.evaluate(() => {

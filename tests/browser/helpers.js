@@ -121,6 +121,18 @@ async function leaveGame(page) {
   await expect(page.locator('#menu')).toBeVisible();
 }
 
+// Leaves the game from its level result: "처음 화면으로" asks whether to stop,
+// and the question's "그만하기" (each pressed once its dialog takes presses)
+// returns to the menu.
+async function leaveLevelResult(page) {
+  await settle(page);
+  await page.locator('#modal-secondary').click();
+  await expect(page.locator('#modal-secondary')).toHaveText('그만하기');
+  await settle(page);
+  await page.locator('#modal-secondary').click();
+  await expect(page.locator('#menu')).toBeVisible();
+}
+
 const choice = (page, text) => page.locator('#modal-choices button', { hasText: text });
 
 // Opens the players' list from the menu.
@@ -131,7 +143,8 @@ async function openPlayers(page) {
   await settle(page);
 }
 
-// Adds a player through the list and its form; the menu then names them.
+// Adds a player through the list and its form, then chooses them on the list,
+// which shows again with the new name; the menu then names them.
 async function addPlayer(page, name, code = '') {
   await openPlayers(page);
   await choice(page, '새 사람 추가').click();
@@ -140,6 +153,11 @@ async function addPlayer(page, name, code = '') {
   await page.locator('#player-name').fill(name);
   await page.locator('#player-code').fill(code);
   await page.keyboard.press('Enter');
+  await expect(page.locator('#modal-lines')).toHaveText(`${name} 님을 목록에 넣었습니다. 하실 분의 이름을 누르세요.`);
+  const added = page.locator('#modal-choices button.player', { hasText: name });
+  await expect(added).toBeFocused();
+  await settle(page);
+  await added.click();
   await expect(page.locator('#menu-player')).toHaveText(`${name} 님`);
 }
 
@@ -154,6 +172,51 @@ async function holdProgram(page, { face = false } = {}) {
     await route.continue();
   });
   return release;
+}
+
+// A speechSynthesis with one voice of `lang` that records each utterance and
+// each cancel in window.__speech. An utterance ends after 200 ms, or never
+// when `endless`. With `late`, the voice arrives only at window.__voicesArrive().
+async function standInSpeech(page, { lang = 'ko-KR', late = false, endless = false } = {}) {
+  await page.addInitScript(({ lang, late, endless }) => {
+    const log = (window.__speech = []);
+    const voice = { name: 'Stand-in', lang, localService: true, default: true, voiceURI: 'stand-in' };
+    let arrived = !late;
+    const changed = [];
+    let current = null;
+    const synth = {
+      getVoices: () => (arrived ? [voice] : []),
+      speak(u) {
+        log.push({ text: u.text, lang: u.lang, rate: u.rate, voice: u.voice && u.voice.name });
+        current = u;
+        if (endless) return;
+        setTimeout(() => {
+          if (current !== u) return;
+          current = null;
+          if (u.onend) u.onend({});
+        }, 200);
+      },
+      cancel() {
+        log.push({ cancel: true });
+        const u = current;
+        current = null;
+        if (u && u.onerror) setTimeout(() => u.onerror({ error: 'canceled' }), 0);
+      },
+      addEventListener(type, fn) {
+        if (type === 'voiceschanged') changed.push(fn);
+      },
+    };
+    window.__voicesArrive = () => {
+      arrived = true;
+      changed.forEach((fn) => fn());
+    };
+    Object.defineProperty(window, 'speechSynthesis', { value: synth, configurable: true });
+    window.SpeechSynthesisUtterance = class {
+      constructor(text) {
+        this.text = text;
+      }
+    };
+  }, { lang, late, endless });
 }
 
 // Lets the page run `count` display frames.
@@ -185,5 +248,6 @@ async function canvasCount(page, { x, y, w, h }, colour) {
 
 module.exports = {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
-  leaveGame, canvasPixel, canvasCount, frames, blocksOf, blockLocator, holdProgram, choice, openPlayers, addPlayer,
+  leaveGame, leaveLevelResult, canvasPixel, canvasCount, frames, blocksOf, blockLocator, holdProgram, choice, openPlayers, addPlayer,
+  standInSpeech,
 };

@@ -2,7 +2,7 @@
 // browser's storage across reloads, offered for download.
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
-const { openGame, settle, startGame, inFeedback, finishLevel } = require('./helpers');
+const { openGame, startGame, inFeedback, finishLevel, leaveLevelResult } = require('./helpers');
 
 const HEADER = 'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,' +
   'wrong_actions,hints_used,restarts,score';
@@ -21,9 +21,7 @@ test('"menu" on a level result writes one stopped row that survives a reload and
 
   await startGame(page);
   await finishLevel(page);
-  await settle(page);
-  await page.locator('#modal-secondary').click();
-  await expect(page.locator('#menu')).toBeVisible();
+  await leaveLevelResult(page);
   await page.waitForFunction(() => window.__tavunSessionLog.pending === 0);
 
   const text = await readLog(page);

@@ -81,7 +81,8 @@ test('two players take turns: each plays and sees only their own games, files ar
   expect(violations).toEqual([]);
   await page.keyboard.press('Escape');
   await expect(page.locator('#modal-title')).toHaveText('누가 하시나요?');
-  await expect(page.locator('#modal-choices button.player')).toHaveText(['이름 없이 하기']);  // who plays now
+  await expect(page.locator('#modal-choices button.player .name')).toHaveText(['이름 없이 하기']);
+  await expect(page.locator('#modal-choices button.player[aria-current="true"]')).toHaveText('이름 없이 하기지금 하는 분');
   await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
@@ -116,7 +117,8 @@ test('two players take turns: each plays and sees only their own games, files ar
   await page.waitForFunction(() => window.__states.length > 0 && window.__tavunSessionLog.persistent === true);
   await expect(page.locator('#menu-player')).toHaveText('김영희 님');
   await openPlayers(page);
-  await expect(page.locator('#modal-choices button.player')).toHaveText(['김영희', '이순자']);
+  await expect(page.locator('#modal-choices button.player .name')).toHaveText(['김영희', '이순자']);
+  await expect(page.locator('#modal-choices button.player[aria-current="true"] .name')).toHaveText('김영희');
   await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
@@ -146,4 +148,101 @@ test('two players take turns: each plays and sees only their own games, files ar
   expect(await pastGames(page)).toEqual({ title: '이순자 님의 지난 기록', games: 2 });
   const moved = await download(page, '#download-answers');
   expect(dataRows(moved.text)).toHaveLength(2);
+});
+
+// A phone on its side with five players: the list scrolls in its place with
+// the line that says it goes on below, and the buttons under it stay whole in
+// view; the one who plays now is marked, and shown when the list opens.
+test('phone on its side: many players scroll in their place and the buttons under them stay in view', async ({ browser }) => {
+  test.setTimeout(120_000);
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  await openGame(page);
+  const names = ['김영희', '이순자', '박철수', '최영자', '정미숙'];
+  for (const name of names) await addPlayer(page, name);
+  await openPlayers(page);
+  const look = () => page.evaluate(() => {
+    const box = (el) => {
+      const r = el.getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+    };
+    const list = document.querySelector('#modal-choices .players');
+    const more = list.nextElementSibling;
+    const panel = document.querySelector('#modal .panel');
+    const inView = (el, within) => {
+      const r = box(el);
+      const w = box(within);
+      return r.top >= w.top - 1 && r.bottom <= w.bottom + 1 && r.left >= w.left - 1 && r.right <= w.right + 1;
+    };
+    return {
+      actions: [...document.querySelectorAll('#modal-choices .actions button')].map((b) =>
+        inView(b, panel) && b.getBoundingClientRect().bottom <= innerHeight),
+      panelScrolls: panel.scrollHeight > panel.clientHeight + 1,
+      listScrolls: list.scrollHeight > list.clientHeight + 1,
+      cue: !more.hidden && getComputedStyle(more).visibility === 'visible' ? more.textContent : '',
+      current: document.querySelector('#modal-choices button[aria-current="true"]') &&
+        inView(document.querySelector('#modal-choices button[aria-current="true"]'), list),
+      last: inView(list.lastElementChild, list),
+    };
+  });
+  // The list opens on who plays now, the last one added.
+  expect(await look()).toMatchObject({ actions: [true, true, true], panelScrolls: false, listScrolls: true,
+    current: true });
+  await expect(page.locator('#modal-choices button[aria-current="true"]')).toContainText('정미숙');
+  await expect(page.locator('#modal-choices button[aria-current="true"] .now')).toHaveText('지금 하는 분');
+  // Scrolled to the top and then to its end: at the end the line says nothing more.
+  await page.locator('#modal-choices .players').evaluate((el) => { el.scrollTop = 0; });
+  await expect.poll(async () => (await look()).cue).toBe('아래로 더 있습니다');
+  await page.locator('#modal-choices .players').evaluate((el) => { el.scrollTop = el.scrollHeight; });
+  await expect.poll(async () => (await look()).cue).toBe('');
+  expect((await look()).last).toBe(true);
+  await context.close();
+});
+
+// The players' list and a player's form at every size, their controls visited
+// with Tab: no focus outline lies over a label or another control's text.
+test('a focus outline on the players\' screens covers no label', async ({ browser }) => {
+  test.setTimeout(120_000);
+  const sizes = [[390, 844], [844, 390], [768, 1024], [1024, 768], [1280, 720]];
+  for (const [width, height] of sizes) {
+    const context = await browser.newContext({ viewport: { width, height } });
+    const page = await context.newPage();
+    await openGame(page);
+    await openPlayers(page);
+    // Where the focused control's outline is drawn against every other text's box.
+    const covered = () => page.evaluate(() => {
+      const el = document.activeElement;
+      const style = getComputedStyle(el);
+      const out = Math.max(0, parseFloat(style.outlineOffset)) + parseFloat(style.outlineWidth);
+      if (style.outlineStyle === 'none' || !(out > 0)) return { name: el.id || el.textContent, none: true };
+      const r = el.getBoundingClientRect();
+      const inset = parseFloat(style.outlineOffset) < 0;
+      const ring = inset ? r : { left: r.left - out, right: r.right + out, top: r.top - out, bottom: r.bottom + out };
+      const texts = [...document.querySelectorAll('#modal label, #modal h1, #modal p, #modal button')]
+        .filter((t) => t !== el && !t.contains(el) && !el.contains(t) && t.getClientRects().length > 0 && t.textContent.trim());
+      const over = texts.filter((t) => {
+        const range = document.createRange();
+        range.selectNodeContents(t);
+        return [...range.getClientRects()].some((b) => b.width > 0 && b.left < ring.right && ring.left < b.right &&
+          b.top < ring.bottom && ring.top < b.bottom);
+      }).map((t) => t.textContent);
+      return { name: el.id || el.textContent, over };
+    });
+    for (const screen of ['list', 'form']) {
+      if (screen === 'form') {
+        await choice(page, '새 사람 추가').click();
+        await expect(page.locator('#player-name')).toBeFocused();
+      }
+      const seen = new Set();
+      for (let i = 0; i < 8; i++) {
+        await page.keyboard.press('Tab');
+        const c = await covered();
+        seen.add(c.name);
+        expect(c.none, `${width} x ${height}, ${screen}: ${c.name} shows its focus`).toBeFalsy();
+        expect(c.over, `${width} x ${height}, ${screen}: the outline of ${c.name}`).toEqual([]);
+      }
+      if (screen === 'form') expect([...seen]).toEqual(expect.arrayContaining(['player-name', 'player-code']));
+    }
+    await context.close();
+  }
 });

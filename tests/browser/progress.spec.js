@@ -5,7 +5,7 @@
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
 const path = require('path');
-const { openGame, settle, startGame, finishLevel, answerWithEnter, leaveGame, frames } = require('./helpers');
+const { openGame, settle, startGame, finishLevel, answerWithEnter, leaveGame, leaveLevelResult, frames } = require('./helpers');
 
 // Today's local date as the page names its downloads (the browser runs on this machine's clock).
 function today() {
@@ -31,14 +31,12 @@ async function bytes(page, which) {
   }, which));
 }
 
-// Two games left part-way: a whole level then "처음 화면으로" on its result, and two
-// answers then Escape and "그만하기".
+// Two games left part-way: a whole level then "처음 화면으로" and "그만하기" on its
+// result, and two answers then Escape and "그만하기".
 async function playTwoShortGames(page) {
   await startGame(page);
   await finishLevel(page);
-  await settle(page);  // a dialog's buttons rest for half a second after it appears
-  await page.locator('#modal-secondary').click();
-  await expect(page.locator('#menu')).toBeVisible();
+  await leaveLevelResult(page);
   await startGame(page);
   await page.locator('#canvas').focus();
   await answerWithEnter(page);

@@ -6,7 +6,9 @@
 // and of the tablet, upright, are saved there (the README's pictures).
 const path = require('path');
 const { test, expect } = require('@playwright/test');
-const { openGame, lastState, settle, startGame, inFeedback, goOn, frames } = require('./helpers');
+const {
+  openGame, lastState, settle, startGame, inFeedback, goOn, frames, blocksOf, blockLocator, addPlayer, standInSpeech,
+} = require('./helpers');
 
 // Each test has a browser context of its own: they may run side by side.
 test.describe.configure({ mode: 'parallel' });
@@ -214,8 +216,14 @@ for (const size of SIZES) {
     await expect(page.locator('#modal-kicker')).toHaveText('최종 결과');
     await checkScreen(page, size, 'final result');
 
+    // Its button sends "menu" to the game, still on its level result, which
+    // asks whether to stop; its question fits too.
     await settle(page);
     await press(page, size, page.locator('#modal-primary'));
+    await expect(page.locator('#modal-secondary')).toHaveText('그만하기');
+    await checkScreen(page, size, 'stop question over the level result');
+    await settle(page);
+    await press(page, size, page.locator('#modal-secondary'));
     await expect(page.locator('#menu')).toBeVisible();
     await settle(page);
 
@@ -238,6 +246,149 @@ for (const size of SIZES) {
     await context.close();
   });
 }
+
+// The top bar's boxes as the player sees them: where the text of each line
+// of the level, the centre line, the score and (after an answer) the message
+// and its hint is drawn, and the boxes of "다시 듣기" and "그만하기"; for the
+// message and the hint, how many lines they show.
+function barBoxes() {
+  const hud = document.getElementById('hud');
+  const rect = (r) => ({ x: r.left, y: r.top, right: r.right, bottom: r.bottom });
+  const textOf = (el) => {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    return range;
+  };
+  const shows = (el) => el.getClientRects().length > 0 && el.textContent !== '';
+  const size = (el) => parseFloat(getComputedStyle(el).fontSize);
+  const boxes = [];
+  for (const el of hud.querySelectorAll('.hud-side > div, #hud-center')) {
+    if (!shows(el)) continue;
+    boxes.push({ text: el.textContent, group: (el.closest('.hud-side') || el).id, size: size(el),
+      ...rect(textOf(el).getBoundingClientRect()) });
+  }
+  for (const el of [document.getElementById('read-again'), document.getElementById('stop')]) {
+    if (shows(el)) boxes.push({ text: el.textContent, group: el.id, button: true, size: size(el), ...rect(el.getBoundingClientRect()) });
+  }
+  for (const el of document.querySelectorAll('#blocks .block')) {
+    if (!['message', 'hint', 'score'].includes(el.dataset.role)) continue;
+    const range = textOf(el);
+    const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size;
+    boxes.push({ text: el.textContent, group: el.dataset.role, lines, size: size(el), ...rect(range.getBoundingClientRect()) });
+  }
+  return { bar: rect(hud.getBoundingClientRect()), boxes };
+}
+
+// Every box inside the bar and clear of every other (a side's lines follow
+// each other), its text 16 px or more, a button 44 x 44 or more; the message
+// and the hint show the lines the game broke them into, broken at their spaces.
+async function checkBar(page, where, expected) {
+  const m = await page.evaluate(barBoxes);
+  const state = await lastState(page);
+  const groups = m.boxes.map((b) => b.group);
+  for (const group of expected) expect(groups, `${where}: the bar shows its ${group}`).toContain(group);
+  for (const [i, b] of m.boxes.entries()) {
+    const name = `${where}: "${b.text}"`;
+    expect(b.x >= m.bar.x && b.right <= m.bar.right && b.y >= m.bar.y && b.bottom <= m.bar.bottom,
+      `${name} inside the bar ${JSON.stringify({ box: b, bar: m.bar })}`).toBe(true);
+    expect(b.size, `${name} large enough`).toBeGreaterThanOrEqual(16);
+    if (b.button) expect(b.right - b.x >= 44 && b.bottom - b.y >= 44, `${name} a touch's size`).toBe(true);
+    for (const c of m.boxes.slice(i + 1).filter((o) => o.group !== b.group)) {
+      const apart = b.right <= c.x || c.right <= b.x || b.bottom <= c.y || c.bottom <= b.y;
+      expect(apart, `${name} clear of "${c.text}" ${JSON.stringify([b, c])}`).toBe(true);
+    }
+  }
+  const said = { message: state.toastText, hint: '화면을 누르면 다음으로 넘어갑니다.' };
+  for (const b of m.boxes.filter((box) => said[box.group] !== undefined)) {
+    expect(b.lines, `${where}: "${b.text}" in the game's lines`).toBe(b.text.split('\n').length);
+    expect(b.text.replace(/\n/g, ' '), `${where}: "${b.text}" broken between words`).toBe(said[b.group]);
+  }
+}
+
+// Presses the right option of a question of the first levels (which of two
+// goods is cheaper, as its first two lines say), or another; the feedback shows.
+async function answerFirstLevel(page, right) {
+  const s = await lastState(page);
+  const lines = blocksOf(s, 'question')[0].text.split('\n');
+  const price = (line) => Number(line.match(/([\d,]+)원/)[1].replace(/,/g, ''));
+  const cheaper = price(lines[0]) < price(lines[1]) ? lines[0] : lines[1];
+  const options = blocksOf(s, 'option');
+  const good = options.find((o) => cheaper.startsWith(`${o.text} `));
+  const chosen = right ? good : options.find((o) => o !== good);
+  await blockLocator(page, 'option', chosen.option).click({ force: true });
+  await expect.poll(async () => (await lastState(page)).toastText).toMatch(right ? /^맞았습니다/ : /^아쉽습니다/);
+  await frames(page, 3);
+}
+
+// At each size, without reading aloud and with it (and a named player's
+// third line at the left): the question's bar, then after a right answer and
+// after a wrong one, nothing over another and nothing out of the bar.
+for (const size of SIZES) {
+  for (const reading of [false, true]) {
+    test(`${size.name}: the top bar's texts and buttons stay apart inside it, reading aloud ${reading ? 'on' : 'off'}`, async ({ browser }) => {
+      const context = await browser.newContext({
+        viewport: { width: size.width, height: size.height }, hasTouch: size.touch, isMobile: size.touch,
+      });
+      const page = await context.newPage();
+      if (reading) await standInSpeech(page);
+      await openGame(page);
+      await screenIs(page, size);
+      if (reading) {
+        await addPlayer(page, '김영희');
+        await settle(page);
+        await page.locator('#reading').click();
+        await expect(page.locator('#reading')).toHaveAttribute('aria-checked', 'true');
+      }
+      await startGame(page);
+      const where = `${size.name}, reading ${reading ? 'on' : 'off'}`;
+      await checkBar(page, `${where}, question`, reading ? ['hud-left', 'read-again', 'hud-right', 'stop'] : ['hud-left', 'hud-center', 'hud-right', 'stop']);
+      await answerFirstLevel(page, true);
+      await checkBar(page, `${where}, right answer`, ['message', 'stop']);
+      await goOn(page);
+      await answerFirstLevel(page, false);
+      await checkBar(page, `${where}, wrong answer`, ['message', 'hint', 'stop']);
+      await context.close();
+    });
+  }
+}
+
+// On a phone held upright the guide's text scrolls in its dialog: the line
+// under it says, with an arrow, that it goes on below, until its last line
+// (where the guide says what the game is not) is in view.
+test('phone upright: the guide says that it goes on below until its last line shows', async ({ browser }) => {
+  const phone = SIZES[0];
+  const { context, page } = await openAt(browser, phone);
+  await settle(page);
+  await page.locator('#guide').tap();
+  await expect(page.locator('#modal-guide')).toBeVisible();
+  await frames(page, 2);
+  const cue = page.locator('#guide-more');
+  const look = () => page.evaluate(() => {
+    const guide = document.getElementById('modal-guide');
+    const more = document.getElementById('guide-more');
+    const last = guide.lastElementChild.getBoundingClientRect();
+    const box = guide.getBoundingClientRect();
+    const arrow = getComputedStyle(more, '::after');
+    return {
+      shows: !more.hidden && getComputedStyle(more).visibility === 'visible',
+      lastInView: last.top >= box.top - 1 && last.bottom <= box.bottom + 1,
+      arrow: arrow.content !== 'none' && parseFloat(arrow.width) > 0,
+      size: parseFloat(getComputedStyle(more).fontSize),
+    };
+  });
+  await expect(cue).toHaveText('아래로 더 있습니다');
+  await expect(cue).toBeInViewport({ ratio: 1 });
+  expect(await look()).toEqual({ shows: true, lastInView: false, arrow: true, size: expect.any(Number) });
+  expect((await look()).size).toBeGreaterThanOrEqual(18);
+  // A tap on the line scrolls on, until the last line shows and the line says nothing more.
+  for (let i = 0; i < 20 && (await look()).shows; i++) {
+    await cue.tap();
+    await frames(page, 2);
+  }
+  expect(await look()).toMatchObject({ shows: false, lastInView: true });
+  await expect(page.locator('#modal-guide p').last()).toContainText('참고 연구 글');
+  await context.close();
+});
 
 // On a phone, by touch alone: the top bar's stop button asks whether to stop,
 // in a dialog that fits the phone, "계속하기" first; it goes on with the same
@@ -322,11 +473,21 @@ test('a bundle question turned between upright and on its side stays large, whol
     expect(now.leftLines).toEqual(before.leftLines);
   }
 
-  // Still playable: a tap on the second answer answers it.
+  // Still playable: a tap on "알 수 없다", never the right answer, answers it.
   await settle(page);
-  const second = (await page.evaluate(measure)).blocks.find((b) => b.role === 'option' && b.option === '1');
-  await page.touchscreen.tap(second.x + second.w / 2, second.y + second.h / 2);
+  const unknown = (await page.evaluate(measure)).blocks.find((b) => b.role === 'option' && b.text === '알 수 없다');
+  await page.touchscreen.tap(unknown.x + unknown.w / 2, unknown.y + unknown.h / 2);
   await expect.poll(() => inFeedback(page)).toBe(true);
   expect((await lastState(page)).contentBlocks.some((b) => b.role === 'mark')).toBe(true);
+
+  // Its message names a bundle's label, the longest kind of answer: at every
+  // size it stays in the bar in whole words, clear of the hint, the score and
+  // the stop button.
+  expect((await lastState(page)).toastText).toMatch(/^아쉽습니다\. 정답은 ‘.*사기 \(.*\)’입니다\.$/);
+  for (const size of [...others, phone]) {
+    await page.setViewportSize({ width: size.width, height: size.height });
+    await screenIs(page, size);
+    await checkBar(page, `${size.name}, a bundle's wrong answer`, ['message', 'hint', 'stop']);
+  }
   await context.close();
 });

@@ -2,52 +2,7 @@
 // recording stand-in: the menu's switch, what is read for a question, an
 // answer that stops the reading, "다시 듣기", and no switch without a Korean voice.
 const { test, expect } = require('@playwright/test');
-const { openGame, lastState, settle, startGame, blockLocator } = require('./helpers');
-
-// A speechSynthesis with one voice of `lang` that records each utterance and
-// each cancel in window.__speech. An utterance ends after 200 ms, or never
-// when `endless`. With `late`, the voice arrives only at window.__voicesArrive().
-async function standInSpeech(page, { lang = 'ko-KR', late = false, endless = false } = {}) {
-  await page.addInitScript(({ lang, late, endless }) => {
-    const log = (window.__speech = []);
-    const voice = { name: 'Stand-in', lang, localService: true, default: true, voiceURI: 'stand-in' };
-    let arrived = !late;
-    const changed = [];
-    let current = null;
-    const synth = {
-      getVoices: () => (arrived ? [voice] : []),
-      speak(u) {
-        log.push({ text: u.text, lang: u.lang, rate: u.rate, voice: u.voice && u.voice.name });
-        current = u;
-        if (endless) return;
-        setTimeout(() => {
-          if (current !== u) return;
-          current = null;
-          if (u.onend) u.onend({});
-        }, 200);
-      },
-      cancel() {
-        log.push({ cancel: true });
-        const u = current;
-        current = null;
-        if (u && u.onerror) setTimeout(() => u.onerror({ error: 'canceled' }), 0);
-      },
-      addEventListener(type, fn) {
-        if (type === 'voiceschanged') changed.push(fn);
-      },
-    };
-    window.__voicesArrive = () => {
-      arrived = true;
-      changed.forEach((fn) => fn());
-    };
-    Object.defineProperty(window, 'speechSynthesis', { value: synth, configurable: true });
-    window.SpeechSynthesisUtterance = class {
-      constructor(text) {
-        this.text = text;
-      }
-    };
-  }, { lang, late, endless });
-}
+const { openGame, lastState, settle, startGame, blockLocator, standInSpeech } = require('./helpers');
 
 const spoken = (page) => page.evaluate(() => window.__speech.filter((e) => !e.cancel).map((e) => e.text));
 

@@ -697,8 +697,10 @@ TEST_F(SdlGameTest, StopQuestionHoldsTheFeedbackAndTheWindowStillCloses) {
   EXPECT_EQ(rows()[0][1], "stopped");
 }
 
-// The level result offers "다음 단계" (ringed) and "처음 화면으로"; Escape there
-// asks the stop question. The final result goes back to the menu by Escape.
+// The level result offers "다음 단계" (ringed) and "처음 화면으로", which, as
+// Escape there, asks the stop question first: its "계속하기" goes back to the
+// result, its "그만하기" ends the game. The final result goes back to the
+// menu by Escape.
 TEST_F(SdlGameTest, LevelResultButtonsAndEscapeOnTheResults) {
   auto reach_level_result = [this] {
     std::filesystem::remove_all(dir_ / "session_logs");
@@ -716,14 +718,29 @@ TEST_F(SdlGameTest, LevelResultButtonsAndEscapeOnTheResults) {
   push_key(SDLK_RIGHT);
   push_key(SDLK_RETURN);
   frame();
-  EXPECT_EQ(game_->current_state(), State::kMenu) << "처음 화면으로 by the keys";
-  EXPECT_EQ(rows().size(), 1u);
+  ASSERT_TRUE(game_->stop_question_shown()) << "처음 화면으로 by the keys asks";
+  EXPECT_EQ(game_->current_state(), State::kLevelComplete);
+  EXPECT_TRUE(rows().empty()) << "nothing ended yet";
+  const std::vector<PlacedButton> answers = peer().buttons_on_show();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1].button, ScreenButton::kStopGame);
+  settle();
+  push_click(answers[1].rect.centerx(), answers[1].rect.centery());
+  frame();
+  EXPECT_EQ(game_->current_state(), State::kMenu) << "그만하기 ends the game";
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0][1], "stopped");
 
   reach_level_result();
   push_click(buttons[1].rect.centerx(), buttons[1].rect.centery());
   frame();
-  EXPECT_EQ(game_->current_state(), State::kMenu) << "처음 화면으로 by a click";
-  EXPECT_EQ(rows().size(), 1u);
+  ASSERT_TRUE(game_->stop_question_shown()) << "처음 화면으로 by a click asks";
+  settle();
+  push_click(answers[0].rect.centerx(), answers[0].rect.centery());
+  frame();
+  EXPECT_FALSE(game_->stop_question_shown());
+  EXPECT_EQ(game_->current_state(), State::kLevelComplete) << "계속하기 goes back to the result";
+  EXPECT_TRUE(rows().empty());
 
   reach_level_result();
   push_key(SDLK_ESCAPE);

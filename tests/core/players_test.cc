@@ -59,11 +59,20 @@ class PlayersTest : public SdlGameTest {
     ASSERT_EQ(game_->current_state(), GameState::kNewPlayer);
   }
   // Types a new player in and presses Return.
-  void add(const char* name, const char* code = "") {
+  void type_in(const char* name, const char* code = "") {
     open_form();
     push_text(name);
     push_key(SDLK_TAB);
     push_text(code);
+    push_key(SDLK_RETURN);
+    frame();
+    settle();
+  }
+  // Adds a new player; on the list that shows again, the ring on the new
+  // name, Return chooses them.
+  void add(const char* name, const char* code = "") {
+    type_in(name, code);
+    ASSERT_EQ(game_->current_state(), GameState::kPlayers);
     push_key(SDLK_RETURN);
     frame();
     settle();
@@ -100,6 +109,15 @@ TEST_F(PlayersTest, ANewPlayerTypedInHangulPlaysOnTheirOwnRecord) {
   EXPECT_EQ(peer().player_form().composing, "");
   push_key(SDLK_TAB);
   push_text("P017");
+  push_key(SDLK_RETURN);
+  frame();
+  settle();
+  // Added, not chosen: the list shows again, the ring on the new name;
+  // Return chooses it.
+  ASSERT_EQ(game_->current_state(), GameState::kPlayers);
+  EXPECT_EQ(game_->current_player(), nullptr) << "the unnamed player still plays";
+  EXPECT_EQ(peer().player_labels(), (std::vector<std::string>{"김영희", "이름 없이 하기"}));
+  EXPECT_EQ(peer().button_focus_index(), 0);
   push_key(SDLK_RETURN);
   frame();
   settle();
@@ -170,7 +188,7 @@ TEST_F(PlayersTest, ARefusedEntrySaysWhyAndWritesNothing) {
     frame();
     settle();
     ASSERT_EQ(game_->current_state(), GameState::kMenu);
-    add(c.name, c.code);
+    type_in(c.name, c.code);
     EXPECT_EQ(game_->current_state(), GameState::kNewPlayer);
     EXPECT_EQ(peer().player_form().message, c.message);
     EXPECT_EQ(game_->players().size(), 1u);

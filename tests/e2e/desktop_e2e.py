@@ -825,11 +825,17 @@ class Harness:
         self.key("Tab")
         self.xdotool("type", "--delay", "120", "P017")
         time.sleep(0.5)
+        typed = self.take()
+        named_menu = lambda s: (self.in_menu(s) and s.pixel(*MENU_START_WITH_NAME) == SUCCESS
+                                and s.pixel(*MENU_ABOVE_START_WITH_NAME) == BACKGROUND)
         self.key("Return")
-        self.require("Return adds the player and goes back to the menu, which names them",
-                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: self.in_menu(s)
-                                   and s.pixel(*MENU_START_WITH_NAME) == SUCCESS
-                                   and s.pixel(*MENU_ABOVE_START_WITH_NAME) == BACKGROUND))
+        # Added, not chosen: the list shows again, the ring on the new name, which Return chooses.
+        self.require("Return adds the player to the list, which shows again",
+                     self.wait_for(SCREEN_CHANGE_WAIT, lambda s: s != typed and not named_menu(s)))
+        self.settle()
+        self.key("Return")
+        self.require("Return on the new name goes back to the menu, which names them",
+                     self.wait_for(SCREEN_CHANGE_WAIT, named_menu))
         self.settle()
         self.require("Return starts a game", self.press_until(lambda: self.key("Return"), self.board_shown))
         self.settle()

@@ -106,7 +106,7 @@ TEST(Soak, ThousandDesktopGamesKeepTheControllerAndTheLogConsistent) {
 }
 
 // The browser build: the same player plus the page's actions through the overlay,
-// whose "menu" on the level result stops a session.
+// whose "menu" on the level result asks the stop question, and "end" stops a session.
 TEST(Soak, BrowserGamesWithPageActionsKeepTheLogConsistent) {
   const uint32_t seed = env_number("BORALMI_SOAK_SEED", std::random_device{}());
   const int count = static_cast<int>(env_number("BORALMI_SOAK_GAMES", 1000)) / 5;

@@ -404,7 +404,8 @@ TEST_F(UIRendererTest, ResultScreens) {
 }
 
 // The question before a game stops: over a pale layer, a panel with the
-// question's lines, "계속하기" (ringed) and "그만하기" under them, all inside it.
+// question's lines and that the next game starts at level 1, "계속하기"
+// (ringed) and "그만하기" under them, all inside it.
 TEST_F(UIRendererTest, StopQuestionPanelWithItsTwoButtons) {
   for (const auto& [w, h] : {std::pair{1440, 900}, std::pair{1100, 740}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -430,7 +431,9 @@ TEST_F(UIRendererTest, StopQuestionPanelWithItsTwoButtons) {
       EXPECT_TRUE(inside(texts[i].rect(), panel)) << texts[i];
       text_bottom = texts[i].rect().bottom();
     }
-    EXPECT_EQ(question, "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.");
+    EXPECT_EQ(
+        question,
+        "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다. 그만하면 다음에는 1단계부터 다시 시작합니다.");
     EXPECT_EQ(texts[lines].text, "계속하기");
     EXPECT_EQ(texts[lines + 1].text, "그만하기");
     for (const PlacedButton& b : buttons) {
@@ -525,18 +528,36 @@ TEST_F(UIRendererTest, GuideWrapsALineWiderThanTheScreen) {
 
 // A face whose lines stand far apart (1.45 em) on the smallest screen: the
 // guide scrolls, never past the offset that puts its last line at the foot of
-// its band, and never above the top.
+// its band, and never above the top. Until the last line shows, the line
+// under the band says, with an arrow, that it goes on below.
 TEST_F(UIRendererTest, GuideScrollsOnlyAsFarAsItsLastLine) {
   const auto ui = make(make_screen_config(1100, 740), 145);
   const int max = ui->max_license_scroll();
   ASSERT_GT(max, 0);
+  for (int offset = 0; offset <= max; ++offset) {
+    SCOPED_TRACE(offset);
+    screen.clear();
+    ui->draw_license(offset);
+    const std::optional<ImageOp> more = screen.find_text("아래로 더 있습니다");
+    const std::vector<PolylineOp> arrows = screen.all<PolylineOp>();
+    EXPECT_EQ(more.has_value(), offset < max);
+    EXPECT_EQ(arrows.size(), offset < max ? 1u : 0u);
+    if (!more) continue;
+    expect_apart_and_inside(screen.texts(), {0, 0, 1100, 740});
+    const std::vector<ImageOp> texts = screen.texts();
+    EXPECT_EQ(texts[texts.size() - 2].text, more->text) << "under the rows, above the hint";
+    for (const Point& p : arrows.front().points) {
+      EXPECT_GT(p.x, more->rect().right()) << "the arrow after the words";
+      EXPECT_TRUE(more->rect().inflated(0, 8).contains({more->x, p.y}));
+    }
+  }
   const std::vector<std::string> lines = lang.get_license_lines();
   auto rows_at = [&](int offset) {
     screen.clear();
     ui->draw_license(offset);
     return guide_rows(screen);
   };
-  const std::vector<ImageOp> last = rows_at(max);
+  const std::vector<ImageOp> last = rows_at(max);  // no line under them at the end
   ASSERT_FALSE(last.empty());
   EXPECT_EQ(last.back().text, lines.back());
   EXPECT_EQ(last.size() + static_cast<size_t>(max), lines.size()) << "the band stays full";
@@ -613,6 +634,41 @@ TEST_F(UIRendererTest, MarkedOptionsShowSignWordAndColour) {
   }
 }
 
+// The players list marks who plays now: a check and "지금 하는 분" at the right
+// end of their button, the name clear of both, in one column as in three.
+TEST_F(UIRendererTest, PlayersListMarksWhoPlaysNow) {
+  struct Case {
+    const char* name;
+    int players;
+    int current;
+  } cases[] = {{"two players, one column", 2, 1}, {"nine players, three columns", 9, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.clear();
+    const auto ui = make(make_screen_config(1100, 740), 117);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.players; ++i) names.push_back("김영희" + std::to_string(i));
+    const std::vector<ScreenButton> foot{ScreenButton::kAddPlayer, ScreenButton::kMenu};
+    ui->draw_players("누가 하시나요?", "", names, foot, 0, c.current);
+    const std::vector<PlacedButton> buttons = ui->player_buttons(names, foot);
+    const Rect marked = buttons[static_cast<size_t>(c.current)].rect;
+    const std::optional<ImageOp> word = screen.find_text("지금 하는 분");
+    const std::optional<ImageOp> name = screen.find_text(names[static_cast<size_t>(c.current)]);
+    ASSERT_TRUE(word && name);
+    EXPECT_TRUE(inside(word->rect(), marked));
+    EXPECT_TRUE(inside(name->rect(), marked));
+    EXPECT_LE(name->rect().right(), word->x) << "the name clear of the word";
+    const std::vector<PolylineOp> strokes = screen.all<PolylineOp>();
+    ASSERT_EQ(strokes.size(), 1u) << "one check, on the marked button";
+    for (const Point& p : strokes.front().points) {
+      EXPECT_TRUE(marked.contains(p));
+      EXPECT_LT(name->rect().right(), p.x);
+    }
+    const std::vector<std::string> texts = screen.text_strings();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "지금 하는 분"), 1);
+  }
+}
+
 // Records the calls it receives, one text per call.
 class RecordingHooks final : public RendererHooks {
  public:
@@ -640,12 +696,14 @@ class RecordingHooks final : public RendererHooks {
     for (const std::string& r : right.value_or(std::vector<std::string>{})) call += " R:" + r;
     calls_.push_back(call);
   }
-  void draw_feedback(const Feedback& feedback, const std::vector<std::string>& right,
-                     const std::vector<PlacedText>& texts) override {
-    std::string call = "feedback " + feedback.message + " R:" + right.at(0);
+  void draw_feedback(const Feedback& feedback, const std::vector<PlacedText>& texts,
+                     const std::optional<PlacedText>& score) override {
+    std::string call = "feedback " + feedback.message;
     for (const PlacedText& t : texts) call += " | " + placed(t);
+    if (score) call += " | score " + placed(*score) + (score->align_right ? " right" : "");
     calls_.push_back(call);
   }
+  void draw_read_again() override { calls_.push_back("read_again"); }
   void draw_stop_button(const PlacedText& button) override {
     calls_.push_back("stop_button " + placed(button));
   }
@@ -667,7 +725,8 @@ class RecordingHooks final : public RendererHooks {
     for (const std::string& line : screen.lines) call += " / " + line;
     if (screen.form) call += " form " + screen.form->name + "," + screen.form->code;
     for (const LabelledButton& b : screen.buttons) call += " [" + b.label + "]";
-    calls_.push_back(call + " focus " + std::to_string(screen.focus));
+    calls_.push_back(call + " focus " + std::to_string(screen.focus) +
+                     (screen.current >= 0 ? " current " + std::to_string(screen.current) : ""));
   }
 
  private:
@@ -695,6 +754,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   // of lines, centred in the bar's inner 88. The stop button's label goes
   // with each top bar.
   ui->draw_feedback({"맞았습니다.", colors::SUCCESS, "계속"}, {"점수 1"});
+  ui->draw_read_again();
   ui->draw_level_complete(4, {"x", "y"});
   ui->draw_stop_question();
   ui->draw_game_complete({"total"});
@@ -707,7 +767,7 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->set_move_offered(true);
   ui->draw_progress(ProgressView{.title = "김영희 님의 지난 기록"});
   ui->draw_players("누가 하시나요?", "", {"김영희", "이순자"},
-                   {ScreenButton::kAddPlayer, ScreenButton::kMenu}, 1);
+                   {ScreenButton::kAddPlayer, ScreenButton::kMenu}, 1, 0);
   ui->draw_player_form(
       PlayerForm{.id = "p1", .name = "김영희", .code = "P017", .composing = "", .field = 0, .message = "m"});
   ui->draw_move_question({"옮길까요?", "겹쳐 남지 않습니다."}, 0);
@@ -718,13 +778,14 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   EXPECT_THAT(
       calls,
       ElementsAre("menu ", stop, "top_bar L:a L:b C:c R:d", stop, "top_bar C:none R:none", stop,
-                  "feedback 맞았습니다. R:점수 1 | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
+                  "feedback 맞았습니다. | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
                   "line 49 rgb " +
-                      success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray,
-                  "level_complete 4 2", "stop_question", "game_complete total", "license 3",
+                      success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray +
+                      " | score 점수 1 at 1204,47,68,34 size 34 weight 800 line 34 rgb " + black + " right",
+                  "read_again", "level_complete 4 2", "stop_question", "game_complete total", "license 3",
                   "progress 지난 기록", "question 188,150,1064,132 라면 값은? 45 800", "menu 김영희 님",
                   "progress 김영희 님의 지난 기록 move",
-                  "buttons 누가 하시나요? [김영희] [이순자] [새 사람 추가] [처음 화면으로] focus 1",
+                  "buttons 누가 하시나요? [김영희] [이순자] [새 사람 추가] [처음 화면으로] focus 1 current 0",
                   "buttons 이름 고치기 form 김영희,P017 [저장하기] [목록에서 빼기] [처음 화면으로] focus -1",
                   "buttons 옮길까요? / 겹쳐 남지 않습니다. [옮기기] [취소] focus 0"));
   EXPECT_THAT(screen.ops(), IsEmpty());

@@ -255,6 +255,7 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                                       {"paddingY", 0},
                                       {"lineHeight", 1.24}},
                                      "stop"};
+  expected.barHeight = 96;
   EXPECT_EQ(run.payload(), expected);
 
   ASSERT_FALSE(run.page.states.empty());
@@ -275,7 +276,7 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                 R"("y": 24, "w": 116, "h": 80, "text": "\uadf8\ub9cc\ud558\uae30", "fontSize": 34, )"),
       std::string::npos)
       << text;
-  EXPECT_TRUE(text.ends_with(R"("lineHeight": 1.24, "role": "stop"}})")) << text;
+  EXPECT_TRUE(text.ends_with(R"("lineHeight": 1.24, "role": "stop"}, "barHeight": 96})")) << text;
 }
 
 // A block's text, style and role as the page receives them, its place apart.
@@ -309,9 +310,10 @@ bool inside(const Rect& inner, const Rect& outer) {
 
 // After an answer the page gets, behind the question and the options, the
 // message (and, after a wrong answer, the hint) in the top bar left of the
-// score, which stays, then the words of the marks on the options they mark;
-// the progress lines and the centre line give way. Each change reaches the
-// page once.
+// score, which stays where the bar's right lines stood, all three placed by
+// the game, then the words of the marks on the options they mark; the
+// progress lines and the centre line give way. Each change reaches the page
+// once.
 TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
   const std::string success = "#378155";
   const std::string error = "#d14545";
@@ -333,35 +335,42 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     const Payload p = run.payload();
     EXPECT_TRUE(p.leftLines.empty());
     EXPECT_EQ(p.centerLine, "");
-    EXPECT_EQ(p.rightLines, (std::vector<std::string>{"이번 단계", right ? "맞힌 문제 1" : "맞힌 문제 0"}));
+    EXPECT_TRUE(p.rightLines.empty()) << "the score is placed with the message";
     const std::vector<ContentBlock> kept(p.contentBlocks.begin(), p.contentBlocks.begin() + 5);
     EXPECT_EQ(kept, before.contentBlocks) << "the question and the options stay as they were";
     std::vector<BlockText> added;
     for (size_t i = 5; i < p.contentBlocks.size(); ++i) added.push_back(text_of(p.contentBlocks[i]));
     const std::vector<Rect> options = run.peer().option_rects();
     const Rect bar{20, 16, 1400, 96};
+    const BlockText score{right ? "이번 단계\n맞힌 문제 1" : "이번 단계\n맞힌 문제 0", 34, "#30323e",
+                          "score"};
     if (right) {
       EXPECT_EQ(p.toastText, "맞았습니다. 잘하셨습니다!");
       EXPECT_EQ(added, (std::vector<BlockText>{{"맞았습니다. 잘하셨습니다!", 49, success, "message"},
+                                               score,
                                                {"정답", 49, success, "mark", 2}}));
     } else {
       EXPECT_EQ(p.toastText, "아쉽습니다. 정답은 ‘1,000원’입니다.");
-      ASSERT_EQ(added.size(), 4u);
+      ASSERT_EQ(added.size(), 5u);
       EXPECT_EQ(added[0].text, p.toastText);
       EXPECT_EQ(added[0].color, error);
       EXPECT_EQ(added[0].role, "message");
       EXPECT_EQ(added[1], (BlockText{"화면을 누르면 다음으로 넘어갑니다.", 34, "#6a6e80", "hint"}));
-      EXPECT_EQ(added[2], (BlockText{"정답", 49, success, "mark", 2}));
-      EXPECT_EQ(added[3], (BlockText{"고른 답", 49, error, "mark", 3}));
-      EXPECT_TRUE(inside(rect_of(p.contentBlocks[8]), options[3])) << "the wrong choice's mark";
+      EXPECT_EQ(added[2], score);
+      EXPECT_EQ(added[3], (BlockText{"정답", 49, success, "mark", 2}));
+      EXPECT_EQ(added[4], (BlockText{"고른 답", 49, error, "mark", 3}));
+      EXPECT_TRUE(inside(rect_of(p.contentBlocks[9]), options[3])) << "the wrong choice's mark";
     }
     const size_t messages = right ? 1 : 2;
+    // The score's widest line, 7 code points of 17 pixels, ends 24 pixels left of the stop button.
+    const ContentBlock& placed_score = p.contentBlocks[5 + messages];
+    EXPECT_EQ(rect_of(placed_score), (Rect{1296 - 24 - 7 * 17, 16 + (96 - 2 * 42) / 2, 7 * 17, 2 * 42}));
+    EXPECT_EQ(placed_score.style.back(), (StyleField{"textAlign", std::string("right")}));
     for (size_t i = 5; i < 5 + messages; ++i) {
       EXPECT_TRUE(inside(rect_of(p.contentBlocks[i]), bar)) << p.contentBlocks[i].text;
-      // The score's widest line, 7 code points of 17 pixels, ends at 1400; 24 pixels stay clear.
-      EXPECT_LE(p.contentBlocks[i].x + p.contentBlocks[i].w, 1400 - 7 * 17 - 24) << "clear of the score";
+      EXPECT_LE(p.contentBlocks[i].x + p.contentBlocks[i].w, placed_score.x - 24) << "clear of the score";
     }
-    EXPECT_TRUE(inside(rect_of(p.contentBlocks[5 + messages]), options[2])) << "the right option's mark";
+    EXPECT_TRUE(inside(rect_of(p.contentBlocks[6 + messages]), options[2])) << "the right option's mark";
     run.frames(right ? 50 : 600);  // the feedback stays (a wrong answer's until a press): nothing new
     EXPECT_EQ(run.game->current_state(), State::kFeedback);
     EXPECT_EQ(run.page.states.size(), sent + 1);
@@ -471,6 +480,8 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
   run.act("start");
   run.play_level(1);
   run.act("menu");
+  run.settle();
+  run.act("end");
   run.act("start");
   run.answer(true);
   run.wait_feedback();
@@ -654,7 +665,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
         {"key Enter", State::kPlaying}}},
       {State::kLevelComplete,
        {{"next", State::kPlaying},
-        {"menu", State::kMenu},
+        {"menu", State::kLevelComplete},  // asks the stop question first
         {"key Enter", State::kPlaying},
         {"key Escape", State::kLevelComplete}}},
       {State::kGameComplete,
@@ -790,7 +801,9 @@ TEST(OverlayActions, StartBeginsANewGameFromNothingOfTheLastOne) {
   EXPECT_EQ(run.page.focus_calls, 4);
 }
 
-TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResult) {
+// "처음 화면으로" on the level result asks the stop question first, which says
+// that the next game starts at level 1; only its "그만하기" ends the session.
+TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResultAfterTheQuestion) {
   struct Case {
     State from;
     std::vector<std::string> rows;
@@ -804,6 +817,16 @@ TEST(OverlayActions, MenuEndsTheSessionOnlyFromTheLevelResult) {
     BrowserGame run;
     run.reach(c.from);
     run.act("menu");
+    if (c.from == State::kLevelComplete) {
+      const Payload asked = run.payload();
+      EXPECT_EQ(run.game->current_state(), State::kLevelComplete);
+      EXPECT_TRUE(run.game->session_running());
+      EXPECT_EQ(asked.modalTitleText, "게임을 그만할까요? 지금까지 푼 문제는 기록됩니다.");
+      EXPECT_EQ(asked.modalBodyText, "그만하면 다음에는 1단계부터 다시 시작합니다.");
+      EXPECT_EQ(asked.secondaryAction, "end");
+      run.settle();
+      run.act("end");
+    }
     EXPECT_EQ(run.game->current_state(), State::kMenu);
     EXPECT_FALSE(run.game->session_running());
     EXPECT_TRUE(run.peer().summary_lines().empty());
@@ -987,8 +1010,22 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(g.payload().modalForm->code, "P017");
   EXPECT_FALSE(fs::exists(g.dir / "session_logs" / "players" / "players.json"));
 
+  // Added, 김영희 is on the list, the ring on her name; who played before
+  // still plays until she is chosen.
   g.act("fields 김영희\nP017");
   g.act("press save_player");
+  ASSERT_EQ(g.game->current_state(), State::kPlayers);
+  const Payload added = g.payload();
+  EXPECT_EQ(added.modalLines,
+            std::vector<std::string>{"김영희 님을 목록에 넣었습니다. 하실 분의 이름을 누르세요."});
+  EXPECT_EQ(added.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희"},
+                                                         {"press player 1", "이름 없이 하기", true},
+                                                         {"press add_player", "새 사람 추가"},
+                                                         {"press menu", "처음 화면으로"}}));
+  EXPECT_EQ(added.modalFocus, 0);
+  EXPECT_EQ(added.fileLabel, "");
+  g.settle();
+  g.act("press player 0");
   ASSERT_EQ(g.game->current_state(), State::kMenu);
   EXPECT_EQ(g.payload().menuPlayer, "김영희 님");
   EXPECT_EQ(g.payload().fileLabel, "P017");
@@ -1014,7 +1051,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   g.act("press other_player");
   Payload list = g.payload();
   EXPECT_EQ(list.modalTitleText, "누가 하시나요?");
-  EXPECT_EQ(list.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희"},
+  EXPECT_EQ(list.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희", true},
                                                         {"press add_player", "새 사람 추가"},
                                                         {"press edit_player", "이름 고치기"},
                                                         {"press menu", "처음 화면으로"}}));
@@ -1024,6 +1061,10 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   g.settle();
   g.act("fields 이순자\n");
   g.act("press save_player");
+  ASSERT_EQ(g.game->current_state(), State::kPlayers);
+  EXPECT_EQ(g.payload().fileLabel, "P017") << "김영희 plays until another is chosen";
+  g.settle();
+  g.act("press player 1");
   ASSERT_EQ(g.game->current_state(), State::kMenu);
   EXPECT_EQ(g.payload().fileLabel, "이순자");
   const fs::path sunja_dir = g.payload().logFolder;
