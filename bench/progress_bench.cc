@@ -19,7 +19,7 @@
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/progress.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 namespace boralmi::bench {
 namespace {

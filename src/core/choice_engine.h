@@ -26,7 +26,7 @@
 #include "shared/answer_logger.h"
 #include "shared/player_roster.h"
 #include "shared/random_source.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "ui/ui.h"
 
 namespace boralmi {

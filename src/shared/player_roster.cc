@@ -18,7 +18,7 @@
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "shared/unicode_text.h"
 
 namespace boralmi {

@@ -9,7 +9,7 @@
 
 #include "shared/answer_logger.h"
 #include "shared/log_tail.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 namespace boralmi {
 namespace {

@@ -28,7 +28,7 @@
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "support/read_file.h"
 
 namespace boralmi {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shared/csv.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "support/local_time.h"
 #include "support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "shared/answer_logger.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "support/local_time.h"
 #include "support/temp_folder.h"
 

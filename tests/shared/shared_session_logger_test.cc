@@ -1,4 +1,4 @@
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
