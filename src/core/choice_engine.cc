@@ -6,9 +6,9 @@
 #include "content/speech_form.h"
 #include "platform/file_access.h"
 #include "platform/pointer.h"
-#include "shared/draw.h"
 #include "shared/keyboard_nav.h"
 #include "shared/progress.h"
+#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {

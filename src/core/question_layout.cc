@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "content/screen_shape.h"
-#include "shared/text_wrap.h"
+#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "shared/draw.h"
 #include "shared/keyboard_nav.h"
-#include "shared/text_wrap.h"
+#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {

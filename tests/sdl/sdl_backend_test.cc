@@ -15,7 +15,7 @@
 #include "platform/pointer.h"
 #include "platform/sdl/sdl_environment.h"
 #include "platform/sdl/sdl_media.h"
-#include "shared/draw.h"
+#include "shared/senior_helpers.h"
 #include "support/progress_history.h"
 #include "support/recording_media.h"
 #include "ui/progress_view.h"
