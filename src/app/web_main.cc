@@ -15,7 +15,7 @@
 #include "core/loop_pace.h"
 #include "platform/canvas/canvas_js.h"
 #include "platform/canvas/canvas_media.h"
-#include "platform/platform_name.h"
+#include "platform/platform_utils.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"

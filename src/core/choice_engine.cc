@@ -5,7 +5,7 @@
 
 #include "content/speech_form.h"
 #include "platform/file_access.h"
-#include "platform/pointer.h"
+#include "platform/platform_utils.h"
 #include "shared/keyboard_nav.h"
 #include "shared/progress.h"
 #include "shared/senior_helpers.h"

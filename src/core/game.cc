@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "content/language.h"
-#include "platform/platform_name.h"
+#include "platform/platform_utils.h"
 
 namespace boralmi {
 

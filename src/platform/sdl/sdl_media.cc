@@ -9,7 +9,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/sdl/sdl_environment.h"
+#include "platform/platform_utils.h"
+
+namespace boralmi {
+
+// The desktop build.
+const bool IS_WEB_PLATFORM = false;
+
+}  // namespace boralmi
 
 namespace boralmi::sdl {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/frame_record.h"
 #include "platform/install_layout.h"
 #include "platform/media.h"
+#include "platform/platform_utils.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/speechd_speech.h"
@@ -133,7 +134,7 @@ class SdlMedia final : public Media {
   SdlMedia(const SdlMedia&) = delete;
   SdlMedia& operator=(const SdlMedia&) = delete;
 
-  bool is_browser() const override { return false; }
+  bool is_browser() const override { return IS_WEB_PLATFORM; }
   std::string platform_identifier() const override;
   std::string resource_base_dir() const override;
   std::optional<std::string> user_data_dir() override;
