@@ -14,7 +14,6 @@
 
 #include "bench_game.h"
 #include "content/constants.h"
-#include "content/level_table.h"
 #include "content/levels.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"

@@ -15,7 +15,7 @@
 #include "centre/server.h"
 #include "centre/store.h"
 #include "centre/texts.h"
-#include "content/level_table.h"
+#include "content/constants.h"
 #include "core/game.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <span>
 
 #include "content/constants.h"
-#include "content/level_table.h"
 #include "core/game.h"
 #include "core/loop_pace.h"
 #include "platform/canvas/canvas_js.h"

@@ -8,7 +8,6 @@
 
 #include "content/constants.h"
 #include "content/goods.h"
-#include "content/level_table.h"
 #include "shared/random_source.h"
 
 namespace boralmi {

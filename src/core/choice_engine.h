@@ -16,9 +16,7 @@
 
 #include "content/constants.h"
 #include "content/language.h"
-#include "content/level_table.h"
 #include "content/levels.h"
-#include "content/screen_shape.h"
 #include "core/page_action.h"
 #include "core/question_layout.h"
 #include "platform/media.h"

@@ -18,23 +18,6 @@ void print_banner(std::ostream& out, std::string_view platform_name) {
       << std::flush;
 }
 
-std::pair<int, int> get_optimal_screen_size(Media& media, std::ostream& err) {
-  constexpr std::pair<int, int> kFallback{1440, 900};
-  std::string why;
-  try {
-    media.init();
-    if (const auto desktop = media.desktop_size())
-      return screen_size_for_desktop(desktop->first, desktop->second);
-    why = "the desktop reports no display mode";
-  } catch (const std::exception& failure) {
-    why = failure.what();
-  } catch (...) {
-    why = "unknown failure";
-  }
-  err << "boralmi: cannot read the desktop size (" << why << "); the screen is 1440 x 900\n";
-  return kFallback;
-}
-
 namespace {
 
 // Runs `step`; a failure is named on `err` and turns `status` to 1.

@@ -21,12 +21,6 @@ class Game final : public ChoiceGame {
 // Writes the five-line start banner.
 void print_banner(std::ostream& out, std::string_view platform_name);
 
-// The desktop's logical screen size, read once at start-up: the media layer is
-// initialised and the desktop size goes through screen_size_for_desktop(). When
-// the layer cannot start or report a size, the size is 1440 x 900 and one line
-// on `err` says why.
-std::pair<int, int> get_optimal_screen_size(Media& media, std::ostream& err);
-
 // The desktop path: banner, screen size, the game's frame loop, shutdown.
 // Returns the exit status: 0 after a normal end. A failure that escapes still
 // finishes the running session as "stopped" and shuts the media layer down; it

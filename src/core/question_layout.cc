@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "content/screen_shape.h"
+#include "content/constants.h"
 #include "shared/senior_helpers.h"
 
 namespace boralmi {

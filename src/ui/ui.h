@@ -16,7 +16,6 @@
 
 #include "content/constants.h"
 #include "content/language.h"
-#include "content/screen_shape.h"
 #include "platform/geometry.h"
 #include "platform/media.h"
 #include "ui/progress_view.h"

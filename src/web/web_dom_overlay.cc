@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "content/constants.h"
-#include "content/screen_shape.h"
 #include "core/choice_engine.h"
 #include "web/json.h"
 

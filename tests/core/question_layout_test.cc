@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "content/screen_shape.h"
+#include "content/constants.h"
 #include "shared/senior_helpers.h"
 #include "support/recording_media.h"
 

@@ -182,12 +182,6 @@ class BrowserGame {
   std::unique_ptr<WebDomOverlay> overlay;
 };
 
-std::string state_name(State s) {
-  constexpr const char* kNames[] = {"menu",          "playing", "feedback", "level_complete",
-                                    "game_complete", "license", "progress"};
-  return kNames[static_cast<size_t>(s)];
-}
-
 std::vector<StyleField> option_style() {
   return {{"fontSize", 49}, {"fontWeight", 800}, {"color", std::string("#30323e")},
           {"paddingX", 14}, {"paddingY", 8},     {"lineHeight", 1.15}};
@@ -675,7 +669,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
   };
   for (const Case& c : cases) {
     for (const std::string& action : actions) {
-      SCOPED_TRACE(state_name(c.state) + " <- '" + action + "'");
+      SCOPED_TRACE(std::string(state_name(c.state)) + " <- '" + action + "'");
       State after = c.state;
       bool accepted = false;
       for (const auto& [name, to] : c.accepted) {
