@@ -29,12 +29,18 @@
 
 namespace boralmi {
 
-// What a subclass sets: the window caption, the key of the session log and the
-// number of option columns.
+// The class-level settings of a game: the window caption, the key of the
+// session log and the number of option columns. The controller reads the
+// first two as it is built and the columns at every layout.
 struct GameSettings {
   std::string caption;
   std::string session_name;
   int option_columns;
+  // The settings CAPTION, SESSION_NAME and OPTION_COLUMNS of the class `G`.
+  template <typename G>
+  static GameSettings of() {
+    return {std::string(G::CAPTION), std::string(G::SESSION_NAME), G::OPTION_COLUMNS};
+  }
 };
 
 // What differs between the desktop and the browser build; the entry point
@@ -71,12 +77,15 @@ enum class Leftovers { kKeep, kClear };
 
 class ChoiceGame {
  public:
-  static inline const GameSettings kDefaults{"인지 훈련", "choice_game", 2};
+  // The settings a subclass gives its own of (GameSettings::of), these by default.
+  static constexpr std::string_view CAPTION = "인지 훈련";
+  static constexpr std::string_view SESSION_NAME = "choice_game";
+  static constexpr int OPTION_COLUMNS = 2;
 
   // Opens the window (media.init() prepares the process first) and loads the
   // fonts; no level and no session starts before the player starts a game.
   ChoiceGame(Media& media, const ScreenConfig& config, const HostSettings& host,
-             const GameSettings& settings = kDefaults, GameServices services = {});
+             const GameSettings& settings = GameSettings::of<ChoiceGame>(), GameServices services = {});
   virtual ~ChoiceGame() = default;
   ChoiceGame(const ChoiceGame&) = delete;
   ChoiceGame& operator=(const ChoiceGame&) = delete;

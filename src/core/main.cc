@@ -241,7 +241,7 @@ void run_web() {
   app.media.set_input_listener([] { wake(app); });
   const std::string log_dir =
       std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);
-  canvas::js::storage_mount(log_dir, stored_logs(Game::kSettings.session_name));
+  canvas::js::storage_mount(log_dir, stored_logs(Game::SESSION_NAME));
   emscripten_set_main_loop_arg(run_frame, &app, 0, 1);
 }
 

@@ -187,9 +187,10 @@ void UIRenderer::draw_option(int index, const Rect& rect, std::string_view text,
   // From the right end: the word, then the sign in a square of three quarters of a line.
   const std::string word = lang.get_text(right ? "mark_right" : "mark_chosen");
   const int word_width = font.measure(word);
-  const Rect word_rect{rect.right() - kMarkInset - word_width, rect.centery() - line / 2, word_width, line};
+  const Rect word_rect =
+      Rect::mid_left_at(rect.right() - kMarkInset - word_width, rect.centery(), word_width, line);
   const int side = line * 3 / 4;
-  const Rect sign{word_rect.x - kMarkGap - side, rect.centery() - side / 2, side, side};
+  const Rect sign = Rect::mid_left_at(word_rect.x - kMarkGap - side, rect.centery(), side, side);
   // The label keeps the button's middle unless it would reach the sign; then
   // it takes the middle of the room left of the sign.
   Rect label_area = rect;
@@ -527,7 +528,7 @@ std::string UIRenderer::read_again_label() const { return "H 키: " + lang.get_t
 Rect UIRenderer::read_again_rect() const {
   // As wide as its label needs on one line (a button's label keeps 14 pixels either side).
   const int width = std::max(240, font_small->measure(read_again_label()) + 2 * 14 + 16);
-  return {width_ / 2 - width / 2, kBarTop + 6, width, bar_height_ - 12};
+  return Rect::mid_top_at(width_ / 2, kBarTop + 6, width, bar_height_ - 12);
 }
 
 void UIRenderer::draw_read_again() {
