@@ -72,7 +72,7 @@ std::string_view button_text_key(ScreenButton button) {
     case ScreenButton::kStart:
       return "page_start";
     case ScreenButton::kGuide:
-      return "license_title";
+      return "guide_button";
     case ScreenButton::kProgress:
       return "progress_title";
     case ScreenButton::kNext:
@@ -92,9 +92,9 @@ std::string_view button_text_key(ScreenButton button) {
     case ScreenButton::kAddPlayer:
       return "add_player";
     case ScreenButton::kSavePlayer:
-      return "new_player_save";
-    case ScreenButton::kSaveChanges:
       return "save_player";
+    case ScreenButton::kSaveChanges:
+      return "save_changes";
     case ScreenButton::kEditPlayer:
       return "edit_player";
     case ScreenButton::kRemovePlayer:
@@ -852,7 +852,7 @@ int UIRenderer::max_license_scroll() {
 
 void UIRenderer::draw_license(int scroll_offset) {
   if (hooks_) return hooks_->draw_license(scroll_offset);
-  draw_centered(screen, *font_large, lang.get_text("guide_title"), colors::BLACK, width_ / 2, 54);
+  draw_centered(screen, *font_large, lang.get_text("license_title"), colors::BLACK, width_ / 2, 54);
   const std::vector<GuideRow>& rows = guide_rows();
   const int first = std::clamp(scroll_offset, 0, max_license_scroll());
   const int last = std::min(static_cast<int>(rows.size()), first + guide_rows_shown(rows, first));

@@ -62,8 +62,8 @@ enum class ScreenButton {
   kOtherPlayer,
   kPlayer,
   kAddPlayer,
-  kSavePlayer,
-  kSaveChanges,
+  kSavePlayer,   // a new player's form: "추가하기" puts them on the list
+  kSaveChanges,  // a player's form, changing them: "저장하기"
   kEditPlayer,
   kRemovePlayer,
   kMoveGame,

@@ -257,7 +257,7 @@ ModalRecord _capture_license(const LanguageManager& lang) {
   return with_payload_words({.primaryAction = "menu",
                              .guideLines = lang.get_license_lines(true),
                              .modalKickerText = lang.get_text("kicker_guide"),
-                             .modalTitleText = lang.get_text("guide_title"),
+                             .modalTitleText = lang.get_text("license_title"),
                              .modalBodyText = lang.get_text("dialog_guide_body"),
                              .modalKeysText = lang.get_text("dialog_guide_keys"),
                              .primaryLabelText = lang.get_text("dialog_menu"),

@@ -181,7 +181,7 @@ inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
-    "license_title",
+    "guide_button",
     "guide_notes",
     "progress_title",
     "page_guide_hint",

@@ -44,7 +44,7 @@ test.describe('start menu', () => {
     await expect(page.locator('#menu .subtitle')).toHaveText(texts.controls);
     await expect(page.locator('#start')).toBeVisible();
     await expect(page.locator('#start')).toHaveText(texts.page_start);
-    await expect(page.locator('#guide')).toHaveText(texts.license_title);
+    await expect(page.locator('#guide')).toHaveText(texts.guide_button);
     await expect(page.locator('#progress')).toHaveText(texts.progress_title);
     await expect(page.locator('#guide-hint')).toBeVisible();
     await expect(page.locator('#guide-hint')).toHaveText(texts.page_guide_hint);
