@@ -184,7 +184,7 @@ class ChoiceGame {
   // Back to the start menu; a running session ends as "stopped".
   void _go_menu(Leftovers leftovers = Leftovers::kKeep);
   // Finishes the running session with `status`; nothing when none runs.
-  void _finish_session(std::string_view status);
+  void _finish_session(SessionStatus status);
   // The progress screen, its figures read from both logs now (not per frame).
   void open_progress();
   // A press on option `index` from the page (its button, pressed by a key or a
