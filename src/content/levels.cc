@@ -177,8 +177,6 @@ Trial build_trial(TrialKind kind, RandomSource& rng, const LevelConfig& config) 
   return entry->build(rng, config);
 }
 
-LevelManager::LevelManager() : LevelManager(std::make_unique<Mt19937Random>()) {}
-
 LevelManager::LevelManager(std::unique_ptr<RandomSource> rng) : rng_(std::move(rng)) {}
 
 void LevelManager::start_level(int level_index) {

@@ -62,7 +62,7 @@ Trial build_trial(TrialKind kind, RandomSource& rng, const LevelConfig& config);
 // start_level() must come before the trial operations.
 class LevelManager {
  public:
-  LevelManager();  // draws from an unseeded Mersenne Twister
+  // Draws every trial from `rng`.
   explicit LevelManager(std::unique_ptr<RandomSource> rng);
 
   // Makes the level's trials and shows the first; resets trial index and score.

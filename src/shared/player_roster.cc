@@ -903,13 +903,6 @@ std::optional<std::string> finish_move_locked(const fs::path& journal) {
 
 }  // namespace
 
-std::optional<std::string> finish_move(const fs::path& journal) {
-  if (!entry_exists(journal)) return std::nullopt;
-  const LockedFolder folder(journal.parent_path());
-  if (!folder.valid()) return failure(journal.parent_path(), errno);
-  return finish_move_locked(journal);
-}
-
 std::optional<std::string> move_last_game(const fs::path& journal, const fs::path& from_dir,
                                           const fs::path& to_dir, std::string_view session_file,
                                           std::string_view answers_file, std::string_view started_at,

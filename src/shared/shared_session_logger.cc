@@ -41,9 +41,6 @@ std::string format_local_time(system_clock::time_point time) {
   return text;
 }
 
-SessionLogger::SessionLogger(std::string key, fs::path dir)
-    : SessionLogger(std::move(key), Options{.log_dir = std::move(dir)}) {}
-
 SessionLogger::SessionLogger(std::string key, Options options)
     : game_key_(std::move(key)),
       log_dir_(options.log_dir),

@@ -64,7 +64,6 @@ class SessionLogger {
   using ErrorSink = std::function<void(const std::string& line)>;  // default: one line to std::cerr
   using Options = LogOptions;
 
-  SessionLogger(std::string game_key, std::filesystem::path log_dir);
   SessionLogger(std::string game_key, Options options);
   SessionLogger(const SessionLogger&) = delete;
   SessionLogger& operator=(const SessionLogger&) = delete;

@@ -759,13 +759,6 @@ std::vector<uint32_t> SdlScreen::pixels() {
   return out;
 }
 
-bool SdlScreen::save_bmp(const std::string& path) {
-  rasterize();
-  if (frame_ == own_frame_.get()) return SDL_SaveBMP(frame_, path.c_str()) == 0;
-  const SurfacePtr copy(SDL_ConvertSurfaceFormat(frame_, SDL_PIXELFORMAT_ARGB8888, 0));
-  return copy && SDL_SaveBMP(copy.get(), path.c_str()) == 0;
-}
-
 // ---------------------------------------------------------------------------
 // SdlMedia
 

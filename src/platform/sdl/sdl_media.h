@@ -55,8 +55,6 @@ class SdlScreen final : public Screen {
   Color pixel(int x, int y);
   // Every pixel of the frame drawn so far, row by row, as 0xAARRGGBB.
   std::vector<uint32_t> pixels();
-  // Writes the frame drawn so far to a BMP file; false when it cannot.
-  bool save_bmp(const std::string& path);
 
  private:
   // Carries out the recorded calls of the frame being drawn, once.
