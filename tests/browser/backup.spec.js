@@ -24,7 +24,7 @@ async function load(page, text) {
 // Who the players' list offers, closed again.
 async function listed(page) {
   await openPlayers(page);
-  const names = await page.locator('#modal-choices button.player').allTextContents();
+  const names = await page.locator('#modal-choices button.player .name').allTextContents();
   await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();

@@ -48,7 +48,7 @@ const playing = async (page) => path.basename((await lastState(page)).logFolder)
 // Who the players' list offers, closed again.
 async function listed(page) {
   await openPlayers(page);
-  const names = await page.locator('#modal-choices button.player').allTextContents();
+  const names = await page.locator('#modal-choices button.player .name').allTextContents();
   await settle(page);
   await page.keyboard.press('Escape');
   await expect(page.locator('#menu')).toBeVisible();
