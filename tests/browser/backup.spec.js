@@ -6,9 +6,9 @@
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
 const path = require('path');
-const { openGame, lastState, addPlayer, openPlayers, settle } = require('./helpers');
+const { openGame, lastState, addPlayer, settle } = require('./helpers');
 const {
-  SESSIONS, ANSWERS, ANSWER_HEADER, ready, download, put, logsOf, committed, sessionRow, answerRow,
+  SESSIONS, ANSWERS, ANSWER_HEADER, ready, download, put, logsOf, committed, sessionRow, answerRow, listed,
 } = require('./store_helpers');
 
 const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
@@ -19,16 +19,6 @@ async function load(page, text) {
   await settle(page);
   await page.locator('#logs-file').setInputFiles({ name: 'backup.json', mimeType: 'application/json',
     buffer: Buffer.from(text) });
-}
-
-// Who the players' list offers, closed again.
-async function listed(page) {
-  await openPlayers(page);
-  const names = await page.locator('#modal-choices button.player').allTextContents();
-  await settle(page);
-  await page.keyboard.press('Escape');
-  await expect(page.locator('#menu')).toBeVisible();
-  return names;
 }
 
 test('the device backup restores two players and the unnamed one into a fresh browser, and into one where a ' +

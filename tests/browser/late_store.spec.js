@@ -4,9 +4,9 @@
 // and the player chosen last is remembered by localStorage and the store alike.
 const { test, expect } = require('@playwright/test');
 const path = require('path');
-const { openGame, lastState, startGame, answerWithEnter, leaveGame, openPlayers, addPlayer, settle } =
+const { openGame, lastState, startGame, answerWithEnter, leaveGame, addPlayer } =
   require('./helpers');
-const { ready, logsOf, committed } = require('./store_helpers');
+const { ready, logsOf, committed, listed } = require('./store_helpers');
 
 // The page's next load asks for the log store's database and has its answer
 // `ms` later: the game starts without it after 4 s, as it does on a slow device.
@@ -44,16 +44,6 @@ async function playOne(page) {
 
 // The id of who plays now, from their log folder.
 const playing = async (page) => path.basename((await lastState(page)).logFolder);
-
-// Who the players' list offers, closed again.
-async function listed(page) {
-  await openPlayers(page);
-  const names = await page.locator('#modal-choices button.player').allTextContents();
-  await settle(page);
-  await page.keyboard.press('Escape');
-  await expect(page.locator('#menu')).toBeVisible();
-  return names;
-}
 
 test('a page whose store answers 20 s late keeps the player chosen last, adds a player under an id nobody has, ' +
   'and each player keeps their own games', async ({ context }) => {

@@ -3,7 +3,7 @@
 // store as the program does.
 const { expect } = require('@playwright/test');
 const fs = require('fs');
-const { settle, startGame, answerWithEnter, leaveGame } = require('./helpers');
+const { settle, startGame, answerWithEnter, leaveGame, openPlayers } = require('./helpers');
 
 const SESSIONS = 'halvek_66_price_compare_sessions.csv';
 const ANSWERS = 'halvek_66_price_compare_answers.csv';
@@ -107,7 +107,17 @@ async function records(page, file) {
   }), file);
 }
 
+// Who the players' list offers, by name, closed again.
+async function listed(page) {
+  await openPlayers(page);
+  const names = await page.locator('#modal-choices button.player .name').allTextContents();
+  await settle(page);
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#menu')).toBeVisible();
+  return names;
+}
+
 module.exports = {
   SESSIONS, ANSWERS, SESSION_HEADER, ANSWER_HEADER, rows, ready, answer, leave, download, DIR, folderOf, logPath,
-  sessionRow, answerRow, put, logsOf, committed, records,
+  sessionRow, answerRow, put, logsOf, committed, records, listed,
 };

@@ -26,6 +26,10 @@ import tempfile
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "scripts", "lib"))
+import xvfb  # noqa: E402
+
 BACKGROUND = (250, 250, 245)
 WHITE = (255, 255, 255)
 PANEL_BORDER = (148, 148, 98)
@@ -339,15 +343,10 @@ class Harness:
     # -- X and the game
 
     def start_xvfb(self, size="1920x1080"):
-        read_end, write_end = os.pipe()
-        with open(os.path.join(self.tmp, f"xvfb-{size}.log"), "wb") as log:
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            display = pipe.readline().strip()  # written once the server accepts connections
-        self.require("Xvfb starts and reports its display", display.isdigit())
+        try:
+            self.xvfb, display = xvfb.start(size, log=os.path.join(self.tmp, f"xvfb-{size}.log"))
+        except RuntimeError as error:
+            self.require("Xvfb starts and reports its display", False, str(error))
         self.display = display
         os.environ["DISPLAY"] = f":{display}"
         self.x = X11(display)

@@ -31,6 +31,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_e2e  # noqa: E402  (the window's harness: pixels, keys, logs)
+import xvfb  # noqa: E402  (scripts/lib, on the path desktop_e2e sets)
 
 WAIT = 30  # seconds for each step on a loaded machine
 # The switch of reading aloud (x, y, width, height) beside 다른 사람, at 1440 x 900.
@@ -76,25 +77,6 @@ def private_daemon(root):
     if daemon.poll() is not None:
         raise SystemExit(f"speech_e2e: FAIL: speech-dispatcher ended at start (logs in {root}/log)")
     return daemon, socket_path, spoken, sound
-
-
-def start_xvfb():
-    """A private X server on a free display. A display another server holds
-    without its lock file makes the new one end at once: the next is tried."""
-    for _ in range(10):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten",
-                                 "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            display = pipe.readline().strip()
-        time.sleep(0.5)
-        if display.isdigit() and xvfb.poll() is None:
-            return xvfb, ":" + display
-        if xvfb.poll() is None:
-            xvfb.kill()
-        xvfb.wait()
-    raise SystemExit("speech_e2e: FAIL: no Xvfb started")
 
 
 def loudest_sample(path):
@@ -194,10 +176,13 @@ def speaks_through_the_daemon(built):
         with open(os.path.join(settings, "settings.txt"), "w", encoding="utf-8") as f:
             f.write("reading=on\n")
 
-        xvfb, display = start_xvfb()
-        processes.append(xvfb)
+        try:
+            server, display = xvfb.start()
+        except RuntimeError as error:
+            raise SystemExit(f"speech_e2e: FAIL: {error}")
+        processes.append(server)
 
-        env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data_home, SDL_AUDIODRIVER="dummy",
+        env = dict(os.environ, DISPLAY=f":{display}", XDG_DATA_HOME=data_home, SDL_AUDIODRIVER="dummy",
                    SPEECHD_ADDRESS=f"unix_socket:{socket_path}", HOME=os.path.join(root, "home"))
         game = subprocess.Popen([os.path.join(game_dir, os.path.basename(built))], cwd=game_dir, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)

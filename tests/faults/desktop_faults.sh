@@ -13,6 +13,7 @@ set -u -o pipefail
 readonly LOG_NAME=halvek_66_price_compare_sessions.csv
 readonly HEADER="game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score"
 readonly SKIPPED_STATUS=77
+readonly ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # Colours of the logical screen (1440 x 900 on this 1920 x 1080 display, shown 1:1).
 readonly BACKGROUND='#FAFAF5' WHITE='#FFFFFF' SUCCESS='#378155' ERROR='#D14545'
 readonly BOARD_INSIDE="175 216 1 1"  # inside the question board, clear of its text
@@ -41,13 +42,12 @@ cleanup() {
   fi
 }
 
+# The server under scripts/lib/xvfb.py, which ends it when it is ended ($XVFB_PID).
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  local n
-  for n in $(seq 100); do [[ -s $TMP/display ]] && break; sleep 0.1; done
-  [[ -s $TMP/display ]] || { echo "Xvfb does not start" >&2; exit 2; }
-  export DISPLAY=:$(tr -dc 0-9 <"$TMP/display")
+  coproc XVFB_SERVER { exec "$ROOT/scripts/lib/xvfb.py" --log "$TMP/xvfb.log"; }
+  XVFB_PID=$XVFB_SERVER_PID
+  read -r -t 60 DISPLAY <&"${XVFB_SERVER[0]}" || { echo "Xvfb does not start" >&2; exit 2; }
+  export DISPLAY
 }
 
 # copy_game DIR: the program and its assets in DIR
