@@ -19,7 +19,7 @@
 #include "centre/database.h"
 #include "centre/secrets.h"
 #include "centre/store.h"
-#include "content/level_table.h"
+#include "content/constants.h"
 #include "shared/csv.h"
 
 namespace {

@@ -36,7 +36,8 @@ void payload_in_playing(benchmark::State& st) {
     } else {
       size_t bytes = 0;
       for (auto _ : st) {
-        const std::string text = encode_payload(_build_payload(game, overlay->capture));
+        const std::string text = encode_payload(
+            _build_payload(game, overlay->_tavun_overlay_capture, overlay->_build_web_content_blocks()));
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
       }

@@ -14,12 +14,11 @@
 
 #include "bench_game.h"
 #include "content/constants.h"
-#include "content/level_table.h"
 #include "content/levels.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/progress.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 namespace boralmi::bench {
 namespace {

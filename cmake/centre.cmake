@@ -4,13 +4,14 @@ find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(CENTRE_DEPS REQUIRED IMPORTED_TARGET cpp-httplib sqlite3 libpqxx libsodium openssl)
 
 file(GLOB centre_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/centre/*.cc)
+list(FILTER centre_sources EXCLUDE REGEX "/main\\.cc$")
 add_library(boralmi_centre STATIC ${centre_sources})
 target_include_directories(boralmi_centre PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(boralmi_centre PRIVATE ${BORALMI_WARNINGS})
 target_link_libraries(boralmi_centre PUBLIC boralmi_content boralmi_shared PkgConfig::CENTRE_DEPS
                       nlohmann_json::nlohmann_json Threads::Threads)
 
-add_executable(boralmi-centre src/app/centre_main.cc)
+add_executable(boralmi-centre src/centre/main.cc)
 target_compile_options(boralmi-centre PRIVATE ${BORALMI_WARNINGS})
 target_link_libraries(boralmi-centre PRIVATE boralmi_centre)
 set_target_properties(boralmi-centre PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -32,7 +32,7 @@ target_include_directories(boralmi_canvas PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(boralmi_canvas PRIVATE ${BORALMI_WARNINGS} -fwasm-exceptions ${web_optimisation})
 target_link_libraries(boralmi_canvas PUBLIC boralmi_platform)
 
-add_executable(boralmi src/app/web_main.cc)
+add_executable(boralmi src/core/main.cc)
 target_compile_options(boralmi PRIVATE ${BORALMI_WARNINGS} -fwasm-exceptions ${web_optimisation})
 target_link_libraries(boralmi PRIVATE boralmi_lib boralmi_canvas)
 target_link_options(boralmi PRIVATE ${web_optimisation}
@@ -45,7 +45,7 @@ set_target_properties(boralmi PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 
 # The page's own texts as JSON, printed by a program that node runs when the
 # site is laid out: scripts/make-site writes them into the built page.
-add_executable(boralmi_page_texts src/app/page_texts_main.cc)
+add_executable(boralmi_page_texts tools/page_texts/page_texts_main.cc)
 target_compile_options(boralmi_page_texts PRIVATE ${BORALMI_WARNINGS} -fwasm-exceptions ${web_optimisation})
 target_link_libraries(boralmi_page_texts PRIVATE boralmi_lib)
 target_link_options(boralmi_page_texts PRIVATE ${web_optimisation} -fwasm-exceptions

@@ -15,7 +15,7 @@
 
 (function () {
   // The game's logical screen for a viewport, as the game chooses it
-  // (screen_size_for_viewport in src/content/screen_shape.cc): on its side,
+  // (screen_size_for_viewport in src/content/constants.cc): on its side,
   // 1440 x 900 (less high on a very wide viewport), or upright, 720 wide, on
   // a viewport taller than wide.
   function screenFor(w, h) {

@@ -4,7 +4,7 @@
 
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 namespace boralmi::centre {
 namespace {

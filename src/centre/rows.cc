@@ -6,7 +6,7 @@
 
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 namespace boralmi::centre {
 namespace {
@@ -45,8 +45,7 @@ std::variant<CheckedRow, RowProblem> check_session(const CsvRecord& f, const Log
   const auto& names = SESSION_LOG_COLUMNS;
   if (f[column(names, "game")] != rules.game_key) return value_problem("game", "another game's key");
   const std::string& status = f[column(names, "status")];
-  if (status != "completed" && status != "stopped")
-    return value_problem("status", "neither completed nor stopped");
+  if (!session_status(status)) return value_problem("status", "neither completed nor stopped");
   for (std::string_view name : {"started_at", "ended_at"}) {
     if (!valid_log_time(f[column(names, name)])) return value_problem(name, "not YYYY-MM-DDTHH:MM:SS");
   }

@@ -7,6 +7,7 @@
 #include "centre/secrets.h"
 #include "centre/texts.h"
 #include "shared/player_roster.h"
+#include "shared/shared_session_logger.h"
 
 namespace boralmi::centre {
 namespace {
@@ -492,7 +493,7 @@ std::vector<SessionSummary> CentreStore::session_summaries(std::optional<int64_t
                           "ORDER BY participant_id, started_at, id");
     list.reserve(rows.size());
     for (const DbRow& r : rows) {
-      list.push_back({as_int(r[0]), as_text(r[1]), as_text(r[2]) == "completed",
+      list.push_back({as_int(r[0]), as_text(r[1]), session_status(as_text(r[2])) == SessionStatus::kCompleted,
                       static_cast<int>(as_int(r[3])), static_cast<int>(as_int(r[4]))});
     }
   });

@@ -12,7 +12,7 @@ namespace boralmi {
 inline constexpr std::string_view GAME_TITLE = "보랄미";
 inline constexpr std::string_view GAME_SUBTITLE = "두 물건의 값을 견주어 싼 쪽을 골라 보세요.";
 
-// The guide, line by line, under its title (the key "guide_title"): sections
+// The guide, line by line, under its title (the key "license_title"): sections
 // parted by empty lines. A section's first line is its heading when list
 // items ("- ...") follow. Lines about keys are shown only where there are
 // keys: a touch screen names none. "{}" stands for the research notes' name,
@@ -69,8 +69,9 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"read_again", "다시 듣기"},
     // Where the switch was on and the speech service stopped answering: this run reads no more.
     {"reading_stopped", "소리가 나오지 않아 읽어 주기를 껐습니다."},
-    {"license_title", "게임 안내"},
-    {"guide_title", "보랄미 안내"},
+    // The guide's title, and the button that opens it.
+    {"license_title", "보랄미 안내"},
+    {"guide_button", "게임 안내"},
     {"guide_notes", "참고 연구 글"},
     {"press_esc", "화면을 누르거나 Esc 키를 누르면 처음 화면으로 돌아갑니다."},
     {"pick_answer", "알맞은 것을 골라 주세요."},
@@ -150,14 +151,14 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"player_added", "{} 님을 목록에 넣었습니다. 하실 분의 이름을 누르세요."},
     {"no_name_record", "이름 없는 기록"},
     {"add_player", "새 사람 추가"},
-    {"new_player_save", "추가하기"},
+    {"save_player", "추가하기"},  // a new player's form: the player goes on the list
     {"player_name", "이름"},
     {"study_code", "연구 번호 (없으면 비워 두세요)"},
     {"player_keys", "Tab 키로 칸을 옮기고, 엔터 키로 추가합니다."},
     {"progress_title_player", "{} 님의 지난 기록"},
     // Changing a player, taking them off the list, and moving the last game to another player.
     {"edit_player", "이름 고치기"},
-    {"save_player", "저장하기"},
+    {"save_changes", "저장하기"},
     {"remove_player", "목록에서 빼기"},
     {"player_removed", "{} 님을 목록에서 뺐습니다. 기록은 지우지 않고 그대로 두었습니다."},
     {"move_game", "게임 옮기기"},

@@ -45,8 +45,8 @@ std::pair<const Good&, const Good&> draw_two_goods(RandomSource& rng, int first_
 // "배추 한 포기는 5,000원,\n두부 한 모는 2,000원입니다.": each good with its
 // price on a line of its own, so that no screen parts a good from its price.
 std::string two_prices_lines(const Good& first, int first_price, const Good& second, int second_price) {
-  return attach(unit_phrase(first), particle::TOPIC) + " " + won(first_price) + ",\n" +
-         attach(unit_phrase(second), particle::TOPIC) + " " + won(second_price) + "입니다.";
+  return attach(unit_phrase(first), particle::TOPIC) + " " + _won(first_price) + ",\n" +
+         attach(unit_phrase(second), particle::TOPIC) + " " + _won(second_price) + "입니다.";
 }
 
 // The three wrong amounts of a gap trial: three of the other gaps the level
@@ -70,12 +70,12 @@ std::vector<int> wrong_gaps(RandomSource& rng, const LevelConfig& config, int ga
 
 // Price per piece for the unit and bundle kinds: half a drawn price plus one step.
 int piece_price(RandomSource& rng, const LevelConfig& config) {
-  return price(rng, config.low, config.high, config.step) / 2 + config.step;
+  return _price(rng, config.low, config.high, config.step) / 2 + config.step;
 }
 
 }  // namespace
 
-std::string won(int amount) {
+std::string _won(int amount) {
   const std::string digits = std::to_string(amount);
   std::string text;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -85,13 +85,13 @@ std::string won(int amount) {
   return text + "원";
 }
 
-int price(RandomSource& rng, int low, int high, int step) {
+int _price(RandomSource& rng, int low, int high, int step) {
   return rng.integer(low / step, high / step) * step;
 }
 
-Trial cheaper_trial(RandomSource& rng, const LevelConfig& config) {
-  int first_price = price(rng, config.low, config.high, config.step);
-  const int gap = price(rng, config.min_gap, 4 * config.min_gap, config.step);
+Trial _cheaper_trial(RandomSource& rng, const LevelConfig& config) {
+  int first_price = _price(rng, config.low, config.high, config.step);
+  const int gap = _price(rng, config.min_gap, 4 * config.min_gap, config.step);
   int second_price = first_price + gap;
   // Half of the time the dearer price is named first.
   if (rng.coin()) std::swap(first_price, second_price);
@@ -108,21 +108,21 @@ Trial cheaper_trial(RandomSource& rng, const LevelConfig& config) {
                     {std::string(first.name), std::string(second.name), others[0], others[1]});
 }
 
-Trial gap_trial(RandomSource& rng, const LevelConfig& config) {
-  const int first_price = price(rng, config.low, config.high, config.step);
-  const int gap = price(rng, config.min_gap, 5 * config.min_gap, config.step);
+Trial _gap_trial(RandomSource& rng, const LevelConfig& config) {
+  const int first_price = _price(rng, config.low, config.high, config.step);
+  const int gap = _price(rng, config.min_gap, 5 * config.min_gap, config.step);
   const int second_price = first_price + gap;  // the first-named good is always the cheaper
   const auto [first, second] = draw_two_goods(rng, first_price, second_price);
 
-  std::vector<std::string> options{won(gap)};
-  for (int amount : wrong_gaps(rng, config, gap)) options.push_back(won(amount));
+  std::vector<std::string> options{_won(gap)};
+  for (int amount : wrong_gaps(rng, config, gap)) options.push_back(_won(amount));
 
   std::string prompt =
       two_prices_lines(first, first_price, second, second_price) + "\n값이 얼마나 차이 날까요?";
-  return make_trial(TrialKind::kGap, rng, std::move(prompt), won(gap), std::move(options));
+  return make_trial(TrialKind::kGap, rng, std::move(prompt), _won(gap), std::move(options));
 }
 
-Trial unit_trial(RandomSource& rng, const LevelConfig& config) {
+Trial _unit_trial(RandomSource& rng, const LevelConfig& config) {
   static const std::vector<int> kStepOffsets{-2, -1, 1, 2};
   // Fixed packs for the (practically unreachable) case that every attempt is rejected.
   int count_a = 3, count_b = 5, unit_a = 1000, unit_b = 900;
@@ -137,7 +137,9 @@ Trial unit_trial(RandomSource& rng, const LevelConfig& config) {
   }
   // Both packs at believable prices a unit, and a good bought that many at once.
   const Good& good = draw_good(rng, {unit_a, unit_b}, count_b);
-  const auto label = [&good](int count, int total) { return count_phrase(good, count) + "에 " + won(total); };
+  const auto label = [&good](int count, int total) {
+    return count_phrase(good, count) + "에 " + _won(total);
+  };
   std::string label_a = label(count_a, unit_a * count_a);
   std::string label_b = label(count_b, unit_b * count_b);
   std::string answer = unit_a < unit_b ? label_a : label_b;
@@ -148,19 +150,19 @@ Trial unit_trial(RandomSource& rng, const LevelConfig& config) {
                     {std::move(label_a), std::move(label_b), kSameOption, kUnknownOption});
 }
 
-Trial bundle_trial(RandomSource& rng, const LevelConfig& config) {
+Trial _bundle_trial(RandomSource& rng, const LevelConfig& config) {
   static const std::vector<int> kSigns{-1, 1};
   const int per_piece = piece_price(rng, config);
   const int count = rng.integer(3, 6);
   const int singles = per_piece * count;
   const int sign = rng.element(kSigns);
-  const int offset = price(rng, config.step, 4 * config.step, config.step);
+  const int offset = _price(rng, config.step, 4 * config.step, config.step);
   const int bundle = singles + sign * offset;
   const Good& good = draw_good(rng, {per_piece}, count);
 
   const std::string n = std::to_string(count) + std::string(good.counter);  // "4모"
-  std::string label_a = "낱개로 " + n + " 사기 (" + won(per_piece) + "씩)";
-  std::string label_b = n + " 묶음 사기 (" + won(bundle) + ")";
+  std::string label_a = "낱개로 " + n + " 사기 (" + _won(per_piece) + "씩)";
+  std::string label_b = n + " 묶음 사기 (" + _won(bundle) + ")";
   std::string answer = singles < bundle ? label_a : label_b;
 
   std::string prompt = attach(bought_phrase(good), particle::OBJECT) + " " + n + " 사려고 합니다.\n" +
@@ -174,8 +176,6 @@ Trial build_trial(TrialKind kind, RandomSource& rng, const LevelConfig& config) 
                                   [kind](const TrialBuilder& b) { return b.kind == kind; });
   return entry->build(rng, config);
 }
-
-LevelManager::LevelManager() : LevelManager(std::make_unique<Mt19937Random>()) {}
 
 LevelManager::LevelManager(std::unique_ptr<RandomSource> rng) : rng_(std::move(rng)) {}
 

@@ -8,7 +8,6 @@
 
 #include "content/constants.h"
 #include "content/goods.h"
-#include "content/level_table.h"
 #include "shared/random_source.h"
 
 namespace boralmi {
@@ -31,18 +30,18 @@ struct LevelInfo {
 };
 
 // A positive amount as won text with thousands commas: 12500 -> "12,500원".
-std::string won(int amount);
+std::string _won(int amount);
 
 // A uniform multiple of `step` between low and high (won), drawing one integer.
-int price(RandomSource& rng, int low, int high, int step);
+int _price(RandomSource& rng, int low, int high, int step);
 
 // The builders draw from `rng` in a fixed order, so a scripted source
 // reproduces a trial exactly: first the numbers, as the level table sets
 // them, then the goods that sell at those prices (GOODS).
-Trial cheaper_trial(RandomSource& rng, const LevelConfig& config);
-Trial gap_trial(RandomSource& rng, const LevelConfig& config);
-Trial unit_trial(RandomSource& rng, const LevelConfig& config);
-Trial bundle_trial(RandomSource& rng, const LevelConfig& config);
+Trial _cheaper_trial(RandomSource& rng, const LevelConfig& config);
+Trial _gap_trial(RandomSource& rng, const LevelConfig& config);
+Trial _unit_trial(RandomSource& rng, const LevelConfig& config);
+Trial _bundle_trial(RandomSource& rng, const LevelConfig& config);
 
 struct TrialBuilder {
   TrialKind kind;
@@ -50,10 +49,10 @@ struct TrialBuilder {
 };
 
 inline constexpr std::array<TrialBuilder, 4> BUILDERS{{
-    {TrialKind::kCheaper, cheaper_trial},
-    {TrialKind::kGap, gap_trial},
-    {TrialKind::kUnit, unit_trial},
-    {TrialKind::kBundle, bundle_trial},
+    {TrialKind::kCheaper, _cheaper_trial},
+    {TrialKind::kGap, _gap_trial},
+    {TrialKind::kUnit, _unit_trial},
+    {TrialKind::kBundle, _bundle_trial},
 }};
 
 // Makes one trial of `kind` through its entry in BUILDERS.
@@ -63,7 +62,7 @@ Trial build_trial(TrialKind kind, RandomSource& rng, const LevelConfig& config);
 // start_level() must come before the trial operations.
 class LevelManager {
  public:
-  LevelManager();  // draws from an unseeded Mersenne Twister
+  // Draws every trial from `rng`.
   explicit LevelManager(std::unique_ptr<RandomSource> rng);
 
   // Makes the level's trials and shows the first; resets trial index and score.

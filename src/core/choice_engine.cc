@@ -5,10 +5,10 @@
 
 #include "content/speech_form.h"
 #include "platform/file_access.h"
-#include "platform/pointer.h"
-#include "shared/draw.h"
+#include "platform/platform_utils.h"
 #include "shared/keyboard_nav.h"
 #include "shared/progress.h"
+#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {
@@ -174,7 +174,7 @@ bool ChoiceGame::handle_event(const InputEvent& event) {
   const bool resting = input_guard_frames > 0;
   switch (event.type) {
     case InputEvent::Type::kQuit:
-      _finish_session("stopped");
+      _finish_session(SessionStatus::kStopped);
       return false;
 
     case InputEvent::Type::kKeyDown:
@@ -538,7 +538,7 @@ void ChoiceGame::_go_next_level() {
 }
 
 void ChoiceGame::_go_menu(Leftovers leftovers) {
-  _finish_session("stopped");
+  _finish_session(SessionStatus::kStopped);
   if (leftovers == Leftovers::kClear) clear_leftovers();
   _show(GameState::kMenu);
 }
@@ -892,7 +892,7 @@ std::string ChoiceGame::player_file_label() const {
   return player->code.empty() ? player->name : player->code;
 }
 
-void ChoiceGame::stop_session() { _finish_session("stopped"); }
+void ChoiceGame::stop_session() { _finish_session(SessionStatus::kStopped); }
 
 void ChoiceGame::return_to_menu() { _go_menu(Leftovers::kClear); }
 
@@ -982,7 +982,7 @@ void ChoiceGame::_advance_after_feedback() {
   summary_lines = {score_line(info.score, info.total_questions)};
   if (level_manager.is_last_level()) {
     _show(GameState::kGameComplete);
-    _finish_session("completed");
+    _finish_session(SessionStatus::kCompleted);
     std::vector<std::string> spoken = spoken_sentences(language_manager.get_text("all_complete"));
     for (std::string& sentence : spoken_sentences(score_line(total_score, total_trials)))
       spoken.push_back(std::move(sentence));
@@ -1041,14 +1041,14 @@ void ChoiceGame::_ensure_session_started() {
   session_active = true;
 }
 
-void ChoiceGame::_finish_session(std::string_view status) {
+void ChoiceGame::_finish_session(SessionStatus status) {
   if (!session_active) return;
   logs->session.finish(status);
   session_active = false;
 }
 
 size_t ChoiceGame::shut_down_session() {
-  _finish_session("stopped");
+  _finish_session(SessionStatus::kStopped);
   const size_t lost = logs->session.close();
   return lost + logs->answers.close();
 }

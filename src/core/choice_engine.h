@@ -16,27 +16,31 @@
 
 #include "content/constants.h"
 #include "content/language.h"
-#include "content/level_table.h"
 #include "content/levels.h"
-#include "content/screen_shape.h"
 #include "core/page_action.h"
 #include "core/question_layout.h"
-#include "platform/font_chain.h"
 #include "platform/media.h"
+#include "platform/platform_utils.h"
 #include "shared/answer_logger.h"
 #include "shared/player_roster.h"
 #include "shared/random_source.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "ui/ui.h"
 
 namespace boralmi {
 
-// What a subclass sets: the window caption, the key of the session log and the
-// number of option columns.
+// The class-level settings of a game: the window caption, the key of the
+// session log and the number of option columns. The controller reads the
+// first two as it is built and the columns at every layout.
 struct GameSettings {
   std::string caption;
   std::string session_name;
   int option_columns;
+  // The settings CAPTION, SESSION_NAME and OPTION_COLUMNS of the class `G`.
+  template <typename G>
+  static GameSettings of() {
+    return {std::string(G::CAPTION), std::string(G::SESSION_NAME), G::OPTION_COLUMNS};
+  }
 };
 
 // What differs between the desktop and the browser build; the entry point
@@ -73,12 +77,15 @@ enum class Leftovers { kKeep, kClear };
 
 class ChoiceGame {
  public:
-  static inline const GameSettings kDefaults{"인지 훈련", "choice_game", 2};
+  // The settings a subclass gives its own of (GameSettings::of), these by default.
+  static constexpr std::string_view CAPTION = "인지 훈련";
+  static constexpr std::string_view SESSION_NAME = "choice_game";
+  static constexpr int OPTION_COLUMNS = 2;
 
   // Opens the window (media.init() prepares the process first) and loads the
   // fonts; no level and no session starts before the player starts a game.
   ChoiceGame(Media& media, const ScreenConfig& config, const HostSettings& host,
-             const GameSettings& settings = kDefaults, GameServices services = {});
+             const GameSettings& settings = GameSettings::of<ChoiceGame>(), GameServices services = {});
   virtual ~ChoiceGame() = default;
   ChoiceGame(const ChoiceGame&) = delete;
   ChoiceGame& operator=(const ChoiceGame&) = delete;
@@ -177,7 +184,7 @@ class ChoiceGame {
   // Back to the start menu; a running session ends as "stopped".
   void _go_menu(Leftovers leftovers = Leftovers::kKeep);
   // Finishes the running session with `status`; nothing when none runs.
-  void _finish_session(std::string_view status);
+  void _finish_session(SessionStatus status);
   // The progress screen, its figures read from both logs now (not per frame).
   void open_progress();
   // A press on option `index` from the page (its button, pressed by a key or a

@@ -1,8 +1,7 @@
 // This game: prices of everyday goods compared and estimated, one column of
-// options; and the desktop program around it.
+// options.
 #pragma once
 
-#include <iosfwd>
 #include <utility>
 
 #include "core/choice_engine.h"
@@ -11,28 +10,13 @@ namespace boralmi {
 
 class Game final : public ChoiceGame {
  public:
-  static inline const GameSettings kSettings{"보랄미", "halvek_66_price_compare", 1};
+  static constexpr std::string_view CAPTION = GAME_TITLE;
+  static constexpr std::string_view SESSION_NAME = "halvek_66_price_compare";
+  static constexpr int OPTION_COLUMNS = 1;
 
   Game(Media& game_media, const ScreenConfig& screen_config, const HostSettings& host_settings,
        GameServices services = {})
-      : ChoiceGame(game_media, screen_config, host_settings, kSettings, std::move(services)) {}
+      : ChoiceGame(game_media, screen_config, host_settings, GameSettings::of<Game>(), std::move(services)) {}
 };
-
-// Writes the five-line start banner.
-void print_banner(std::ostream& out, std::string_view platform_name);
-
-// The desktop's logical screen size, read once at start-up: the media layer is
-// initialised and the desktop size goes through screen_size_for_desktop(). When
-// the layer cannot start or report a size, the size is 1440 x 900 and one line
-// on `err` says why.
-std::pair<int, int> get_optimal_screen_size(Media& media, std::ostream& err);
-
-// The desktop path: banner, screen size, the game's frame loop, shutdown.
-// Returns the exit status: 0 after a normal end. A failure that escapes still
-// finishes the running session as "stopped" and shuts the media layer down; it
-// is then named in one line on `err` and the status is 1. Session rows that
-// cannot be written anywhere by the end also make the status 1 (the log names
-// them on standard error).
-int run_desktop(Media& media, std::ostream& out, std::ostream& err, GameServices services = {});
 
 }  // namespace boralmi

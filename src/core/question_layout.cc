@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "content/screen_shape.h"
-#include "shared/text_wrap.h"
+#include "content/constants.h"
+#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {

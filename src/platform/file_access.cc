@@ -239,14 +239,6 @@ FileStatus commit_staged(StagedFile& staged, bool only_if_new) {
   return done == 0 ? FileStatus{} : file_failure(staged.file, errno);
 }
 
-void discard_staged(StagedFile& staged) {
-  if (staged.temp_name.empty()) return;
-  if (const FileDescriptor folder = open_folder(staged.file.parent_path()); folder.valid()) {
-    ::unlinkat(folder.get(), staged.temp_name.c_str(), 0);
-  }
-  staged.temp_name.clear();
-}
-
 void sync_folder(const fs::path& dir) {
   if (const FileDescriptor folder = open_folder(dir); folder.valid()) ::fsync(folder.get());
 }

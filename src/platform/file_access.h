@@ -104,8 +104,6 @@ FileStatus stage_file(const std::filesystem::path& file, std::string_view bytes,
 // `only_if_new`, linked where there is no file yet (EEXIST when there is); the
 // temporary name is gone afterwards either way.
 FileStatus commit_staged(StagedFile& staged, bool only_if_new = false);
-// Removes a staged file that will not be committed.
-void discard_staged(StagedFile& staged);
 // Flushes a folder's entries (a rename in it) to the disk.
 void sync_folder(const std::filesystem::path& dir);
 

@@ -41,6 +41,10 @@ struct Rect {
   static constexpr Rect centered_at(int cx, int cy, int w, int h) {
     return {cx - floor_half(w), cy - floor_half(h), w, h};
   }
+  static constexpr Rect mid_left_at(int left, int cy, int w, int h) {
+    return {left, cy - floor_half(h), w, h};
+  }
+  static constexpr Rect mid_top_at(int cx, int top, int w, int h) { return {cx - floor_half(w), top, w, h}; }
   static constexpr Rect top_left_at(int left, int top, int w, int h) { return {left, top, w, h}; }
   static constexpr Rect top_right_at(int right, int top, int w, int h) { return {right - w, top, w, h}; }
 

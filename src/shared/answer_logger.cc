@@ -5,7 +5,7 @@
 #include <span>
 
 #include "shared/csv.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 namespace boralmi {
 namespace {

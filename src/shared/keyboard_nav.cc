@@ -6,11 +6,10 @@
 #include <tuple>
 
 namespace boralmi {
-namespace internal {
 
-Point rect_center(const Rect& rect) { return {rect.centerx(), rect.centery()}; }
+Point _rect_center(const Rect& rect) { return {rect.centerx(), rect.centery()}; }
 
-bool direction_matches(Key key, int dx, int dy) {
+bool _direction_matches(Key key, int dx, int dy) {
   switch (key) {
     case Key::kLeft:
       return dx < 0;
@@ -25,7 +24,7 @@ bool direction_matches(Key key, int dx, int dy) {
   }
 }
 
-int primary_delta(Key key, int dx, int dy) {
+int _primary_delta(Key key, int dx, int dy) {
   switch (key) {
     case Key::kLeft:
       return -dx;
@@ -40,11 +39,9 @@ int primary_delta(Key key, int dx, int dy) {
   }
 }
 
-int secondary_delta(Key key, int dx, int dy) {
+int _secondary_delta(Key key, int dx, int dy) {
   return key == Key::kLeft || key == Key::kRight ? std::abs(dy) : std::abs(dx);
 }
-
-}  // namespace internal
 
 namespace {
 
@@ -55,10 +52,10 @@ bool is_horizontal(Key key) { return key == Key::kLeft || key == Key::kRight; }
 int fall_back(const std::vector<Rect>& rects, Point current, Key key) {
   const bool horizontal = is_horizontal(key);
   const auto along = [horizontal](const Rect& r) {
-    return horizontal ? internal::rect_center(r).x : internal::rect_center(r).y;
+    return horizontal ? _rect_center(r).x : _rect_center(r).y;
   };
   const auto across = [horizontal](const Rect& r) {
-    return horizontal ? internal::rect_center(r).y : internal::rect_center(r).x;
+    return horizontal ? _rect_center(r).y : _rect_center(r).x;
   };
   const bool toward_min = key == Key::kLeft || key == Key::kUp;
   int extreme = along(rects.front());
@@ -91,16 +88,16 @@ int move_rect_focus(const std::vector<Rect>& rects, std::optional<int> current_i
     return current;
   }
 
-  const Point center = internal::rect_center(rects[static_cast<size_t>(current)]);
+  const Point center = _rect_center(rects[static_cast<size_t>(current)]);
   using Score = std::tuple<int, int, double, int>;  // primary, secondary, distance, index
   std::optional<Score> best;
   for (int i = 0; i < count; ++i) {
     if (i == current) continue;
-    const Point c = internal::rect_center(rects[static_cast<size_t>(i)]);
+    const Point c = _rect_center(rects[static_cast<size_t>(i)]);
     const int dx = c.x - center.x;
     const int dy = c.y - center.y;
-    if (!internal::direction_matches(key, dx, dy)) continue;
-    const Score score{internal::primary_delta(key, dx, dy), internal::secondary_delta(key, dx, dy),
+    if (!_direction_matches(key, dx, dy)) continue;
+    const Score score{_primary_delta(key, dx, dy), _secondary_delta(key, dx, dy),
                       std::hypot(static_cast<double>(dx), static_cast<double>(dy)), i};
     if (!best || score < *best) best = score;
   }

@@ -27,13 +27,12 @@ Rect focus_ring_rect(const Rect& rect, int padding);
 // The corner radius of the focus ring `ring`: max(8, min(radius, half width, half height)).
 int focus_ring_radius(const Rect& ring, int radius);
 
-namespace internal {
+// The measures of a candidate, (dx, dy) from the current centre to the
+// candidate's: whether it lies in the key's half-plane, its distance along the
+// key's axis, and its offset across it.
+Point _rect_center(const Rect& rect);
+bool _direction_matches(Key key, int dx, int dy);
+int _primary_delta(Key key, int dx, int dy);
+int _secondary_delta(Key key, int dx, int dy);
 
-// Per-candidate measures; (dx, dy) runs from the current centre to the candidate's.
-Point rect_center(const Rect& rect);
-bool direction_matches(Key key, int dx, int dy);
-int primary_delta(Key key, int dx, int dy);
-int secondary_delta(Key key, int dx, int dy);
-
-}  // namespace internal
 }  // namespace boralmi

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shared/shared_session_logger.h"
+
 namespace boralmi {
 namespace {
 
@@ -70,8 +72,9 @@ std::vector<ColumnInfo> session_log_columns(std::string_view game_key) {
       {"status",
        "How the game ended.",
        {},
-       {{"completed", "The player reached the final result after the last level."},
-        {"stopped",
+       {{std::string(status_name(SessionStatus::kCompleted)),
+         "The player reached the final result after the last level."},
+        {std::string(status_name(SessionStatus::kStopped)),
          "The game ended before that: the window was closed, Escape was pressed during play, "
          "or the program ended."}}},
       {"started_at",

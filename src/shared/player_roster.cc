@@ -18,7 +18,7 @@
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "shared/unicode_text.h"
 
 namespace boralmi {
@@ -902,13 +902,6 @@ std::optional<std::string> finish_move_locked(const fs::path& journal) {
 }
 
 }  // namespace
-
-std::optional<std::string> finish_move(const fs::path& journal) {
-  if (!entry_exists(journal)) return std::nullopt;
-  const LockedFolder folder(journal.parent_path());
-  if (!folder.valid()) return failure(journal.parent_path(), errno);
-  return finish_move_locked(journal);
-}
 
 std::optional<std::string> move_last_game(const fs::path& journal, const fs::path& from_dir,
                                           const fs::path& to_dir, std::string_view session_file,

@@ -100,7 +100,10 @@ class PlayerRoster {
   RosterChange remove(std::string_view id);
 
   // What a program killed midway left, tidied at the start: a recorded move
-  // finished (finish_move), each player's own file written again where it
+  // finished (its rows added to the target logs where they are missing, then
+  // taken out of the source logs, then the journal removed; a journal that
+  // cannot be read is kept aside as <journal>.damaged-<n> and nothing moves),
+  // each player's own file written again where it
   // disagrees with the list, and temporary files of programs no longer running
   // removed from the log folder, the players' folder and each player's folder
   // (and the same folders under `fallback_dir`, when given). Returns one line per
@@ -129,7 +132,7 @@ class PlayerRoster {
 // the same logs in `to_dir`: every other byte of both folders' logs stays as it
 // was. The move is recorded in `journal` (written whole) before any log changes,
 // and the journal is removed when it is done, so a program killed at any point
-// leaves a move that finish_move completes. A row that the target log holds
+// leaves a move that PlayerRoster::recover() completes. A row that the target log holds
 // already is not added again, so a game moved twice (or half moved before) is
 // there once. Each log is replaced whole, written beside the old one first, so a
 // failure (a full disk) before the journal changes nothing. Returns an error
@@ -144,11 +147,5 @@ std::optional<std::string> move_last_game(const std::filesystem::path& journal,
                                           const std::filesystem::path& to_dir, std::string_view session_file,
                                           std::string_view answers_file, std::string_view started_at = {},
                                           MovedGame* moved = nullptr);
-
-// Completes the move that `journal` records, if there is one: its rows added to
-// the target logs where they are missing, then taken out of the source logs, then
-// the journal removed. A journal that cannot be read is kept aside
-// (<journal>.damaged-<n>) and nothing moves. Returns an error line, or nothing.
-std::optional<std::string> finish_move(const std::filesystem::path& journal);
 
 }  // namespace boralmi

@@ -9,7 +9,7 @@
 
 #include "shared/answer_logger.h"
 #include "shared/log_tail.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 namespace boralmi {
 namespace {
@@ -49,15 +49,15 @@ std::optional<SessionEntry> session_entry(const CsvRecord& row) {
   const auto correct = whole_number<int>(row[kCorrect]);
   const auto wrong = whole_number<int>(row[kWrong]);
   const auto score = whole_number<int>(row[kScore]);
-  const std::string& status = row[kStatus];
-  if (!date || !correct || !wrong || !score || (status != "completed" && status != "stopped"))
-    return std::nullopt;
+  const std::optional<SessionStatus> status = session_status(row[kStatus]);
+  if (!date || !correct || !wrong || !score || !status) return std::nullopt;
   // Counts a game cannot produce make the row a damaged one, never a figure.
   const auto in_game = [](int count) { return count >= 0 && count <= kMaxGameAnswers; };
   if (!in_game(*correct) || !in_game(*wrong) || !in_game(*score) || !in_game(*correct + *wrong)) {
     return std::nullopt;
   }
-  return SessionEntry{row[kStartedAt], *date, status == "completed", *score, *correct + *wrong};
+  return SessionEntry{row[kStartedAt], *date, *status == SessionStatus::kCompleted, *score,
+                      *correct + *wrong};
 }
 
 std::optional<AnswerEntry> answer_entry(CsvRecord& row) {

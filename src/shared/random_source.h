@@ -28,16 +28,6 @@ class RandomSource {
     return items.at(static_cast<size_t>(integer(0, static_cast<int>(items.size()) - 1)));
   }
 
-  // Two distinct elements in random order.
-  template <typename T>
-  std::pair<T, T> two_distinct(const std::vector<T>& items) {
-    const int n = static_cast<int>(items.size());
-    const int first = integer(0, n - 1);
-    int second = integer(0, n - 2);
-    if (second >= first) ++second;
-    return {items[static_cast<size_t>(first)], items[static_cast<size_t>(second)]};
-  }
-
   // A uniform shuffle (Fisher-Yates from the back).
   template <typename T>
   void shuffle(std::vector<T>& items) {

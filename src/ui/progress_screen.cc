@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "shared/draw.h"
+#include "shared/senior_helpers.h"
 #include "ui/ui.h"
 
 namespace boralmi {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "content/constants.h"
-#include "content/level_table.h"
 
 namespace boralmi {
 namespace {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "shared/draw.h"
 #include "shared/keyboard_nav.h"
-#include "shared/text_wrap.h"
+#include "shared/senior_helpers.h"
 
 namespace boralmi {
 namespace {
@@ -73,7 +72,7 @@ std::string_view button_text_key(ScreenButton button) {
     case ScreenButton::kStart:
       return "page_start";
     case ScreenButton::kGuide:
-      return "license_title";
+      return "guide_button";
     case ScreenButton::kProgress:
       return "progress_title";
     case ScreenButton::kNext:
@@ -93,9 +92,9 @@ std::string_view button_text_key(ScreenButton button) {
     case ScreenButton::kAddPlayer:
       return "add_player";
     case ScreenButton::kSavePlayer:
-      return "new_player_save";
-    case ScreenButton::kSaveChanges:
       return "save_player";
+    case ScreenButton::kSaveChanges:
+      return "save_changes";
     case ScreenButton::kEditPlayer:
       return "edit_player";
     case ScreenButton::kRemovePlayer:
@@ -188,9 +187,10 @@ void UIRenderer::draw_option(int index, const Rect& rect, std::string_view text,
   // From the right end: the word, then the sign in a square of three quarters of a line.
   const std::string word = lang.get_text(right ? "mark_right" : "mark_chosen");
   const int word_width = font.measure(word);
-  const Rect word_rect{rect.right() - kMarkInset - word_width, rect.centery() - line / 2, word_width, line};
+  const Rect word_rect =
+      Rect::mid_left_at(rect.right() - kMarkInset - word_width, rect.centery(), word_width, line);
   const int side = line * 3 / 4;
-  const Rect sign{word_rect.x - kMarkGap - side, rect.centery() - side / 2, side, side};
+  const Rect sign = Rect::mid_left_at(word_rect.x - kMarkGap - side, rect.centery(), side, side);
   // The label keeps the button's middle unless it would reach the sign; then
   // it takes the middle of the room left of the sign.
   Rect label_area = rect;
@@ -528,7 +528,7 @@ std::string UIRenderer::read_again_label() const { return "H 키: " + lang.get_t
 Rect UIRenderer::read_again_rect() const {
   // As wide as its label needs on one line (a button's label keeps 14 pixels either side).
   const int width = std::max(240, font_small->measure(read_again_label()) + 2 * 14 + 16);
-  return {width_ / 2 - width / 2, kBarTop + 6, width, bar_height_ - 12};
+  return Rect::mid_top_at(width_ / 2, kBarTop + 6, width, bar_height_ - 12);
 }
 
 void UIRenderer::draw_read_again() {
@@ -852,7 +852,7 @@ int UIRenderer::max_license_scroll() {
 
 void UIRenderer::draw_license(int scroll_offset) {
   if (hooks_) return hooks_->draw_license(scroll_offset);
-  draw_centered(screen, *font_large, lang.get_text("guide_title"), colors::BLACK, width_ / 2, 54);
+  draw_centered(screen, *font_large, lang.get_text("license_title"), colors::BLACK, width_ / 2, 54);
   const std::vector<GuideRow>& rows = guide_rows();
   const int first = std::clamp(scroll_offset, 0, max_license_scroll());
   const int last = std::min(static_cast<int>(rows.size()), first + guide_rows_shown(rows, first));

@@ -16,7 +16,6 @@
 
 #include "content/constants.h"
 #include "content/language.h"
-#include "content/screen_shape.h"
 #include "platform/geometry.h"
 #include "platform/media.h"
 #include "ui/progress_view.h"
@@ -63,8 +62,8 @@ enum class ScreenButton {
   kOtherPlayer,
   kPlayer,
   kAddPlayer,
-  kSavePlayer,
-  kSaveChanges,
+  kSavePlayer,   // a new player's form: "추가하기" puts them on the list
+  kSaveChanges,  // a player's form, changing them: "저장하기"
   kEditPlayer,
   kRemovePlayer,
   kMoveGame,

@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "content/constants.h"
-#include "content/screen_shape.h"
 #include "core/choice_engine.h"
 #include "web/json.h"
 
@@ -35,13 +34,19 @@ void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text, std::
   _add_web_content_block(blocks, text.rect, text.text, std::move(style), role, option);
 }
 
-// Records into the overlay's capture record what the renderer would have drawn.
+// A text the page is given, "" for none.
+std::string _safe_text(const std::optional<std::string>& value) { return value.value_or(""); }
+
+// Records into the overlay's capture record and content blocks what the
+// renderer would have drawn.
 class CaptureHooks final : public RendererHooks {
  public:
-  CaptureHooks(CaptureRecord& record, const LanguageManager& lang) : record_(record), lang_(lang) {}
+  CaptureHooks(CaptureRecord& record, std::vector<ContentBlock>& blocks, std::vector<ContentBlock>& feedback,
+               const LanguageManager& lang)
+      : record_(record), blocks_(blocks), feedback_(feedback), lang_(lang) {}
 
   void draw_question(const Rect& rect, std::string_view text, int font_size, int weight) override {
-    _add_web_content_block(record_.content_blocks, rect, text,
+    _add_web_content_block(blocks_, rect, text,
                            {{"fontSize", font_size},
                             {"fontWeight", weight},
                             {"color", kTextColor},
@@ -52,7 +57,7 @@ class CaptureHooks final : public RendererHooks {
   }
   void draw_option(int index, const Rect& rect, std::string_view text, int font_size, OptionMark,
                    const std::optional<PlacedText>& mark_word) override {
-    _add_web_content_block(record_.content_blocks, rect, text,
+    _add_web_content_block(blocks_, rect, text,
                            {{"fontSize", font_size},
                             {"fontWeight", 800},
                             {"color", kTextColor},
@@ -60,13 +65,13 @@ class CaptureHooks final : public RendererHooks {
                             {"paddingY", 8},
                             {"lineHeight", 1.15}},
                            "option", index);
-    if (mark_word) add_placed(record_.feedback_blocks, *mark_word, "mark", index);
+    if (mark_word) add_placed(feedback_, *mark_word, "mark", index);
   }
   void draw_menu(std::string_view player_line) override { record_.menu_player = player_line; }
   void draw_top_bar(const std::vector<std::string>& left_lines, const std::optional<std::string>& center_line,
                     const std::optional<std::vector<std::string>>& right_lines) override {
     record_.hud =
-        HudRecord{left_lines, center_line.value_or(""), right_lines.value_or(std::vector<std::string>{})};
+        HudRecord{left_lines, _safe_text(center_line), right_lines.value_or(std::vector<std::string>{})};
   }
   void draw_feedback(const Feedback& feedback, const std::vector<PlacedText>& placed,
                      const std::optional<PlacedText>& score) override {
@@ -74,9 +79,8 @@ class CaptureHooks final : public RendererHooks {
     // there is one, and the score.
     record_.hud = HudRecord{};
     record_.toast = feedback.message;
-    for (size_t i = 0; i < placed.size(); ++i)
-      add_placed(record_.feedback_blocks, placed[i], i == 0 ? "message" : "hint");
-    if (score) add_placed(record_.feedback_blocks, *score, "score");
+    for (size_t i = 0; i < placed.size(); ++i) add_placed(feedback_, placed[i], i == 0 ? "message" : "hint");
+    if (score) add_placed(feedback_, *score, "score");
   }
   void draw_read_again() override { record_.read_again = true; }
   void draw_stop_button(const PlacedText& button) override {
@@ -100,7 +104,9 @@ class CaptureHooks final : public RendererHooks {
   }
 
  private:
-  CaptureRecord& record_;        // owned by the overlay
+  CaptureRecord& record_;  // these three owned by the overlay
+  std::vector<ContentBlock>& blocks_;
+  std::vector<ContentBlock>& feedback_;
   const LanguageManager& lang_;  // owned by the game
 };
 
@@ -251,7 +257,7 @@ ModalRecord _capture_license(const LanguageManager& lang) {
   return with_payload_words({.primaryAction = "menu",
                              .guideLines = lang.get_license_lines(true),
                              .modalKickerText = lang.get_text("kicker_guide"),
-                             .modalTitleText = lang.get_text("guide_title"),
+                             .modalTitleText = lang.get_text("license_title"),
                              .modalBodyText = lang.get_text("dialog_guide_body"),
                              .modalKeysText = lang.get_text("dialog_guide_keys"),
                              .primaryLabelText = lang.get_text("dialog_menu"),
@@ -322,7 +328,8 @@ PageTexts page_texts(const LanguageManager& lang) {
   return texts;
 }
 
-Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
+Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
+                       const std::vector<ContentBlock>& content_blocks) {
   const GameState state = game.current_state();
   const bool active = is_active(state);
   const HudRecord hud = capture.hud.value_or(HudRecord{});
@@ -336,9 +343,7 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.rightLines = hud.right_lines;
   p.centerLine = hud.center_line;
   if (active) {
-    p.contentBlocks = capture.content_blocks;
-    p.contentBlocks.insert(p.contentBlocks.end(), capture.feedback_blocks.begin(),
-                           capture.feedback_blocks.end());
+    p.contentBlocks = content_blocks;
     p.toastText = capture.toast;
   }
   p.modalKicker = modal.modalKicker;
@@ -361,8 +366,10 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   p.guideLines = modal.guideLines;
   p.guideKeyLines = modal.guideKeyLines;
   p.progress = modal.progress;
-  if (active && capture.content_blocks.size() > 1) {
-    p.optionCount = static_cast<int>(capture.content_blocks.size()) - 1;  // behind the question
+  const auto options = std::count_if(content_blocks.begin(), content_blocks.end(),
+                                     [](const ContentBlock& b) { return b.role == "option"; });
+  if (active && options > 0) {
+    p.optionCount = static_cast<int>(options);
     p.focusIndex = std::min(game.focused_option(), p.optionCount - 1);
   }
   if (active) p.stopButton = capture.stop_button;
@@ -528,7 +535,19 @@ void BrowserOverlayBridge::sync(const Payload& payload, const PageTexts& texts) 
 
 WebDomOverlay::WebDomOverlay(ChoiceGame& game, PageWindow& page)
     : bridge(page), game_(game), page_texts_(page_texts(game.texts())) {
-  game_.set_renderer_hooks(std::make_unique<CaptureHooks>(capture, game_.texts()));
+  game_.set_renderer_hooks(std::make_unique<CaptureHooks>(_tavun_overlay_capture, _web_content_blocks,
+                                                          feedback_blocks, game_.texts()));
+}
+
+void WebDomOverlay::_reset_web_content_blocks() {
+  _web_content_blocks.clear();
+  feedback_blocks.clear();
+}
+
+std::vector<ContentBlock> WebDomOverlay::_build_web_content_blocks() const {
+  std::vector<ContentBlock> blocks = _web_content_blocks;
+  blocks.insert(blocks.end(), feedback_blocks.begin(), feedback_blocks.end());
+  return blocks;
 }
 
 void WebDomOverlay::wrapped_update() {
@@ -537,9 +556,10 @@ void WebDomOverlay::wrapped_update() {
 }
 
 void WebDomOverlay::wrapped_draw() {
-  capture = CaptureRecord{};  // the frame's content blocks start empty too
+  _tavun_overlay_capture = CaptureRecord{};
+  _reset_web_content_blocks();
   game_.draw();
-  bridge.sync(_build_payload(game_, capture), page_texts_);
+  bridge.sync(_build_payload(game_, _tavun_overlay_capture, _build_web_content_blocks()), page_texts_);
 }
 
 namespace {

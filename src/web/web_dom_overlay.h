@@ -85,14 +85,11 @@ struct ModalRecord {
   friend bool operator==(const ModalRecord&, const ModalRecord&) = default;
 };
 
-// What the renderer's hooks recorded during one draw.
+// What the renderer's hooks recorded during one draw, but the content blocks.
 struct CaptureRecord {
   std::optional<HudRecord> hud;
   std::string toast;  // "" for none
   std::optional<ModalRecord> modal;
-  std::vector<ContentBlock> content_blocks;  // the question, then the options in order
-  // After an answer: the message and its hint, the score, then the words of the options' marks.
-  std::vector<ContentBlock> feedback_blocks;
   std::optional<ContentBlock> stop_button{};  // the top bar's stop button
   bool read_again = false;                    // the top bar shows the button that reads the question again
   std::string menu_player{};                  // the menu's line naming who plays; "" for none
@@ -184,7 +181,7 @@ inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
-    "license_title",
+    "guide_button",
     "guide_notes",
     "progress_title",
     "page_guide_hint",
@@ -233,14 +230,13 @@ ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& v
 // The players' list, a player's form or the question before a game moves.
 ModalRecord _capture_button_screen(const LanguageManager& lang, const ButtonScreen& screen);
 
-// The payload of the game's current frame. HUD, content blocks and toast are
-// sent only in PLAYING and FEEDBACK; the modal whenever one was captured. The
-// content blocks are the question, the options, and during the feedback the
-// message, its hint, the score beside them and the words of the marks, each
-// where the game placed it;
-// `toastText` is the message as one text.
+// The payload of the game's current frame, from what its draw captured and
+// its content blocks (_build_web_content_blocks). HUD, content blocks and
+// toast are sent only in PLAYING and FEEDBACK; the modal whenever one was
+// captured. `toastText` is the message as one text.
 // `texts` stays empty: the bridge adds the page's texts when the page needs them.
-Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture);
+Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
+                       const std::vector<ContentBlock>& content_blocks);
 
 // The payload's JSON text, exactly as the page and the change detection see it.
 std::string encode_payload(const Payload& payload);
@@ -263,9 +259,12 @@ class BrowserOverlayBridge {
   // frame), so the page cannot stay behind the game.
   void sync(const Payload& payload, const PageTexts& texts = {});
 
-  std::optional<std::string> _cache;  // the text last handed over, without the page's texts
+  // The text last handed over, without the page's texts; nothing before the
+  // first hand-over and after a failed one.
+  const std::optional<std::string>& cached_text() const { return _cache; }
 
  private:
+  std::optional<std::string> _cache;
   std::optional<PageTexts> texts_held_;  // the page's texts as the page last got them
 
   // The game-UI object, or nullptr when the page has none.
@@ -286,7 +285,8 @@ class WebDomOverlay {
   // The browser frame loop calls these in place of game.update() and game.draw().
   // One page action, then the game's own update.
   void wrapped_update();
-  // A fresh capture record, the game's own draw, then the payload to the page.
+  // A fresh capture record and no content blocks, the game's own draw, then
+  // the payload to the page.
   void wrapped_draw();
 
   // Reads the action and hands it to the game (ChoiceGame::apply decides
@@ -294,8 +294,20 @@ class WebDomOverlay {
   // to focus the game. Any other text does nothing.
   void _handle_action(const std::optional<std::string>& action);
 
+  // Empties the frame's content blocks.
+  void _reset_web_content_blocks();
+  // The frame's content blocks in the order the page gets them: the question,
+  // the options, and during the feedback the message, its hint, the score
+  // beside them and the words of the marks, each where the game placed it.
+  std::vector<ContentBlock> _build_web_content_blocks() const;
+
   BrowserOverlayBridge bridge;
-  CaptureRecord capture;  // of the frame being drawn, or last drawn
+  // Of the frame being drawn, or last drawn: what the renderer's hooks
+  // captured, and the content blocks, the question's and the options' apart
+  // from those of the feedback (which the top bar draws before the options).
+  CaptureRecord _tavun_overlay_capture;
+  std::vector<ContentBlock> _web_content_blocks;
+  std::vector<ContentBlock> feedback_blocks;
 
  private:
   ChoiceGame& game_;

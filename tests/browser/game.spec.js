@@ -44,7 +44,7 @@ test.describe('start menu', () => {
     await expect(page.locator('#menu .subtitle')).toHaveText(texts.controls);
     await expect(page.locator('#start')).toBeVisible();
     await expect(page.locator('#start')).toHaveText(texts.page_start);
-    await expect(page.locator('#guide')).toHaveText(texts.license_title);
+    await expect(page.locator('#guide')).toHaveText(texts.guide_button);
     await expect(page.locator('#progress')).toHaveText(texts.progress_title);
     await expect(page.locator('#guide-hint')).toBeVisible();
     await expect(page.locator('#guide-hint')).toHaveText(texts.page_guide_hint);
@@ -59,6 +59,28 @@ test.describe('start menu', () => {
     // Offline: the Korean face came from the build, and nothing left the test server.
     expect(await page.evaluate(() => document.fonts.check('800 20px "Boralmi Gothic"', '가'))).toBe(true);
     expect(outside).toEqual([]);
+  });
+
+  test('prints the five-line banner once, before the game is built and its first state handed over', async ({ page }) => {
+    // Each console line with the number of states handed over before it.
+    await page.addInitScript(() => {
+      window.__console = [];
+      const log = console.log.bind(console);
+      console.log = (...args) => {
+        window.__console.push({ text: args.join(' '), states: (window.__states || []).length });
+        log(...args);
+      };
+    });
+    await openGame(page);
+    await frames(page, 10);
+    const lines = await page.evaluate(() => window.__console);
+    const rule = '='.repeat(60);
+    const banner = [rule, '보랄미', '두 물건의 값을 견주어 싼 쪽을 골라 보세요.', rule, '현재 플랫폼: emscripten'];
+    const at = lines.findIndex((l) => l.text === rule);
+    expect(at, JSON.stringify(lines)).toBeGreaterThanOrEqual(0);
+    expect(lines.slice(at, at + 5).map((l) => l.text)).toEqual(banner);
+    expect(lines.slice(at, at + 5).every((l) => l.states === 0), JSON.stringify(lines)).toBe(true);
+    expect(lines.filter((l) => l.text === banner[1])).toHaveLength(1);
   });
 
   test('fits a 1280x720 window without scrolling, with controls of at least 44x44', async ({ page }) => {

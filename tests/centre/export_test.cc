@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "centre_fixture.h"
-#include "content/level_table.h"
+#include "content/constants.h"
 #include "shared/csv.h"
 
 namespace boralmi::centre {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "content/level_table.h"
+#include "content/constants.h"
 
 namespace boralmi::centre {
 namespace {

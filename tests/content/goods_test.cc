@@ -7,7 +7,6 @@
 
 #include "content/constants.h"
 #include "content/korean.h"
-#include "content/level_table.h"
 
 namespace boralmi {
 namespace {

@@ -50,15 +50,15 @@ TEST(Won, GroupsThousandsAndAppendsUnit) {
       {5, "5원"},          {500, "500원"},        {999, "999원"},           {1000, "1,000원"},
       {12500, "12,500원"}, {115000, "115,000원"}, {1000000, "1,000,000원"},
   };
-  for (const auto& [value, text] : cases) EXPECT_EQ(won(value), text);
+  for (const auto& [value, text] : cases) EXPECT_EQ(_won(value), text);
 }
 
 TEST(Price, DrawsOneMultipleOfStepWithBoundsRoundedDown) {
   ScriptedRandom rng({3, 20, 10});
-  EXPECT_EQ(price(rng, 1000, 20000, 1000), 3000);
-  EXPECT_EQ(price(rng, 1000, 20000, 1000), 20000);
+  EXPECT_EQ(_price(rng, 1000, 20000, 1000), 3000);
+  EXPECT_EQ(_price(rng, 1000, 20000, 1000), 20000);
   // Bounds that are not multiples: k runs from 1050 / 100 = 10 to 2099 / 100 = 20.
-  EXPECT_EQ(price(rng, 1050, 2099, 100), 1000);
+  EXPECT_EQ(_price(rng, 1050, 2099, 100), 1000);
   EXPECT_TRUE(rng.exhausted());
 }
 
@@ -92,7 +92,7 @@ TEST(TrialExamples, Cheaper) {
   const auto others = draws({keep_order(59), keep_order(4)});
   const Example examples[] = {
       {"no swap",
-       cheaper_trial,
+       _cheaper_trial,
        2,
        draws({{3, 5, 13, 0}, others}),
        {0.5},
@@ -100,7 +100,7 @@ TEST(TrialExamples, Cheaper) {
        {"두부", "배추", "무", "양파"},
        0},
       {"swap: the dearer price named first, each good at its own price",
-       cheaper_trial,
+       _cheaper_trial,
        2,
        draws({{3, 5, 0, 12}, others}),
        {0.49},
@@ -116,7 +116,7 @@ TEST(TrialExamples, Gap) {
   // amounts are the other gaps 500, 1,500, 2,000 and 2,500 shuffled (2,500
   // swapped to the front) with the first three kept.
   expect_example({"gap",
-                  gap_trial,
+                  _gap_trial,
                   8,
                   draws({{9, 2, 11, 7}, {0, 2, 1}, keep_order(4)}),
                   {},
@@ -136,7 +136,7 @@ TEST(TrialExamples, Unit) {
   const Example examples[] = {
       // Counts 3 and 5, drawn price 4,000 (2,500 a pair) and j = -1 (2,000); 14: 양말.
       {"level 15",
-       unit_trial,
+       _unit_trial,
        14,
        draws({{3, 2, 8, 1, 14}, keep_order(4)}),
        {},
@@ -144,7 +144,7 @@ TEST(TrialExamples, Unit) {
        {"양말 3켤레에 7,500원", "양말 5켤레에 10,000원", same, unknown},
        1},
       {"level 15 after one rejected attempt",
-       unit_trial,
+       _unit_trial,
        14,
        draws({rejected, {3, 2, 8, 1, 14}, keep_order(4)}),
        {},
@@ -153,7 +153,7 @@ TEST(TrialExamples, Unit) {
        1},
       // Counts 2 and 5, drawn price 1,800 (1,000 a pack) and j = 1 (1,100); 5: 라면.
       {"level 19",
-       unit_trial,
+       _unit_trial,
        18,
        draws({{2, 3, 18, 2, 5}, keep_order(4)}),
        {},
@@ -162,7 +162,7 @@ TEST(TrialExamples, Unit) {
        0},
       // The fixed packs, 1,000 and 900 a piece, 3 and 5 of them; 0: 오이.
       {"60 rejected attempts",
-       unit_trial,
+       _unit_trial,
        14,
        all_rejected,
        {},
@@ -178,7 +178,7 @@ TEST(TrialExamples, Bundle) {
   const Example examples[] = {
       // Level 18: drawn price 3,000 (1,600 a piece), 4 pieces, sign -1, offset 300; 5: 두부.
       {"bundle",
-       bundle_trial,
+       _bundle_trial,
        17,
        draws({{30, 4, 0, 3, 5}, keep_order(4)}),
        {},
@@ -188,7 +188,7 @@ TEST(TrialExamples, Bundle) {
        1},
       // Drawn price 1,400 (800 a bottle), 6 of them, sign +1, offset 100; 2: 생수 2L.
       {"a good with its size",
-       bundle_trial,
+       _bundle_trial,
        17,
        draws({{14, 6, 1, 1, 2}, keep_order(4)}),
        {},
@@ -214,7 +214,7 @@ TEST(GapTrial, TheSetOfAmountsGivesNothingAway) {
     if (std::find(config.kinds.begin(), config.kinds.end(), TrialKind::kGap) == config.kinds.end()) continue;
     std::map<std::vector<int>, std::array<int, 4>> right_by_rank;  // the sorted amounts -> tallies
     for (int i = 0; i < kTrialsPerLevel; ++i) {
-      const Trial trial = gap_trial(rng, config);
+      const Trial trial = _gap_trial(rng, config);
       std::vector<int> amounts;
       for (const auto& option : trial.options) amounts.push_back(amount(option));
       std::sort(amounts.begin(), amounts.end());

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "content/constants.h"
 #include "content/goods.h"
 #include "content/language.h"
-#include "content/level_table.h"
 #include "shared/random_source.h"
 
 namespace boralmi {

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "content/screen_shape.h"
-#include "shared/text_wrap.h"
+#include "content/constants.h"
+#include "shared/senior_helpers.h"
 #include "support/recording_media.h"
 
 namespace boralmi {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/game_fixture.h"
+#include "core/main.h"
 #include "support/fake_media.h"
 
 namespace boralmi {

@@ -22,7 +22,7 @@
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/player_roster.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "support/read_file.h"
 #include "support/temp_folder.h"
 

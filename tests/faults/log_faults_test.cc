@@ -28,7 +28,7 @@
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "support/read_file.h"
 
 namespace boralmi {
@@ -106,7 +106,7 @@ class LogFaultsTest : public ::testing::Test {
     log.increment(SessionCounter::kCorrectActions);
     log.increment(SessionCounter::kWrongActions);
     log.set_metric(SessionCounter::kScore, 1);
-    log.finish("stopped");
+    log.finish(SessionStatus::kStopped);
   }
 
   // The file's records, which must be valid CSV: the header, then 12-field rows.
@@ -339,7 +339,7 @@ TEST_F(LogFaultsTest, SigkilledWritersNeverDamageAnotherRow) {
         for (int n = 0;; ++n) {
           log.start("writer " + std::to_string(w) + std::string(static_cast<size_t>(n % 5000), 'x'));
           log.set_metric(SessionCounter::kScore, n);
-          log.finish("stopped");
+          log.finish(SessionStatus::kStopped);
         }
       }
       children.push_back(child);

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/pointer.h"
+#include "platform/platform_utils.h"
 #include "support/fake_media.h"
 
 namespace {

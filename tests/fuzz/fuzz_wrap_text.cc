@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/text_wrap.h"
+#include "shared/senior_helpers.h"
 #include "support/recording_media.h"
 
 namespace {

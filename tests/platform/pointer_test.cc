@@ -1,10 +1,9 @@
-#include "platform/pointer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "platform/platform_utils.h"
 #include "support/fake_media.h"
 
 namespace boralmi {

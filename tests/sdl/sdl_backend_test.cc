@@ -12,10 +12,9 @@
 #include "content/levels.h"
 #include "core/game_fixture.h"
 #include "core/question_layout.h"
-#include "platform/pointer.h"
-#include "platform/sdl/sdl_environment.h"
+#include "platform/platform_utils.h"
 #include "platform/sdl/sdl_media.h"
-#include "shared/draw.h"
+#include "shared/senior_helpers.h"
 #include "support/progress_history.h"
 #include "support/recording_media.h"
 #include "ui/progress_view.h"
@@ -341,16 +340,16 @@ class AudioDriverEnv : public ::testing::Test {
 };
 
 TEST_F(AudioDriverEnv, LinuxDefaultsToPulseaudioAndKeepsAnyValueEvenEmpty) {
-  sdl::setup_media_environment("linux");
+  setup_media_environment("linux");
   EXPECT_EQ(driver(), "pulseaudio");
   setenv("SDL_AUDIODRIVER", "", 1);
-  sdl::setup_media_environment("linux");
+  setup_media_environment("linux");
   EXPECT_EQ(driver(), "");
 }
 
 TEST_F(AudioDriverEnv, WindowsAndMacosSetNothing) {
   for (const char* id : {"win32", "darwin"}) {
-    sdl::setup_media_environment(id);
+    setup_media_environment(id);
     EXPECT_EQ(driver(), std::nullopt) << id;
   }
 }

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "content/constants.h"
 #include "content/language.h"
-#include "content/level_table.h"
 #include "content/levels.h"
-#include "content/screen_shape.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "support/recording_media.h"
 #include "ui/ui.h"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shared/csv.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "support/local_time.h"
 #include "support/temp_folder.h"
 
@@ -96,7 +96,7 @@ TEST_F(AnswerLoggerTest, ScriptedGameByteForByte) {
   third.response_ms = 800;
   advance(61s);
   answers.record(third);
-  session.finish("stopped");
+  session.finish(SessionStatus::kStopped);
 
   EXPECT_EQ(file_bytes(answers.log_path()),
             std::string(kHeader) +
@@ -211,7 +211,7 @@ TEST_F(AnswerLoggerTest, ColumnDescriptionsBesideBothLogs) {
     answers.record({.session_started_at = session.started_at_text(), .answer_number = 1});
     EXPECT_TRUE(fs::exists(dir / "g_answers.json"));
     EXPECT_FALSE(fs::exists(dir / "g_sessions.json"));  // its log does not exist yet
-    session.finish("completed");
+    session.finish(SessionStatus::kCompleted);
   }
   struct Case {
     const char* file;

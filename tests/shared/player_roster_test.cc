@@ -9,7 +9,7 @@
 
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "support/process_race.h"
 #include "support/temp_folder.h"
 

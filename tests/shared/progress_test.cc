@@ -6,7 +6,7 @@
 #include <random>
 
 #include "shared/answer_logger.h"
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 #include "support/local_time.h"
 #include "support/temp_folder.h"
 
@@ -425,7 +425,7 @@ TEST(ProgressTest, ReadFromTheEndsOfTheLogsGivesTheFiguresOfTheWholeLogs) {
     sessions.increment(SessionCounter::kWrongActions, asked - right);
     sessions.set_metric(SessionCounter::kScore, right);
     const bool completed = pick(3) != 0;
-    sessions.finish(completed ? "completed" : "stopped");
+    sessions.finish(completed ? SessionStatus::kCompleted : SessionStatus::kStopped);
     written.sessions.push_back(game(key, completed, right, asked));
     if (n == 3 || n == 50) damage(answers.log_path(), "not,an,answer\r\n");
     if (n == 52) damage(sessions.log_path(), "g,completed,2025-01-01T00:00:00,x,1,ko,0,1,0,0,0,many\r\n");

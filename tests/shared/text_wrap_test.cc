@@ -1,11 +1,10 @@
-#include "shared/text_wrap.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "shared/senior_helpers.h"
 #include "support/recording_media.h"
 
 namespace boralmi {

@@ -3,6 +3,7 @@
 // one by one, and the trial on show with its right answer.
 #pragma once
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 #include "core/choice_engine.h"
 
 namespace boralmi {
+
+// A state in a failing check reads as its name in GAME_STATES.
+inline void PrintTo(GameState state, std::ostream* out) { *out << state_name(state); }
 
 class ChoiceGamePeer {
  public:

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "content/constants.h"
-#include "content/level_table.h"
 #include "shared/progress.h"
 
 namespace boralmi {

@@ -73,11 +73,6 @@ void StandInSpeechd::answer() {
   (void)!::write(wake_[1], "x", 1);
 }
 
-std::vector<std::string> StandInSpeechd::commands() const {
-  std::lock_guard lock(mutex_);
-  return commands_;
-}
-
 bool StandInSpeechd::wait_for_command(const std::string& prefix, int seconds) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::seconds(seconds), [&] {

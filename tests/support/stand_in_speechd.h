@@ -31,10 +31,8 @@ class StandInSpeechd {
   void hold();
   // Answers the commands held, in order, and those that follow.
   void answer();
-  // Every command line received so far, in order, without its line end; a
-  // SPEAK's text comes as one line "TEXT <text>".
-  std::vector<std::string> commands() const;
-  // Waits (at most `seconds`) until a command starting with `prefix` came.
+  // Waits (at most `seconds`) until a command line starting with `prefix` came
+  // (without its line end; a SPEAK's text comes as one line "TEXT <text>").
   bool wait_for_command(const std::string& prefix, int seconds = 20) const;
 
  private:

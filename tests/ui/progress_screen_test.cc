@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "content/constants.h"
-#include "content/level_table.h"
-#include "content/screen_shape.h"
 #include "support/progress_history.h"
 #include "support/recording_media.h"
 #include "ui/progress_view.h"

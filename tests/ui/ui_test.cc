@@ -9,7 +9,6 @@
 
 #include "content/constants.h"
 #include "content/language.h"
-#include "content/screen_shape.h"
 #include "shared/keyboard_nav.h"
 #include "support/recording_media.h"
 

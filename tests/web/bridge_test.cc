@@ -86,7 +86,7 @@ TEST(BridgeSync, HandsOverOnlyChangedTexts) {
   bridge.sync(b);
   bridge.sync(a);
   EXPECT_EQ(page.states, (std::vector<std::string>{encode_payload(a), encode_payload(b), encode_payload(a)}));
-  EXPECT_EQ(bridge._cache, encode_payload(a));
+  EXPECT_EQ(bridge.cached_text(), encode_payload(a));
 }
 
 // A failed setState leaves the page behind the game: the same text is offered
@@ -98,12 +98,12 @@ TEST(BridgeSync, FailedSetStateIsOfferedAgainAtTheNextSync) {
   const Payload b = payload_with_toast("b");
   page.set_state_failures = 2;
   bridge.sync(a);  // throws in the page
-  EXPECT_EQ(bridge._cache, std::nullopt);
+  EXPECT_EQ(bridge.cached_text(), std::nullopt);
   bridge.sync(a);  // throws again
   bridge.sync(a);  // handed over
   bridge.sync(a);
   EXPECT_EQ(page.states, std::vector<std::string>(3, encode_payload(a)));
-  EXPECT_EQ(bridge._cache, encode_payload(a));
+  EXPECT_EQ(bridge.cached_text(), encode_payload(a));
   bridge.sync(b);
   EXPECT_EQ(page.states.back(), encode_payload(b));
   EXPECT_EQ(page.states.size(), 4u);
@@ -142,7 +142,7 @@ TEST(BridgeSync, MissingObjectCachesNothingSoItsFirstAppearanceGetsTheCurrentPay
   BrowserOverlayBridge bridge(page);
   const Payload a = payload_with_toast("a");
   bridge.sync(a);
-  EXPECT_EQ(bridge._cache, std::nullopt);
+  EXPECT_EQ(bridge.cached_text(), std::nullopt);
   page.present = true;
   bridge.sync(a);
   EXPECT_EQ(page.states, std::vector<std::string>{encode_payload(a)});

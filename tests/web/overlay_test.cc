@@ -161,7 +161,9 @@ class BrowserGame {
     settle();
   }
 
-  Payload payload() const { return _build_payload(*game, overlay->capture); }
+  Payload payload() const {
+    return _build_payload(*game, overlay->_tavun_overlay_capture, overlay->_build_web_content_blocks());
+  }
 
   // The statuses of the session rows written so far.
   std::vector<std::string> row_statuses() const {
@@ -181,12 +183,6 @@ class BrowserGame {
   std::unique_ptr<Game> game;
   std::unique_ptr<WebDomOverlay> overlay;
 };
-
-std::string state_name(State s) {
-  constexpr const char* kNames[] = {"menu",          "playing", "feedback", "level_complete",
-                                    "game_complete", "license", "progress"};
-  return kNames[static_cast<size_t>(s)];
-}
 
 std::vector<StyleField> option_style() {
   return {{"fontSize", 49}, {"fontWeight", 800}, {"color", std::string("#30323e")},
@@ -516,13 +512,10 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
 TEST(OverlayPayload, OutsidePlayAToastAndBlocksAreNotSentButACapturedHudIs) {
   BrowserGame run;
   run.frame();
-  const CaptureRecord capture{HudRecord{{"L"}, "C", {"R"}},
-                              "toast",
-                              std::nullopt,
-                              {{1, 2, 3, 4, "left over", {}}},
-                              {{5, 6, 7, 8, "mark", {}}},
+  const CaptureRecord capture{HudRecord{{"L"}, "C", {"R"}}, "toast", std::nullopt,
                               ContentBlock{9, 10, 11, 12, "그만하기", {}}};
-  const Payload p = _build_payload(*run.game, capture);
+  const Payload p =
+      _build_payload(*run.game, capture, {{1, 2, 3, 4, "left over", {}}, {5, 6, 7, 8, "mark", {}}});
   EXPECT_EQ(p.toastText, "");
   EXPECT_TRUE(p.contentBlocks.empty());
   EXPECT_FALSE(p.stopButton.has_value());
@@ -675,7 +668,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
   };
   for (const Case& c : cases) {
     for (const std::string& action : actions) {
-      SCOPED_TRACE(state_name(c.state) + " <- '" + action + "'");
+      SCOPED_TRACE(std::string(state_name(c.state)) + " <- '" + action + "'");
       State after = c.state;
       bool accepted = false;
       for (const auto& [name, to] : c.accepted) {
@@ -867,7 +860,7 @@ TEST(OverlayActions, EscapeDuringFeedbackThenStartShowsNoOldToast) {
   ASSERT_GT(run.peer().feedback_timer(), 0);
   run.act("start");
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
-  EXPECT_EQ(run.overlay->capture.toast, "");
+  EXPECT_EQ(run.overlay->_tavun_overlay_capture.toast, "");
   EXPECT_EQ(run.payload().toastText, "");
   EXPECT_EQ(run.row_statuses(), std::vector<std::string>{"stopped"});
 }

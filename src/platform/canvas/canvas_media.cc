@@ -10,6 +10,13 @@
 #include "platform/canvas/canvas_js.h"
 #include "platform/page.h"
 
+namespace boralmi {
+
+// The browser build.
+const bool IS_WEB_PLATFORM = true;
+
+}  // namespace boralmi
+
 namespace boralmi::canvas {
 namespace {
 

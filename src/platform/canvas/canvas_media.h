@@ -12,6 +12,7 @@
 #include "platform/frame_record.h"
 #include "platform/media.h"
 #include "platform/page.h"
+#include "platform/platform_utils.h"
 
 namespace boralmi::canvas {
 
@@ -110,7 +111,7 @@ class CanvasMedia final : public Media {
   CanvasMedia(const CanvasMedia&) = delete;
   CanvasMedia& operator=(const CanvasMedia&) = delete;
 
-  bool is_browser() const override { return true; }
+  bool is_browser() const override { return IS_WEB_PLATFORM; }
   std::string platform_identifier() const override { return "emscripten"; }
   std::string resource_base_dir() const override { return kResourceBaseDir; }
   void init() override;

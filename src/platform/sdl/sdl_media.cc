@@ -9,7 +9,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/sdl/sdl_environment.h"
+#include "platform/platform_utils.h"
+
+namespace boralmi {
+
+// The desktop build.
+const bool IS_WEB_PLATFORM = false;
+
+}  // namespace boralmi
 
 namespace boralmi::sdl {
 namespace {
@@ -750,13 +757,6 @@ std::vector<uint32_t> SdlScreen::pixels() {
     std::copy(row, row + width_, out.begin() + static_cast<ptrdiff_t>(y) * width_);
   }
   return out;
-}
-
-bool SdlScreen::save_bmp(const std::string& path) {
-  rasterize();
-  if (frame_ == own_frame_.get()) return SDL_SaveBMP(frame_, path.c_str()) == 0;
-  const SurfacePtr copy(SDL_ConvertSurfaceFormat(frame_, SDL_PIXELFORMAT_ARGB8888, 0));
-  return copy && SDL_SaveBMP(copy.get(), path.c_str()) == 0;
 }
 
 // ---------------------------------------------------------------------------

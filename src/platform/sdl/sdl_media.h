@@ -12,6 +12,7 @@
 #include "platform/frame_record.h"
 #include "platform/install_layout.h"
 #include "platform/media.h"
+#include "platform/platform_utils.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/speechd_speech.h"
@@ -54,8 +55,6 @@ class SdlScreen final : public Screen {
   Color pixel(int x, int y);
   // Every pixel of the frame drawn so far, row by row, as 0xAARRGGBB.
   std::vector<uint32_t> pixels();
-  // Writes the frame drawn so far to a BMP file; false when it cannot.
-  bool save_bmp(const std::string& path);
 
  private:
   // Carries out the recorded calls of the frame being drawn, once.
@@ -133,7 +132,7 @@ class SdlMedia final : public Media {
   SdlMedia(const SdlMedia&) = delete;
   SdlMedia& operator=(const SdlMedia&) = delete;
 
-  bool is_browser() const override { return false; }
+  bool is_browser() const override { return IS_WEB_PLATFORM; }
   std::string platform_identifier() const override;
   std::string resource_base_dir() const override;
   std::optional<std::string> user_data_dir() override;

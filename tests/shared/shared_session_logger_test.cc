@@ -1,4 +1,4 @@
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -69,11 +69,11 @@ TEST_F(SessionLoggerTest, WritesHeaderOnceAndOneCrLfRecordPerSession) {
   EXPECT_TRUE(fs::is_directory(dir));
   EXPECT_FALSE(fs::exists(logger.log_path()));  // nothing is written during a session
   advance(5s);
-  logger.finish("stopped");
+  logger.finish(SessionStatus::kStopped);
   logger.start("en");
   logger.increment(SessionCounter::kCorrectActions);
   advance(61s);
-  logger.finish("completed");
+  logger.finish(SessionStatus::kCompleted);
 
   EXPECT_EQ(read(logger.log_path()),
             std::string(kHeader) +
@@ -94,7 +94,7 @@ TEST_F(SessionLoggerTest, CompletedGameRow) {
   }
   wall_ = local_time(2025, 3, 14, 9, 41, 7, 950);
   steady_ += 854900ms;
-  logger.finish("completed");
+  logger.finish(SessionStatus::kCompleted);
   EXPECT_EQ(read(root_ / "halvek_66_price_compare_sessions.csv"),
             std::string(kHeader) +
                 "halvek_66_price_compare,completed,2025-03-14T09:26:53,2025-03-14T09:41:07,854,ko,0,87,13,0,"
@@ -130,7 +130,7 @@ TEST_F(SessionLoggerTest, TimesAndDuration) {
     logger.start();
     wall_ = c.end_wall;
     steady_ += c.steady_elapsed;
-    logger.finish("stopped");
+    logger.finish(SessionStatus::kStopped);
     const auto records = parse_csv(read(logger.log_path()));
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 2u);
@@ -140,19 +140,20 @@ TEST_F(SessionLoggerTest, TimesAndDuration) {
   }
 }
 
-TEST_F(SessionLoggerTest, QuotesStatusAndLanguageWhenNeeded) {
-  const std::string status = "stopped, \"early\"";
-  const std::string language = "ko\r\nKR";
+// The status is one of SESSION_STATUSES, which need no quotes; the language
+// is the caller's text.
+TEST_F(SessionLoggerTest, QuotesTheLanguageWhenNeeded) {
+  const std::string language = "ko, \"KR\"\r\n";
   SessionLogger logger("g", options(root_));
   logger.start(language);
-  logger.finish(status);
+  logger.finish(SessionStatus::kStopped);
   const std::string text = read(logger.log_path());
-  EXPECT_NE(text.find(",\"stopped, \"\"early\"\"\",2025-"), std::string::npos) << text;
-  EXPECT_NE(text.find(",\"ko\r\nKR\",0,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",stopped,2025-"), std::string::npos) << text;
+  EXPECT_NE(text.find(",\"ko, \"\"KR\"\"\r\n\",0,"), std::string::npos) << text;
   const auto records = parse_csv(text);
   ASSERT_TRUE(records.has_value());
   ASSERT_EQ(records->size(), 2u);
-  EXPECT_EQ((*records)[1][1], status);
+  EXPECT_EQ((*records)[1][1], "stopped");
   EXPECT_EQ((*records)[1][5], language);
 }
 
@@ -160,7 +161,7 @@ TEST_F(SessionLoggerTest, ExistingEmptyFileGetsNoHeader) {
   SessionLogger logger("g", options(root_));
   std::ofstream(logger.log_path()).flush();
   logger.start();
-  logger.finish("stopped");
+  logger.finish(SessionStatus::kStopped);
   EXPECT_EQ(read(logger.log_path()),
             "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0\r\n");
 }
@@ -170,8 +171,8 @@ TEST_F(SessionLoggerTest, TwoKeysInOneFolderWriteTwoFiles) {
   SessionLogger second("second_game", options(root_));
   first.start();
   second.start();
-  second.finish("completed");
-  first.finish("stopped");
+  second.finish(SessionStatus::kCompleted);
+  first.finish(SessionStatus::kStopped);
   const std::string row_tail = ",2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,0,0,0,0,0\r\n";
   EXPECT_EQ(read(root_ / "first_game_sessions.csv"), kHeader + std::string("first_game,stopped") + row_tail);
   EXPECT_EQ(read(root_ / "second_game_sessions.csv"),
@@ -184,7 +185,7 @@ TEST_F(SessionLoggerTest, StrayCallsAndCounters) {
   SessionLogger logger("g", options(dir));
   logger.increment(kCorrectActions, 5);
   logger.set_metric(kScore, 9);
-  logger.finish("stopped");
+  logger.finish(SessionStatus::kStopped);
   EXPECT_FALSE(fs::exists(dir));  // finish while idle touches nothing
   EXPECT_EQ(logger.counter(kCorrectActions), 0);
   EXPECT_EQ(logger.counter(kScore), 0);
@@ -197,15 +198,15 @@ TEST_F(SessionLoggerTest, StrayCallsAndCounters) {
   logger.increment(kCorrectActions, 2);
   logger.set_metric(kScore, -4);
   EXPECT_EQ(logger.counter(kCorrectActions), 3);
-  logger.finish("stopped");
-  logger.finish("stopped");  // the second finish writes nothing
+  logger.finish(SessionStatus::kStopped);
+  logger.finish(SessionStatus::kStopped);  // the second finish writes nothing
   logger.increment(kCorrectActions);
   EXPECT_FALSE(logger.active());
   EXPECT_FALSE(logger.started_at());
   EXPECT_EQ(logger.counter(kCorrectActions), 0);
 
   logger.start();
-  logger.finish("completed");
+  logger.finish(SessionStatus::kCompleted);
   EXPECT_EQ(read(logger.log_path()),
             std::string(kHeader) +
                 "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:53,0,ko,0,3,0,0,0,-4\r\n"
@@ -226,7 +227,7 @@ TEST_F(SessionLoggerTest, EachCounterWritesItsOwnColumn) {
   ASSERT_EQ(std::size(counters), SESSION_COUNTERS.size());
   for (size_t i = 0; i < std::size(counters); ++i) logger.set_metric(counters[i], 10 + static_cast<int>(i));
   logger.increment(SessionCounter::kWrongActions, 100);
-  logger.finish("completed");
+  logger.finish(SessionStatus::kCompleted);
   const auto records = parse_csv(read(logger.log_path()));
   ASSERT_TRUE(records && records->size() == 2);
   const CsvRecord& header = (*records)[0];
@@ -256,7 +257,7 @@ TEST_F(SessionLoggerTest, UnusableLogDirectoryFallsBack) {
   EXPECT_EQ(errors_[0], "session log: cannot create the log directory: " + reason);
 
   logger.increment(SessionCounter::kCorrectActions);
-  logger.finish("completed");
+  logger.finish(SessionStatus::kCompleted);
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_EQ(errors_[1], "session log: cannot write " + logger.log_path().string() + ": " + reason +
                             "; written to " + (fallback / "g_sessions.csv").string() + " instead");
@@ -288,7 +289,7 @@ TEST_F(SessionLoggerTest, ALinkInTheLogFolderSendsTheRowToTheFallback) {
     errors_.clear();
     SessionLogger logger("g", options(dir, fallback));
     logger.start();
-    logger.finish("stopped");
+    logger.finish(SessionStatus::kStopped);
     ASSERT_FALSE(errors_.empty());
     EXPECT_NE(errors_.back().find("written to " + (fallback / "g_sessions.csv").string() + " instead"),
               std::string::npos)
@@ -324,7 +325,7 @@ TEST_F(SessionLoggerTest, RowsKeptUntilAPlaceWorks) {
     SessionLogger logger("g", options(base / "logs", base / "fallback"));
 
     logger.start();
-    logger.finish("stopped");
+    logger.finish(SessionStatus::kStopped);
     ASSERT_EQ(logger.pending_rows(), 1u);
     ASSERT_EQ(errors_.size(), 2u);
     EXPECT_EQ(errors_[1], "session log: cannot write " + logger.log_path().string() + ": " +
@@ -333,7 +334,7 @@ TEST_F(SessionLoggerTest, RowsKeptUntilAPlaceWorks) {
                               ": Not a directory; 1 row(s) kept in memory for a later attempt");
     logger.start();
     advance(2s);
-    logger.finish("stopped");
+    logger.finish(SessionStatus::kStopped);
     EXPECT_EQ(logger.pending_rows(), 2u);
 
     fs::remove(base / (c.repair_log_dir ? "logs" : "fallback"));
@@ -342,7 +343,7 @@ TEST_F(SessionLoggerTest, RowsKeptUntilAPlaceWorks) {
                            "g,stopped,2025-03-14T09:26:53,2025-03-14T09:26:55,2,ko,0,0,0,0,0,0\r\n";
     if (c.by_finish) {
       logger.start();
-      logger.finish("completed");
+      logger.finish(SessionStatus::kCompleted);
       expected += "g,completed,2025-03-14T09:26:55,2025-03-14T09:26:55,0,ko,0,0,0,0,0,0\r\n";
     } else {
       logger.flush_pending();
@@ -358,7 +359,7 @@ TEST_F(SessionLoggerTest, RowsStillUnwrittenAtDestructionAreReported) {
   {
     SessionLogger logger("g", options(root_ / "logs"));
     logger.start("ko");
-    logger.finish("stopped");
+    logger.finish(SessionStatus::kStopped);
     errors_.clear();
   }
   ASSERT_EQ(errors_.size(), 3u);
@@ -383,7 +384,7 @@ TEST_F(SessionLoggerTest, ProcessesCreatingOneLogTogetherWriteOneHeaderFirst) {
     for (int row = 0; row < kRowsEach; ++row) {
       logger.start("process " + std::to_string(process) + padding);
       logger.set_metric(SessionCounter::kScore, row);
-      logger.finish("stopped");
+      logger.finish(SessionStatus::kStopped);
     }
     return failures == 0 && logger.pending_rows() == 0;
   });

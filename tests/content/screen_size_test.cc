@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/game.h"
+#include "content/constants.h"
 
 namespace boralmi {
 namespace {

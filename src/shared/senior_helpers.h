@@ -1,8 +1,12 @@
-// Drawing primitives of the gameplay screen: panels, buttons, marks and
-// wrapped text. Stateless; every call measures and renders anew.
+// Drawing primitives of the gameplay screen: panels, buttons, marks, greedy
+// word wrapping by measured width and wrapped text. Stateless; every call
+// measures and renders anew. The buttons, the question and every screen that
+// lays out its own lines wrap with wrap_text().
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/media.h"
@@ -14,6 +18,11 @@ enum class TextAlign { kCenter, kLeft };
 // The marks drawn as shapes: the two an answer can get, a check (right) and a
 // cross (wrong), and an arrow pointing down (more below).
 enum class MarkShape { kCheck, kCross, kDown };
+
+// Paragraphs split at '\n'; words at runs of white space and rejoined with one
+// space. A word wider than `max_width` stays whole on its own line; the first
+// word of a line is never measured. Never returns an empty list.
+std::vector<std::string> wrap_text(std::string_view text, const Font& font, int max_width);
 
 // A filled rounded rectangle with its outline drawn on top.
 void draw_panel(Screen& screen, const Rect& rect, Color fill, Color border, int radius = 20,

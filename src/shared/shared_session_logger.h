@@ -26,6 +26,21 @@ inline constexpr std::array<std::string_view, 6> SESSION_COUNTERS = {
     "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
 static_assert(static_cast<size_t>(SessionCounter::kScore) + 1 == SESSION_COUNTERS.size());
 
+// How a session ended: it reached the final result after the last level, or
+// it ended before that (the window closed, the player stopped, the program or
+// the page went away).
+enum class SessionStatus { kCompleted, kStopped };
+
+// The status column's texts, in the order of SessionStatus.
+inline constexpr std::array<std::string_view, 2> SESSION_STATUSES = {"completed", "stopped"};
+static_assert(static_cast<size_t>(SessionStatus::kStopped) + 1 == SESSION_STATUSES.size());
+
+inline std::string_view status_name(SessionStatus status) {
+  return SESSION_STATUSES[static_cast<size_t>(status)];
+}
+// The status a row's text names; nothing for any other text.
+std::optional<SessionStatus> session_status(std::string_view text);
+
 // The twelve columns of the log file, in order.
 inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
     "game",           "status",          "started_at",    "ended_at",   "duration_seconds", "language",
@@ -49,7 +64,6 @@ class SessionLogger {
   using ErrorSink = std::function<void(const std::string& line)>;  // default: one line to std::cerr
   using Options = LogOptions;
 
-  SessionLogger(std::string game_key, std::filesystem::path log_dir);
   SessionLogger(std::string game_key, Options options);
   SessionLogger(const SessionLogger&) = delete;
   SessionLogger& operator=(const SessionLogger&) = delete;
@@ -61,7 +75,7 @@ class SessionLogger {
   void increment(SessionCounter counter, int amount = 1);
   void set_metric(SessionCounter counter, int value);
   // Appends the running session's row with `status` and goes idle; ignored while idle.
-  void finish(std::string_view status);
+  void finish(SessionStatus status);
   // Retries rows kept after failed writes, oldest first: log directory, then fallback.
   void flush_pending() { file_.flush_pending(); }
   size_t pending_rows() const { return file_.pending_rows(); }
@@ -83,7 +97,7 @@ class SessionLogger {
   std::filesystem::path log_path() const;
 
  private:
-  std::string make_row(std::string_view status);
+  std::string make_row(SessionStatus status);
 
   std::string game_key_;
   std::filesystem::path log_dir_;

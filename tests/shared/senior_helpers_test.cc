@@ -1,4 +1,4 @@
-#include "shared/draw.h"
+#include "shared/senior_helpers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

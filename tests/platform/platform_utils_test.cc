@@ -1,11 +1,10 @@
-#include "platform/font_chain.h"
+#include "platform/platform_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/platform_name.h"
 #include "support/fake_media.h"
 
 namespace boralmi {

@@ -15,7 +15,7 @@
 #include "centre/server.h"
 #include "centre/store.h"
 #include "centre/texts.h"
-#include "content/level_table.h"
+#include "content/constants.h"
 #include "core/game.h"
 
 namespace {
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     std::cerr << "boralmi-centre: cannot open the database: " << e.what() << "\n";
     return 1;
   }
-  CentreStore store(*db, LogRules{Game::kSettings.session_name, TRIAL_KIND_NAMES});
+  CentreStore store(*db, LogRules{std::string(Game::SESSION_NAME), TRIAL_KIND_NAMES});
   try {
     store.create_schema();
     if (options.set_password) return ask_password(store) ? 0 : 1;

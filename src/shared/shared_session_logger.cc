@@ -1,4 +1,4 @@
-#include "shared/session_log.h"
+#include "shared/shared_session_logger.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +20,13 @@ std::string header_record() { return csv_record(std::span<const std::string_view
 
 }  // namespace
 
+std::optional<SessionStatus> session_status(std::string_view text) {
+  for (size_t i = 0; i < SESSION_STATUSES.size(); ++i) {
+    if (SESSION_STATUSES[i] == text) return static_cast<SessionStatus>(i);
+  }
+  return std::nullopt;
+}
+
 std::string session_log_file_name(std::string_view game_key) {
   return std::string(game_key) + "_sessions.csv";
 }
@@ -33,9 +40,6 @@ std::string format_local_time(system_clock::time_point time) {
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
-
-SessionLogger::SessionLogger(std::string key, fs::path dir)
-    : SessionLogger(std::move(key), Options{.log_dir = std::move(dir)}) {}
 
 SessionLogger::SessionLogger(std::string key, Options options)
     : game_key_(std::move(key)),
@@ -76,7 +80,7 @@ void SessionLogger::set_metric(SessionCounter counter, int value) {
   if (active_) counters_[static_cast<size_t>(counter)] = value;
 }
 
-std::string SessionLogger::make_row(std::string_view status) {
+std::string SessionLogger::make_row(SessionStatus status) {
   const system_clock::time_point ended_at = options_.wall();
   // The monotonic clock, so that a wall clock set back during play cannot shorten the session.
   const auto elapsed = options_.steady() - started_steady_.value_or(steady_clock::time_point{});
@@ -84,7 +88,7 @@ std::string SessionLogger::make_row(std::string_view status) {
       std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
 
   std::vector<std::string> fields = {game_key_,
-                                     std::string(status),
+                                     std::string(status_name(status)),
                                      format_local_time(*started_at_),
                                      format_local_time(ended_at),
                                      std::to_string(duration),
@@ -93,7 +97,7 @@ std::string SessionLogger::make_row(std::string_view status) {
   return csv_record(fields);
 }
 
-void SessionLogger::finish(std::string_view status) {
+void SessionLogger::finish(SessionStatus status) {
   if (!active_ || !started_at_) return;
   std::optional<std::string> row;
   try {

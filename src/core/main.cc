@@ -1,25 +1,52 @@
-// The browser build's entry point: the log folder on the browser's storage,
-// the frame loop, which the browser runs one display frame at a time and
-// which rests while nothing changes, and the banner once the first state shows.
+// The program's entry point, in both builds. The desktop path: the screen's
+// size, the banner, the game's frame loop (ChoiceGame::run) and the shutdown.
+// The browser path: the log folder on the browser's storage, the banner, the
+// game with the page's overlay installed, and the frame loop, which the browser
+// runs one display frame at a time and which rests while nothing changes.
+#include "core/main.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <ostream>
+
+#include "content/language.h"
+#include "platform/platform_utils.h"
+
+#if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
-#include <iostream>
-#include <memory>
 #include <optional>
 #include <span>
 
 #include "content/constants.h"
-#include "content/level_table.h"
-#include "core/game.h"
 #include "core/loop_pace.h"
 #include "platform/canvas/canvas_js.h"
 #include "platform/canvas/canvas_media.h"
-#include "platform/platform_name.h"
 #include "shared/answer_logger.h"
 #include "shared/csv.h"
 #include "shared/log_columns.h"
 #include "web/web_dom_overlay.h"
+#elif !defined(BORALMI_WITHOUT_MAIN)
+#include "platform/sdl/sdl_media.h"
+#endif
+
+namespace boralmi {
+
+void print_banner(std::ostream& out, std::string_view platform_name) {
+  const std::string rule(60, '=');
+  out << rule << '\n'
+      << GAME_TITLE << '\n'
+      << GAME_SUBTITLE << '\n'
+      << rule << '\n'
+      << "현재 플랫폼: " << platform_name << '\n'
+      << std::flush;
+}
+
+}  // namespace boralmi
+
+#if defined(__EMSCRIPTEN__)
 
 namespace boralmi {
 namespace {
@@ -42,7 +69,6 @@ struct WebApp {
   double waiting_since_ms = -1;
   LoopPace pace;        // resting or asking the browser for every display frame
   long poll_timer = 0;  // the timer that looks in while resting, 0 for none
-  bool banner_due = true;
 };
 
 // Everything that shows a frame did something: input received, a value the
@@ -89,7 +115,7 @@ bool ready_to_start(WebApp& app) {
 // The logical screen for the page's viewport as the page last measured it:
 // upright on a viewport taller than wide, on its side otherwise.
 ScreenConfig page_screen(WebApp& app) {
-  const std::optional<CanvasMetrics> metrics = app.media.canvas_metrics();
+  const std::optional<CanvasMetrics> metrics = _get_web_canvas_metrics(app.media);
   const double width = metrics ? metrics->viewport_width.value_or(0) : 0;
   const double height = metrics ? metrics->viewport_height.value_or(0) : 0;
   const auto [w, h] = screen_size_for_viewport(width, height);
@@ -105,14 +131,6 @@ void shut_down(WebApp& app) {
   app.overlay.reset();
   app.game.reset();
   app.media.shutdown();
-}
-
-// The banner goes to the console in a task of its own after the first state:
-// the first write through an iostream sets up the C++ library's locale, which
-// the page need not wait for.
-void print_banner_later(void* arg) {
-  const WebApp& app = *static_cast<const WebApp*>(arg);
-  print_banner(std::cout, get_platform(app.media.platform_identifier()));
 }
 
 // One display frame (or, while resting, a look from a timer): at most one game
@@ -143,10 +161,6 @@ void run_frame(void* arg) {
       return;
     }
     pace(app, frame_event(activity(app) != before, app.game->timer_running()));
-    if (app.banner_due) {
-      app.banner_due = false;
-      emscripten_set_timeout(print_banner_later, 0, &app);
-    }
   } catch (...) {
     shut_down(app);
     throw;
@@ -217,15 +231,17 @@ std::vector<canvas::js::StoredLog> stored_logs(std::string_view game_key) {
        std::string(ANSWER_LOG_COLUMNS[12]), row_rules_json(answer_log_columns(kinds), kCountLimits)}};
 }
 
-// The browser path: the log folder handed to the page's log store, then the
-// frame loop, which yields to the browser after every display frame.
+// The browser path: the banner, the log folder handed to the page's log
+// store, then the frame loop, which yields to the browser after every display
+// frame and builds the game in its first frames.
 void run_web() {
   static WebApp app;
   running_app = &app;
+  print_banner(std::cout, get_platform(app.media.platform_identifier()));
   app.media.set_input_listener([] { wake(app); });
   const std::string log_dir =
       std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);
-  canvas::js::storage_mount(log_dir, stored_logs(Game::kSettings.session_name));
+  canvas::js::storage_mount(log_dir, stored_logs(Game::SESSION_NAME));
   emscripten_set_main_loop_arg(run_frame, &app, 0, 1);
 }
 
@@ -236,3 +252,57 @@ int main() {
   boralmi::run_web();
   return 0;
 }
+
+#else  // the desktop build
+
+namespace boralmi {
+namespace {
+
+// Runs `step`; a failure is named on `err` and turns `status` to 1.
+template <typename Step>
+void guarded(int& status, std::ostream& err, Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& failure) {
+    err << "boralmi: " << failure.what() << '\n';
+    status = 1;
+  } catch (...) {
+    err << "boralmi: unknown failure\n";
+    status = 1;
+  }
+}
+
+}  // namespace
+
+int run_desktop(Media& media, std::ostream& out, std::ostream& err, GameServices services) {
+  std::unique_ptr<Game> game;
+  int status = 0;
+  guarded(status, err, [&] {
+    // The configuration (the logical screen size) is fixed first, as the program starts.
+    const auto [width, height] = get_optimal_screen_size(media, err);
+    print_banner(out, get_platform(media.platform_identifier()));
+    game =
+        std::make_unique<Game>(media, make_screen_config(width, height), kDesktopHost, std::move(services));
+    game->run();
+  });
+  if (game) {
+    guarded(status, err, [&] {
+      if (game->shut_down_session() > 0) status = 1;
+    });
+  }
+  game.reset();
+  guarded(status, err, [&] { media.shutdown(); });
+  return status;
+}
+
+}  // namespace boralmi
+
+// The tests link the desktop path without the program's main() (BORALMI_WITHOUT_MAIN).
+#if !defined(BORALMI_WITHOUT_MAIN)
+int main() {
+  boralmi::sdl::SdlMedia media;
+  return boralmi::run_desktop(media, std::cout, std::cerr);
+}
+#endif
+
+#endif
