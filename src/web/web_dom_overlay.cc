@@ -7,7 +7,7 @@
 
 #include "content/constants.h"
 #include "core/choice_engine.h"
-#include "web/json.h"
+#include "shared/json.h"
 
 namespace boralmi {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/json_text.h"
-#include "web/json.h"
+#include "shared/json.h"
 #include "web/web_dom_overlay.h"
 
 namespace {
