@@ -58,19 +58,6 @@ bool is_arrow(Key key) {
 }
 bool is_confirm(Key key) { return key == Key::kSpace || key == Key::kReturn; }
 
-// The longest text a field of the new player's form keeps: enough to show
-// why a name is too long, never a text without end.
-constexpr size_t kFieldMaxBytes = 200;
-
-// `text` without its last UTF-8 character.
-void erase_last_character(std::string& text) {
-  while (!text.empty()) {
-    const unsigned char c = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((c & 0xC0) != 0x80) return;  // the character's first byte
-  }
-}
-
 }  // namespace
 
 // --- construction -----------------------------------------------------------
@@ -187,7 +174,7 @@ bool ChoiceGame::apply(const Command& command) {
       return true;
     case Kind::kText:
       if (state != GameState::kNewPlayer) return false;
-      edit_player_form(command);
+      players_.type(command.text, command.composing);
       return true;
     case Kind::kButton:
       return press_shown_button(command.button, command.index);
@@ -202,11 +189,8 @@ bool ChoiceGame::apply(const Command& command) {
     case Kind::kReading:
       return state == GameState::kMenu && reading_.set(command.on);
     case Kind::kFields:
-      // As typed into the game's own fields, and as long at most.
       if (state != GameState::kNewPlayer) return false;
-      players_.form().name = command.text.substr(0, kFieldMaxBytes);
-      players_.form().code = command.code.substr(0, kFieldMaxBytes);
-      players_.form().composing.clear();
+      players_.fill(command.text, command.code);
       return true;
   }
   return false;
@@ -317,16 +301,14 @@ bool ChoiceGame::_key_pressed(Key key) {
       return true;
     case GameState::kNewPlayer: {
       // Letters are the field's (they come as text); these keys move and decide.
-      PlayerForm& form = players_.form();
       if (key == Key::kEscape) {
         open_players();
       } else if (key == Key::kReturn || key == Key::kKeypadEnter) {
         save_player_form();
       } else if (key == Key::kTab || key == Key::kUp || key == Key::kDown) {
-        type_into(1 - form.field);
+        type_into(1 - players_.form().field);
       } else if (key == Key::kBackspace) {
-        if (!form.composing.empty()) return false;  // the input method's own
-        erase_last_character(form.field == 0 ? form.name : form.code);
+        return players_.erase();
       } else {
         return false;
       }
@@ -633,21 +615,8 @@ void ChoiceGame::open_player_form(const std::string& id) {
 }
 
 void ChoiceGame::type_into(int field) {
-  PlayerForm& form = players_.form();
-  form.field = field;
-  form.composing.clear();
+  players_.type_into(field);
   media.start_text_input(ui_renderer.player_field(field));
-}
-
-void ChoiceGame::edit_player_form(const Command& typed) {
-  PlayerForm& form = players_.form();
-  if (typed.composing) {
-    form.composing = typed.text;
-    return;
-  }
-  form.composing.clear();
-  std::string& text = form.field == 0 ? form.name : form.code;
-  if (text.size() + typed.text.size() <= kFieldMaxBytes) text += typed.text;
 }
 
 void ChoiceGame::save_player_form() {

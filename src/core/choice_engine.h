@@ -234,8 +234,6 @@ class ChoiceGame {
   // Moves the current player's last game on show to the player chosen, whole;
   // the past games again. The question stays, saying so, where it failed.
   void move_game();
-  // Text typed into the form's field, or the input method's composition.
-  void edit_player_form(const Command& text);
   // The form's field typed into; the input method's window goes beside it.
   void type_into(int field);
 

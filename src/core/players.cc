@@ -37,6 +37,19 @@ std::string_view entry_message_key(EntryProblem problem, EntryField field) {
   return "entry_not_saved";
 }
 
+// The longest text a field of a player's form keeps: enough to show why a
+// name is too long, never a text without end.
+constexpr size_t kFieldMaxBytes = 200;
+
+// `text` without its last UTF-8 character.
+void erase_last_character(std::string& text) {
+  while (!text.empty()) {
+    const unsigned char c = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((c & 0xC0) != 0x80) return;  // the character's first byte
+  }
+}
+
 }  // namespace
 
 Players::Players(Media& media, const LanguageManager& lang, LogOptions log_options, std::string game_key)
@@ -163,6 +176,34 @@ void Players::open_form(std::string_view id) {
     form_.name = player->name;
     form_.code = player->code;
   }
+}
+
+void Players::type_into(int field) {
+  form_.field = field;
+  form_.composing.clear();
+}
+
+void Players::type(const std::string& text, bool composing) {
+  if (composing) {
+    form_.composing = text;
+    return;
+  }
+  form_.composing.clear();
+  std::string& field = form_.field == 0 ? form_.name : form_.code;
+  if (field.size() + text.size() <= kFieldMaxBytes) field += text;
+}
+
+bool Players::erase() {
+  if (!form_.composing.empty()) return false;
+  erase_last_character(form_.field == 0 ? form_.name : form_.code);
+  return true;
+}
+
+void Players::fill(const std::string& name, const std::string& code) {
+  // As typed into the game's own fields, and as long at most.
+  form_.name = name.substr(0, kFieldMaxBytes);
+  form_.code = code.substr(0, kFieldMaxBytes);
+  form_.composing.clear();
 }
 
 std::optional<Player> Players::save_form() {

@@ -69,8 +69,17 @@ class Players {
 
   // The form of a new player, or with `id` of that player, to change them.
   void open_form(std::string_view id);
-  PlayerForm& form() { return form_; }
   const PlayerForm& form() const { return form_; }
+  // The field typed into from now on: 0 the name, 1 the study code.
+  void type_into(int field);
+  // `text` typed into the field, as long as the field keeps at most; with
+  // `composing`, the input method's composition so far instead.
+  void type(const std::string& text, bool composing);
+  // Backspace: the field's last character gone; false while the input method
+  // composes, whose own key it is.
+  bool erase();
+  // What the form holds as the page sends it, each field as long at most.
+  void fill(const std::string& name, const std::string& code);
   // The form's "추가하기" (a new player on the list) or "저장하기" (the player
   // changed): the player as saved; nothing when refused, the reason in the
   // form. A name and its study code are one save: both change, or neither.
