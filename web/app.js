@@ -11,962 +11,954 @@
 // whose keys go on to the game. The page decides nothing about the game: it
 // forwards its buttons' presses and the game's keys as actions, and the game
 // takes them or not. Payload text is only ever set with textContent.
-'use strict';
+import * as progressView from './progress.js';
+import { offerToProgram, pageHidden, pageRestored, startProgram, wakeProgram } from './program.js';
+import { speech } from './speech.js';
+import { logStore } from './storage.js';
 
-(function () {
-  // The game's logical screen for a viewport, as the game chooses it
-  // (screen_size_for_viewport in src/content/constants.cc): on its side,
-  // 1440 x 900 (less high on a very wide viewport), or upright, 720 wide, on
-  // a viewport taller than wide.
-  function screenFor(w, h) {
-    const clamp = (v, low, high) => Math.min(high, Math.max(low, v));
-    if (!(w > 0 && h > 0 && w < 1e6 && h < 1e6)) return { width: 1440, height: 900 };
-    if (h > w) return { width: 720, height: Math.trunc(clamp(720 * h / w, 900, 1600)) };
-    if (w >= 2 * h) return { width: 1440, height: Math.trunc(clamp(1440 * h / w, 600, 720)) };
-    return { width: 1440, height: 900 };
+// The game's logical screen for a viewport, as the game chooses it
+// (screen_size_for_viewport in src/content/constants.cc): on its side,
+// 1440 x 900 (less high on a very wide viewport), or upright, 720 wide, on
+// a viewport taller than wide.
+function screenFor(w, h) {
+  const clamp = (v, low, high) => Math.min(high, Math.max(low, v));
+  if (!(w > 0 && h > 0 && w < 1e6 && h < 1e6)) return { width: 1440, height: 900 };
+  if (h > w) return { width: 720, height: Math.trunc(clamp(720 * h / w, 900, 1600)) };
+  if (w >= 2 * h) return { width: 1440, height: Math.trunc(clamp(1440 * h / w, 600, 720)) };
+  return { width: 1440, height: 900 };
+}
+
+// The game's logical screen, as its last state gave it. Until its first
+// state the page chooses as the game will, so that the page is laid out
+// once: nothing moves when that state arrives.
+const logical = screenFor(window.innerWidth, window.innerHeight);
+
+const $ = (id) => document.getElementById(id);
+const frame = $('frame');
+const canvas = $('canvas');
+const ui = {
+  hud: $('hud'), hudLeft: $('hud-left'), hudCenter: $('hud-center'), hudRight: $('hud-right'),
+  blocks: $('blocks'), toast: $('toast'), menu: $('menu'), start: $('start'), guide: $('guide'),
+  modal: $('modal'), kicker: $('modal-kicker'), title: $('modal-title'), body: $('modal-body'),
+  lines: $('modal-lines'), guideText: $('modal-guide'), primary: $('modal-primary'), secondary: $('modal-secondary'),
+  download: $('download'), logStatus: $('log-status'), reload: $('reload'),
+  progress: $('progress'), progressText: $('modal-progress'), print: $('modal-print'),
+  downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
+  logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
+  readingOff: $('reading-off'), readAgain: $('read-again'),
+  menuPlayer: $('menu-player'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
+  nameLabel: $('player-name-label'), name: $('player-name'), codeLabel: $('player-code-label'),
+  code: $('player-code'), formMessage: $('form-message'),
+};
+
+let scale = 1;
+let state = null;  // the last payload
+const actions = [];  // page actions waiting for the game's next update
+
+// Every press meant for the game goes to it at once, and the game drops one
+// that comes in the half second after a change of screen, as it drops a key:
+// the second press of a double click on the next-level or menu button must
+// not act on what appears next. The page's own controls, which the game
+// never sees (the downloads, the backup, printing), rest as long after the
+// menu or a dialog appears (the game's rest, restMs).
+let layerShownAt = -Infinity;
+const resting = () => state !== null && performance.now() - layerShownAt < state.restMs;
+// One of the page's own controls: its action, unless the screen it is on has only just appeared.
+const ownControl = (act) => (e) => {
+  if (resting()) {
+    e.preventDefault();
+    return;
   }
+  act(e);
+};
 
-  // The game's logical screen, as its last state gave it. Until its first
-  // state the page chooses as the game will, so that the page is laid out
-  // once: nothing moves when that state arrives.
-  const logical = screenFor(window.innerWidth, window.innerHeight);
-
-  const $ = (id) => document.getElementById(id);
-  const frame = $('frame');
-  const canvas = $('canvas');
-  const ui = {
-    hud: $('hud'), hudLeft: $('hud-left'), hudCenter: $('hud-center'), hudRight: $('hud-right'),
-    blocks: $('blocks'), toast: $('toast'), menu: $('menu'), start: $('start'), guide: $('guide'),
-    modal: $('modal'), kicker: $('modal-kicker'), title: $('modal-title'), body: $('modal-body'),
-    lines: $('modal-lines'), guideText: $('modal-guide'), primary: $('modal-primary'), secondary: $('modal-secondary'),
-    download: $('download'), logStatus: $('log-status'), reload: $('reload'),
-    progress: $('progress'), progressText: $('modal-progress'), print: $('modal-print'),
-    downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
-    logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
-    readingOff: $('reading-off'), readAgain: $('read-again'),
-    menuPlayer: $('menu-player'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
-    nameLabel: $('player-name-label'), name: $('player-name'), codeLabel: $('player-code-label'),
-    code: $('player-code'), formMessage: $('form-message'),
-  };
-
-  // Calls one of the program's exported functions once its runtime runs. Before
-  // then the loader already names them, but calling one throws (a phone's
-  // viewport may settle, and fire "resize", while the program still loads).
-  let gameRunning = false;
-  function callGame(name) {
-    if (gameRunning && typeof window.Module[name] === 'function') window.Module[name]();
+// The past games scroll inside their dialog when the screen is too small
+// for them (a phone); scrolling, they take a Tab stop of their own, named by
+// the dialog's title, so that the keyboard can scroll them too. First they
+// are laid out for the screen (progress.js).
+function keepReachable(el) {
+  progressView.fit(el);
+  // The guide's text, and the players where there are many, scroll in their
+  // place the same way; the line under them says when they go on below.
+  progressView.showMore(ui.guideText);
+  const players = ui.choices.querySelector('.players');
+  if (players) progressView.showMore(players);
+  if (!el.hidden && el.scrollHeight > el.clientHeight + 1) {
+    el.tabIndex = 0;
+    el.setAttribute('role', 'region');
+    el.setAttribute('aria-labelledby', 'modal-title');
+  } else {
+    el.removeAttribute('tabindex');
+    el.removeAttribute('role');
+    el.removeAttribute('aria-labelledby');
   }
+}
 
-  let scale = 1;
-  let state = null;  // the last payload
-  const actions = [];  // page actions waiting for the game's next update
+// --- canvas metrics ------------------------------------------------------
 
-  // Every press meant for the game goes to it at once, and the game drops one
-  // that comes in the half second after a change of screen, as it drops a key:
-  // the second press of a double click on the next-level or menu button must
-  // not act on what appears next. The page's own controls, which the game
-  // never sees (the downloads, the backup, printing), rest as long after the
-  // menu or a dialog appears (the game's rest, restMs).
-  let layerShownAt = -Infinity;
-  const resting = () => state !== null && performance.now() - layerShownAt < state.restMs;
-  // One of the page's own controls: its action, unless the screen it is on has only just appeared.
-  const ownControl = (act) => (e) => {
-    if (resting()) {
-      e.preventDefault();
-      return;
-    }
-    act(e);
-  };
+const metrics = {
+  left: 0, top: 0, width: 0, height: 0,
+  viewportWidth: window.innerWidth, viewportHeight: window.innerHeight,
+};
 
-  // The past games scroll inside their dialog when the screen is too small
-  // for them (a phone); scrolling, they take a Tab stop of their own, named by
-  // the dialog's title, so that the keyboard can scroll them too. First they
-  // are laid out for the screen (progress.js).
-  function keepReachable(el) {
-    window.BoralmiProgress.fit(el);
-    // The guide's text, and the players where there are many, scroll in their
-    // place the same way; the line under them says when they go on below.
-    window.BoralmiProgress.showMore(ui.guideText);
-    const players = ui.choices.querySelector('.players');
-    if (players) window.BoralmiProgress.showMore(players);
-    if (!el.hidden && el.scrollHeight > el.clientHeight + 1) {
-      el.tabIndex = 0;
-      el.setAttribute('role', 'region');
-      el.setAttribute('aria-labelledby', 'modal-title');
-    } else {
-      el.removeAttribute('tabindex');
-      el.removeAttribute('role');
-      el.removeAttribute('aria-labelledby');
-    }
-  }
+function measureCanvas() {
+  const r = canvas.getBoundingClientRect();
+  metrics.left = r.left;
+  metrics.top = r.top;
+  metrics.width = r.width;
+  metrics.height = r.height;
+  metrics.viewportWidth = window.innerWidth;
+  metrics.viewportHeight = window.innerHeight;
+}
 
-  // --- canvas metrics ------------------------------------------------------
+// The last press on the page, before the game handles it (capture phase).
+function notePress(x, y) {
+  measureCanvas();
+  metrics.clientX = x;
+  metrics.clientY = y;
+}
+window.addEventListener('pointerdown', (e) => notePress(e.clientX, e.clientY), true);
+window.addEventListener('touchstart', (e) => {
+  const t = e.changedTouches[0];
+  if (t) notePress(t.clientX, t.clientY);
+}, {capture: true, passive: true});
 
-  const metrics = (window.__tavunCanvasMetrics = {
-    left: 0, top: 0, width: 0, height: 0,
-    viewportWidth: window.innerWidth, viewportHeight: window.innerHeight,
-  });
-
-  function measureCanvas() {
-    const r = canvas.getBoundingClientRect();
-    metrics.left = r.left;
-    metrics.top = r.top;
-    metrics.width = r.width;
-    metrics.height = r.height;
-    metrics.viewportWidth = window.innerWidth;
-    metrics.viewportHeight = window.innerHeight;
-  }
-
-  // The last press on the page, before the game handles it (capture phase).
-  function notePress(x, y) {
-    measureCanvas();
-    metrics.clientX = x;
-    metrics.clientY = y;
-  }
-  window.addEventListener('pointerdown', (e) => notePress(e.clientX, e.clientY), true);
-  window.addEventListener('touchstart', (e) => {
-    const t = e.changedTouches[0];
-    if (t) notePress(t.clientX, t.clientY);
-  }, {capture: true, passive: true});
-
-  // The canvas fills the viewport, aspect kept; every overlay follows its scale.
-  function fit() {
-    scale = Math.min(window.innerWidth / logical.width, window.innerHeight / logical.height);
-    frame.style.setProperty('--s', String(scale));
-    frame.style.setProperty('--w', `${logical.width}px`);
-    frame.style.setProperty('--h', `${logical.height}px`);
-    frame.classList.toggle('upright', logical.height > logical.width);
-    measureCanvas();
-    if (state) renderBlocks(state);
-    keepReachable(ui.progressText);
-  }
-  // A turned phone: the game, woken, chooses its screen for the new shape
-  // from the metrics, and its next state brings the size.
-  window.addEventListener('resize', () => {
-    if (!state) Object.assign(logical, screenFor(window.innerWidth, window.innerHeight));
-    fit();
-    callGame('_boralmi_wake');
-  });
+// The canvas fills the viewport, aspect kept; every overlay follows its scale.
+function fit() {
+  scale = Math.min(window.innerWidth / logical.width, window.innerHeight / logical.height);
+  frame.style.setProperty('--s', String(scale));
+  frame.style.setProperty('--w', `${logical.width}px`);
+  frame.style.setProperty('--h', `${logical.height}px`);
+  frame.classList.toggle('upright', logical.height > logical.width);
+  measureCanvas();
+  if (state) renderBlocks(state);
+  keepReachable(ui.progressText);
+}
+// A turned phone: the game, woken, chooses its screen for the new shape
+// from the metrics, and its next state brings the size.
+window.addEventListener('resize', () => {
+  if (!state) Object.assign(logical, screenFor(window.innerWidth, window.innerHeight));
   fit();
+  wakeProgram();
+});
+fit();
 
-  // The top bar's height, as the game lays its texts and buttons out in it.
-  function takeBar(s) {
-    if (s.barHeight > 0) frame.style.setProperty('--bar-height', `${s.barHeight}px`);
+// The top bar's height, as the game lays its texts and buttons out in it.
+function takeBar(s) {
+  if (s.barHeight > 0) frame.style.setProperty('--bar-height', `${s.barHeight}px`);
+}
+
+// The state's screen size, when it changed.
+function takeScreen(s) {
+  if (!(s.screenWidth > 0 && s.screenHeight > 0)) return;
+  if (s.screenWidth === logical.width && s.screenHeight === logical.height) return;
+  logical.width = s.screenWidth;
+  logical.height = s.screenHeight;
+  fit();
+}
+
+// --- the game-UI object --------------------------------------------------
+
+function focusCanvas() {
+  canvas.focus({preventScroll: true});
+}
+
+// The game asks for the keyboard after it applied an action, before it hands
+// over the state that follows: the focus goes to that state's screen.
+let focusWanted = false;
+
+// The game takes the action at its next frame; a game resting while the
+// player thinks is woken for it.
+function send(action) {
+  actions.push(action);
+  wakeProgram();
+}
+
+const gameUi = {
+  focusCanvas: () => {
+    focusWanted = true;
+  },
+  consumeAction: () => (actions.length ? actions.shift() : null),
+  setState(jsonText) {
+    state = JSON.parse(jsonText);
+    takeScreen(state);
+    takeBar(state);
+    render(state);
+    keepReachable(ui.progressText);  // once the whole dialog is laid out
+    loaded();
+    placeFocus();
+  },
+};
+
+// --- loading -------------------------------------------------------------
+
+// The menu says it is loading (in its log's status line), with its buttons
+// off until the game hands over its first state: from then on it takes
+// "start", and the status line speaks of the logs.
+let loadState = 'loading';
+
+function loaded() {
+  if (loadState !== 'loading') return;
+  loadState = 'ready';
+  frame.classList.add('ready');
+  // Every button the menu has off while it loads (index.html).
+  ui.menu.querySelectorAll('button:disabled').forEach((button) => { button.disabled = false; });
+  ui.logStatus.classList.remove('loading');
+  showLogStatus();
+  keepOffline();
+}
+
+function loadFailed() {
+  if (loadState !== 'loading') return;
+  loadState = 'failed';
+  ui.logStatus.textContent = ui.logStatus.dataset.failed;
+  ui.logStatus.classList.add('failed');
+  frame.classList.add('failed');
+  ui.reload.hidden = false;
+}
+
+// Before the game can start, an error nobody handles means it will not: the
+// program's script could not be fetched (a resource error reaches the window
+// only in the capture phase), its file could not be fetched (the loader's
+// fetch fails unhandled), or it failed while starting.
+window.addEventListener('error', (e) => {
+  if (e.target === window || e.target instanceof HTMLScriptElement) loadFailed();
+}, true);
+window.addEventListener('unhandledrejection', loadFailed);
+ui.reload.addEventListener('click', () => window.location.reload());
+
+// --- drawing the payload -------------------------------------------------
+
+function setLines(parent, lines) {
+  parent.replaceChildren(...lines.map((line) => {
+    const div = document.createElement('div');
+    div.textContent = line;
+    return div;
+  }));
+}
+
+const px = (logical) => `${logical * scale}px`;
+
+// The blocks' elements, by their role: the question is the screen's
+// heading, each option a button named by its text (pressed by a key or a
+// screen reader, it answers through the game); the rest are plain text.
+// Within one trial the elements stay, so the focus stays on them; a new
+// trial gets new ones.
+let blockEls = [];
+let trialShown = null;
+
+const BLOCK_TAGS = { question: 'h1', option: 'button' };
+const blockTag = (b) => BLOCK_TAGS[b.role] || 'div';
+
+function blockElement(b) {
+  const el = document.createElement(blockTag(b));
+  el.dataset.role = b.role;
+  if (b.option !== undefined) el.dataset.option = String(b.option);
+  if (b.role === 'question') el.tabIndex = -1;
+  if (b.role === 'option') {
+    el.type = 'button';
+    el.className = 'block option';
+    el.addEventListener('click', pressOption);
+  } else {
+    el.className = 'block';
   }
+  return el;
+}
+const sameBlock = (el, b) =>
+  el.dataset.role === b.role && el.dataset.option === (b.option === undefined ? undefined : String(b.option));
 
-  // The state's screen size, when it changed.
-  function takeScreen(s) {
-    if (!(s.screenWidth > 0 && s.screenHeight > 0)) return;
-    if (s.screenWidth === logical.width && s.screenHeight === logical.height) return;
-    logical.width = s.screenWidth;
-    logical.height = s.screenHeight;
-    fit();
+// The game wraps a block's text to the block's full width, so the horizontal
+// padding goes outside the box: the text gets exactly the width it was fitted to.
+function renderBlocks(s) {
+  const blocks = s.contentBlocks;
+  const trial = JSON.stringify(blocks.filter((b) => b.role === 'question' || b.role === 'option')
+    .map((b) => [b.role, b.option, b.text]));
+  if (trial !== trialShown) {
+    blockEls.forEach((el) => el.remove());
+    blockEls = [];
+    trialShown = trial;
   }
-
-  // --- the game-UI object --------------------------------------------------
-
-  function focusCanvas() {
-    canvas.focus({preventScroll: true});
-  }
-
-  // The game asks for the keyboard after it applied an action, before it hands
-  // over the state that follows: the focus goes to that state's screen.
-  let focusWanted = false;
-
-  // The game takes the action at its next frame; a game resting while the
-  // player thinks is woken for it.
-  function send(action) {
-    actions.push(action);
-    callGame('_boralmi_wake');
-  }
-
-  window.__tavunGameUi = {
-    focusCanvas: () => {
-      focusWanted = true;
-    },
-    consumeAction: () => (actions.length ? actions.shift() : null),
-    setState(jsonText) {
-      state = JSON.parse(jsonText);
-      takeScreen(state);
-      takeBar(state);
-      render(state);
-      keepReachable(ui.progressText);  // once the whole dialog is laid out
-      loaded();
-      placeFocus();
-    },
-  };
-
-  // --- loading -------------------------------------------------------------
-
-  // The menu says it is loading (in its log's status line), with its buttons
-  // off until the game hands over its first state: from then on it takes
-  // "start", and the status line speaks of the logs.
-  let loadState = 'loading';
-
-  function loaded() {
-    if (loadState !== 'loading') return;
-    loadState = 'ready';
-    frame.classList.add('ready');
-    // Every button the menu has off while it loads (index.html).
-    ui.menu.querySelectorAll('button:disabled').forEach((button) => { button.disabled = false; });
-    ui.logStatus.classList.remove('loading');
-    showLogStatus();
-    keepOffline();
-  }
-
-  function loadFailed() {
-    if (loadState !== 'loading') return;
-    loadState = 'failed';
-    ui.logStatus.textContent = ui.logStatus.dataset.failed;
-    ui.logStatus.classList.add('failed');
-    frame.classList.add('failed');
-    ui.reload.hidden = false;
-  }
-
-  // Before the game can start, an error nobody handles means it will not: the
-  // program's script could not be fetched (a resource error reaches the window
-  // only in the capture phase), its file could not be fetched (the loader's
-  // fetch fails unhandled), or it failed while starting.
-  window.addEventListener('error', (e) => {
-    if (e.target === window || e.target instanceof HTMLScriptElement) loadFailed();
-  }, true);
-  window.addEventListener('unhandledrejection', loadFailed);
-  ui.reload.addEventListener('click', () => window.location.reload());
-
-  // --- drawing the payload -------------------------------------------------
-
-  function setLines(parent, lines) {
-    parent.replaceChildren(...lines.map((line) => {
-      const div = document.createElement('div');
-      div.textContent = line;
-      return div;
-    }));
-  }
-
-  const px = (logical) => `${logical * scale}px`;
-
-  // The blocks' elements, by their role: the question is the screen's
-  // heading, each option a button named by its text (pressed by a key or a
-  // screen reader, it answers through the game); the rest are plain text.
-  // Within one trial the elements stay, so the focus stays on them; a new
-  // trial gets new ones.
-  let blockEls = [];
-  let trialShown = null;
-
-  const BLOCK_TAGS = { question: 'h1', option: 'button' };
-  const blockTag = (b) => BLOCK_TAGS[b.role] || 'div';
-
-  function blockElement(b) {
-    const el = document.createElement(blockTag(b));
-    el.dataset.role = b.role;
-    if (b.option !== undefined) el.dataset.option = String(b.option);
-    if (b.role === 'question') el.tabIndex = -1;
-    if (b.role === 'option') {
-      el.type = 'button';
-      el.className = 'block option';
-      el.addEventListener('click', pressOption);
-    } else {
-      el.className = 'block';
+  blocks.forEach((b, i) => {
+    let el = blockEls[i];
+    if (!el || !sameBlock(el, b)) {
+      const fresh = blockElement(b);
+      if (el) el.replaceWith(fresh);
+      else ui.blocks.append(fresh);
+      el = blockEls[i] = fresh;
     }
+    if (el.textContent !== b.text) el.textContent = b.text;
+    if (b.role === 'option') el.tabIndex = b.option === s.focusIndex ? 0 : -1;
+    Object.assign(el.style, {
+      left: px(b.x - b.paddingX), top: px(b.y), width: px(b.w + 2 * b.paddingX), height: px(b.h),
+      fontSize: px(b.fontSize), fontWeight: String(b.fontWeight), color: b.color,
+      padding: `${px(b.paddingY)} ${px(b.paddingX)}`, lineHeight: String(b.lineHeight), margin: '0',
+      // The score beside the message ends where the bar's right lines end.
+      textAlign: b.textAlign || '', justifyContent: b.textAlign === 'right' ? 'flex-end' : '',
+    });
+  });
+  blockEls.splice(blocks.length).forEach((el) => el.remove());
+  describeMarks(blocks);
+  renderStop(s);
+}
+
+// The top bar's stop button where the game placed it; the bar's right lines
+// end left of it, as on the game's own screen. Its press asks the game
+// whether to stop, and the game shows its question as a dialog.
+const BAR_RIGHT = 20;  // the bar's right edge, in from the screen's
+const BAR_GAP = 24;    // between the right lines and the button
+function renderStop(s) {
+  const b = s.stopButton;
+  ui.stop.hidden = !b || s.modalVisible;
+  if (!b) {
+    ui.hud.style.paddingRight = '';
+    return;
+  }
+  if (ui.stop.textContent !== b.text) ui.stop.textContent = b.text;
+  Object.assign(ui.stop.style, {
+    left: px(b.x), top: px(b.y), width: px(b.w), height: px(b.h), fontSize: `max(16px, ${px(b.fontSize)})`,
+  });
+  ui.hud.style.paddingRight = px(logical.width - BAR_RIGHT - b.x + BAR_GAP);
+}
+
+// After an answer the words of the marks ("right answer", "your choice") go
+// with the options they mark: each describes its option's button, so a
+// reader hears it with the option.
+function describeMarks(blocks) {
+  const marks = new Map();
+  blocks.forEach((b, i) => {
+    if (b.role !== 'mark') return;
+    blockEls[i].id = `block-${i}`;
+    marks.set(b.option, [...(marks.get(b.option) || []), blockEls[i].id]);
+  });
+  blocks.forEach((b, i) => {
+    if (b.role !== 'option') return;
+    const ids = marks.get(b.option);
+    if (ids) blockEls[i].setAttribute('aria-describedby', ids.join(' '));
+    else blockEls[i].removeAttribute('aria-describedby');
+  });
+}
+
+// An option's button pressed: a click (Enter or Space on the button, or a
+// screen reader's press) answers that option, or goes on from the feedback,
+// as a press on the game's screen does. The answers log names the input.
+function pressOption(e) {
+  speech.cancel();  // the voice stops at the press, not a frame later
+  const kind = e.pointerType === 'touch' ? 'touch' : e.pointerType ? 'mouse' : 'keyboard';
+  send(`answer ${e.currentTarget.dataset.option} ${kind}`);
+}
+
+// The guide's text as the game's text table has it, line by line: empty
+// lines part its sections, and a section's first line is its heading when
+// list items ("- ...") follow. The lines about keys are shown only where
+// there are keys (.keys-only). The research notes' name becomes a link to
+// the notes as a page, opened in a tab of its own so the game stays.
+let guideShown = null;
+
+function guideLine(tag, text) {
+  const el = document.createElement(tag);
+  const notes = pageText('guide_notes');
+  const at = notes ? text.indexOf(notes) : -1;
+  if (at < 0) {
+    el.textContent = text;
     return el;
   }
-  const sameBlock = (el, b) =>
-    el.dataset.role === b.role && el.dataset.option === (b.option === undefined ? undefined : String(b.option));
+  const link = document.createElement('a');
+  link.href = ui.guideText.dataset.research;
+  link.target = '_blank';
+  link.rel = 'noopener';
+  link.title = pageText('page_new_tab');
+  link.textContent = notes;
+  el.append(text.slice(0, at), link, text.slice(at + notes.length));
+  return el;
+}
 
-  // The game wraps a block's text to the block's full width, so the horizontal
-  // padding goes outside the box: the text gets exactly the width it was fitted to.
-  function renderBlocks(s) {
-    const blocks = s.contentBlocks;
-    const trial = JSON.stringify(blocks.filter((b) => b.role === 'question' || b.role === 'option')
-      .map((b) => [b.role, b.option, b.text]));
-    if (trial !== trialShown) {
-      blockEls.forEach((el) => el.remove());
-      blockEls = [];
-      trialShown = trial;
-    }
-    blocks.forEach((b, i) => {
-      let el = blockEls[i];
-      if (!el || !sameBlock(el, b)) {
-        const fresh = blockElement(b);
-        if (el) el.replaceWith(fresh);
-        else ui.blocks.append(fresh);
-        el = blockEls[i] = fresh;
+function renderGuide(lines, keyLines) {
+  const key = JSON.stringify([lines, keyLines]);
+  if (key === guideShown) return;
+  guideShown = key;
+  progressView.watchMore(ui.guideText);
+  ui.guideText.scrollTop = 0;
+  ui.guideText.replaceChildren(...lines.flatMap((line, i) => {
+    if (line === '') return [];
+    const opensSection = i === 0 || lines[i - 1] === '';
+    const heading = opensSection && (lines[i + 1] || '').startsWith('- ');
+    const el = guideLine(heading ? 'h2' : 'p', line);
+    if (keyLines.includes(i)) el.classList.add('keys-only');
+    return [el];
+  }));
+}
+
+// A dialog's text, with its sentence about keys where there are keys.
+function renderBody(s) {
+  if (!s.modalKeysText) {
+    ui.body.textContent = s.modalBodyText;
+    return;
+  }
+  const keys = document.createElement('span');
+  keys.className = 'keys-only';
+  keys.textContent = ` ${s.modalKeysText}`;
+  ui.body.replaceChildren(s.modalBodyText, keys);
+}
+
+// The page's own texts, by their keys in the game's text table. The game
+// sends them with its first state and again only when they change; the page
+// keeps the last ones.
+let pageTexts = {};
+const pageText = (key) => pageTexts[key] || '';
+
+// Elements name their text's key in data-text, or an attribute's in
+// data-text-label (aria-label).
+function renderTexts(texts) {
+  if (!texts) return;
+  pageTexts = texts;
+  document.querySelectorAll('[data-text]').forEach((el) => {
+    const text = pageText(el.dataset.text);
+    if (el.textContent !== text) el.textContent = text;
+  });
+  document.querySelectorAll('[data-text-label]').forEach((el) => {
+    el.setAttribute('aria-label', pageText(el.dataset.textLabel));
+  });
+}
+
+// The players' screens: a button a player and one for each thing to do,
+// each sending the action the game gave it. The first is the main one,
+// unless it is a player's (no player comes before another). Who plays now
+// is marked on their button. Many players scroll in their place, the
+// buttons under them staying in view, with a line that says when they go
+// on below.
+let choicesShown = '';
+function renderChoices(choices) {
+  ui.choices.hidden = choices.length === 0;
+  const key = JSON.stringify([choices, pageText('player_now')]);
+  if (key === choicesShown) return;
+  choicesShown = key;
+  const players = document.createElement('div');
+  players.className = 'players';
+  const more = document.createElement('p');
+  more.className = 'more';
+  more.setAttribute('aria-hidden', 'true');
+  more.textContent = pageText('progress_more');
+  const actions = document.createElement('div');
+  actions.className = 'actions';
+  choices.forEach((choice, i) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    const player = choice.action.startsWith('press player ');
+    button.className = i === 0 && !player ? 'primary' : 'secondary';
+    button.dataset.action = choice.action;
+    if (player) {
+      button.classList.add('player');
+      const name = document.createElement('span');
+      name.className = 'name';
+      name.textContent = choice.text;
+      button.append(name);
+      if (choice.current) {
+        const now = document.createElement('span');
+        now.className = 'now';
+        now.textContent = pageText('player_now');
+        button.append(now);
+        button.setAttribute('aria-current', 'true');
       }
-      if (el.textContent !== b.text) el.textContent = b.text;
-      if (b.role === 'option') el.tabIndex = b.option === s.focusIndex ? 0 : -1;
-      Object.assign(el.style, {
-        left: px(b.x - b.paddingX), top: px(b.y), width: px(b.w + 2 * b.paddingX), height: px(b.h),
-        fontSize: px(b.fontSize), fontWeight: String(b.fontWeight), color: b.color,
-        padding: `${px(b.paddingY)} ${px(b.paddingX)}`, lineHeight: String(b.lineHeight), margin: '0',
-        // The score beside the message ends where the bar's right lines end.
-        textAlign: b.textAlign || '', justifyContent: b.textAlign === 'right' ? 'flex-end' : '',
-      });
-    });
-    blockEls.splice(blocks.length).forEach((el) => el.remove());
-    describeMarks(blocks);
-    renderStop(s);
-  }
-
-  // The top bar's stop button where the game placed it; the bar's right lines
-  // end left of it, as on the game's own screen. Its press asks the game
-  // whether to stop, and the game shows its question as a dialog.
-  const BAR_RIGHT = 20;  // the bar's right edge, in from the screen's
-  const BAR_GAP = 24;    // between the right lines and the button
-  function renderStop(s) {
-    const b = s.stopButton;
-    ui.stop.hidden = !b || s.modalVisible;
-    if (!b) {
-      ui.hud.style.paddingRight = '';
-      return;
+    } else {
+      button.textContent = choice.text;
     }
-    if (ui.stop.textContent !== b.text) ui.stop.textContent = b.text;
-    Object.assign(ui.stop.style, {
-      left: px(b.x), top: px(b.y), width: px(b.w), height: px(b.h), fontSize: `max(16px, ${px(b.fontSize)})`,
-    });
-    ui.hud.style.paddingRight = px(logical.width - BAR_RIGHT - b.x + BAR_GAP);
+    button.addEventListener('click', () => pressChoice(choice.action));
+    (player ? players : actions).append(button);
+  });
+  const parts = players.childElementCount > 0 ? [players, more, actions] : [actions];
+  ui.choices.replaceChildren(...parts.filter((part) => part.childElementCount > 0 || part === more));
+  if (players.childElementCount > 0) progressView.watchMore(players);
+}
+
+// A player's form: its fields get their words and what they hold when it
+// opens; from then on they are the player's to type in (an input method's
+// composition included), and go to the game with a press of a button.
+let formShown = null;
+function renderForm(form) {
+  ui.form.hidden = !form;
+  const key = form ? `${form.player} ${form.nameLabel}` : null;
+  if (form && key !== formShown) {
+    ui.nameLabel.textContent = form.nameLabel;
+    ui.codeLabel.textContent = form.codeLabel;
+    ui.name.value = form.name;
+    ui.code.value = form.code;
   }
-
-  // After an answer the words of the marks ("right answer", "your choice") go
-  // with the options they mark: each describes its option's button, so a
-  // reader hears it with the option.
-  function describeMarks(blocks) {
-    const marks = new Map();
-    blocks.forEach((b, i) => {
-      if (b.role !== 'mark') return;
-      blockEls[i].id = `block-${i}`;
-      marks.set(b.option, [...(marks.get(b.option) || []), blockEls[i].id]);
-    });
-    blocks.forEach((b, i) => {
-      if (b.role !== 'option') return;
-      const ids = marks.get(b.option);
-      if (ids) blockEls[i].setAttribute('aria-describedby', ids.join(' '));
-      else blockEls[i].removeAttribute('aria-describedby');
-    });
+  formShown = key;
+  const message = form ? form.message : '';
+  if (ui.formMessage.textContent !== message) ui.formMessage.textContent = message;
+  ui.formMessage.hidden = message === '';
+  if (form) {
+    ui.name.setAttribute('aria-invalid', String(message !== ''));
+    ui.name.setAttribute('aria-describedby', 'form-message');
   }
+}
 
-  // An option's button pressed: a click (Enter or Space on the button, or a
-  // screen reader's press) answers that option, or goes on from the feedback,
-  // as a press on the game's screen does. The answers log names the input.
-  function pressOption(e) {
-    if (window.__tavunSpeech) window.__tavunSpeech.cancel();  // the voice stops at the press, not a frame later
-    const kind = e.pointerType === 'touch' ? 'touch' : e.pointerType ? 'mouse' : 'keyboard';
-    send(`answer ${e.currentTarget.dataset.option} ${kind}`);
+// A press on one of the players' screens; on a form, what its fields hold goes first.
+function pressChoice(action) {
+  if (!ui.form.hidden) send(`fields ${ui.name.value}\n${ui.code.value}`);
+  send(action);
+}
+// Enter in a field presses the form's main button (once the input method
+// has ended its composition: its Enter ends that).
+ui.form.addEventListener('keydown', (e) => {
+  if (e.key !== 'Enter' || e.isComposing || e.keyCode === 229) return;
+  e.preventDefault();
+  const main = ui.choices.querySelector('button');
+  if (main && !e.repeat) pressChoice(main.dataset.action);
+});
+ui.form.addEventListener('submit', (e) => e.preventDefault());
+
+let modalShown = '';  // the dialog on show, by its actions; '' for none
+let menuShown = true;  // the page opens on its menu
+ui.toast.hidden = false;  // a live region, always there, visually hidden (style.css)
+
+function render(s) {
+  renderTexts(s.texts);
+  ui.menu.hidden = !s.menuVisible;
+  // Under a dialog (the stop question over a question) the game's texts and
+  // controls are left out, so that only the dialog is there to read and press.
+  ui.hud.hidden = !s.hudVisible || s.modalVisible;
+  ui.blocks.hidden = s.modalVisible;
+  setLines(ui.hudLeft, s.leftLines);
+  ui.hudLeft.classList.toggle('three', s.leftLines.length > 2);
+  setLines(ui.hudRight, s.rightLines);
+  ui.hudCenter.textContent = s.centerLine;
+  // Who plays and the reading switch (kept for the next visit's first
+  // paint), and the button that reads the question again where the game
+  // shows it (in the centre line's place, while a question waits).
+  const look = menuLookOf(s);
+  showMenuLook(look);
+  if (s.menuVisible) keepMenuLook(look);
+  ui.readAgain.hidden = !s.readAgain;
+  renderBlocks(s);
+  // The message is shown by the blocks; the toast announces it to screen readers.
+  if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
+
+  ui.modal.hidden = !s.modalVisible;
+  ui.kicker.hidden = s.modalKickerText === '';
+  ui.kicker.textContent = s.modalKickerText;
+  ui.title.textContent = s.modalTitleText;
+  renderBody(s);
+  ui.lines.replaceChildren(...s.modalLines.map((line) => {
+    const li = document.createElement('li');
+    li.textContent = line;
+    return li;
+  }));
+  // The guide's lines come with its dialog only.
+  const guide = Array.isArray(s.guideLines) ? s.guideLines : [];
+  ui.guideText.hidden = guide.length === 0;
+  renderGuide(guide, Array.isArray(s.guideKeyLines) ? s.guideKeyLines : []);
+  // The past games come with their dialog only.
+  progressView.render(ui.progressText, s.progress || null);
+  ui.print.hidden = !s.progress;
+  ui.primary.textContent = s.primaryLabelText;
+  ui.primary.hidden = s.primaryAction === '';
+  ui.secondary.textContent = s.secondaryLabelText;
+  ui.secondary.hidden = s.secondaryAction === '';
+  renderForm(s.modalVisible ? s.modalForm : null);
+  renderChoices(s.modalVisible && Array.isArray(s.modalChoices) ? s.modalChoices : []);
+  // A dialog that takes another's place (the stop question over the level
+  // result, a player's form over the list) rests as a new one does.
+  const choices = (s.modalChoices || []).map((c) => c.action).join(' ');
+  const modal = s.modalVisible ? `${s.primaryAction} ${s.secondaryAction} ${choices} ${s.modalTitleText}` : '';
+  if ((modal && modal !== modalShown) || (s.menuVisible && !menuShown)) layerShownAt = performance.now();
+  modalShown = modal;
+  menuShown = s.menuVisible;
+  canvas.style.pointerEvents = s.blockPointer ? 'none' : '';
+}
+
+// --- keyboard focus -------------------------------------------------------
+
+// The screen on show, as far as the focus goes.
+const screenOf = (s) => (s.menuVisible ? 'menu' : s.modalVisible ? 'modal' : s.hudVisible ? 'play' : '');
+let focusScreen = '';
+let focusTrial = null;
+let focusOption = -1;
+
+const optionButton = (i) => ui.blocks.querySelector(`button[data-option="${i}"]`);
+// The page itself never scrolls; a button in a list that scrolls in its
+// place (the players) is brought into that list's view.
+function focusOn(el) {
+  if (!el) return;
+  el.focus({preventScroll: true});
+  const part = el.closest('.players');
+  if (!part) return;
+  const r = el.getBoundingClientRect();
+  const p = part.getBoundingClientRect();
+  const room = 12;  // the focus outline's
+  if (r.top - room < p.top) part.scrollTop -= p.top - r.top + room;
+  else if (r.bottom + room > p.bottom) part.scrollTop += r.bottom + room - p.bottom;
+}
+const focusLost = () => !document.activeElement || document.activeElement === document.body;
+
+// Gives the keyboard focus to the screen that shows: the start button of the
+// menu, a dialog's main button, a new question's heading (a screen reader
+// reads the question, then the options as the ring moves), and the option
+// under the ring whenever the ring moves.
+function placeFocus() {
+  if (!state) return;
+  const screen = screenOf(state);
+  const entered = screen !== focusScreen;
+  const wanted = focusWanted || entered;
+  focusScreen = screen;
+  focusWanted = false;
+  if (screen === 'menu') {
+    if ((wanted || focusLost()) && !ui.start.disabled) focusOn(ui.start);
+  } else if (screen === 'modal') {
+    if (wanted || !ui.modal.contains(document.activeElement)) focusOn(modalFocusTarget());
+  } else if (screen === 'play') {
+    const inGame = focusLost() || document.activeElement === canvas || ui.blocks.contains(document.activeElement);
+    const newTrial = trialShown !== focusTrial;
+    const moved = state.focusIndex !== focusOption;
+    focusTrial = trialShown;
+    focusOption = state.focusIndex;
+    if (entered || newTrial) focusOn(ui.blocks.querySelector('[data-role="question"]') || canvas);
+    else if ((moved || wanted) && inGame && optionButton(state.focusIndex)) focusOn(optionButton(state.focusIndex));
   }
+}
 
-  // The guide's text as the game's text table has it, line by line: empty
-  // lines part its sections, and a section's first line is its heading when
-  // list items ("- ...") follow. The lines about keys are shown only where
-  // there are keys (.keys-only). The research notes' name becomes a link to
-  // the notes as a page, opened in a tab of its own so the game stays.
-  let guideShown = null;
+// Where the focus goes in a dialog: a form's first field, the ringed
+// button of the players' screens (the player who plays now), else the
+// dialog's first button.
+function modalFocusTarget() {
+  if (!ui.form.hidden) return ui.name;
+  const choices = [...ui.choices.querySelectorAll('button')];
+  if (choices.length) return choices[Math.max(0, Math.min(state.modalFocus, choices.length - 1))];
+  return ui.primary;
+}
 
-  function guideLine(tag, text) {
-    const el = document.createElement(tag);
-    const notes = pageText('guide_notes');
-    const at = notes ? text.indexOf(notes) : -1;
-    if (at < 0) {
-      el.textContent = text;
-      return el;
+// Keys on the question and its options are the game's, as on its canvas:
+// they go to the game as actions (the arrows move the ring, and the focus
+// with it; Escape asks whether to stop; Enter and Space answer). Enter and Space
+// on an option's button press that button (its click); the keypad's Enter
+// goes to the game, which answers nothing with it. A held key acts once.
+const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space', 'KeyH']);
+const forwardKey = (e) => {
+  e.preventDefault();
+  if (!e.repeat) send(`key ${e.code}`);
+};
+ui.blocks.addEventListener('keydown', (e) => {
+  if (!GAME_KEYS.has(e.code) || e.altKey || e.ctrlKey || e.metaKey) return;
+  if ((e.code === 'Enter' || e.code === 'Space') && e.target.localName === 'button') {
+    if (e.repeat) e.preventDefault();
+    return;
+  }
+  forwardKey(e);
+});
+
+// A dialog keeps the focus: Tab and Shift+Tab go round its visible controls.
+function dialogControls() {
+  return [...ui.modal.querySelectorAll('button, input, a[href], [tabindex="0"]')]
+    .filter((el) => !el.disabled && el.getClientRects().length > 0);
+}
+
+// The guide's text scrolls with the arrow and page keys, Home and End,
+// wherever the focus is in its dialog.
+function scrollGuide(code) {
+  const g = ui.guideText;
+  const line = parseFloat(getComputedStyle(g).fontSize) * 1.45;
+  const page = Math.max(line, g.clientHeight - line);
+  const to = {
+    ArrowUp: g.scrollTop - line, ArrowDown: g.scrollTop + line,
+    PageUp: g.scrollTop - page, PageDown: g.scrollTop + page, Home: 0, End: g.scrollHeight,
+  }[code];
+  if (to === undefined) return false;
+  g.scrollTop = to;
+  return true;
+}
+
+// The arrow keys move the focus among the buttons of the menu or of a
+// dialog as the game's ring moves among its own: left and right within the
+// row, up and down to the nearest row, to the button nearest across it;
+// nothing past the last. Only from a button: a field keeps its arrows.
+const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+function moveAmongButtons(code) {
+  const layer = !ui.modal.hidden ? ui.modal : !ui.menu.hidden ? ui.menu : null;
+  const from = document.activeElement;
+  if (!layer || !from || from.localName !== 'button' || !layer.contains(from)) return null;
+  const [dx, dy] = ARROWS[code];
+  const at = from.getBoundingClientRect();
+  const centre = (r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2 });
+  const c = centre(at);
+  let best = null;
+  for (const el of layer.querySelectorAll('button')) {
+    if (el === from || el.disabled || el.getClientRects().length === 0) continue;
+    const r = el.getBoundingClientRect();
+    const o = centre(r);
+    const along = dx !== 0 ? (o.x - c.x) * dx : (o.y - c.y) * dy;
+    if (along < 1 || (dx !== 0 && (o.y < at.top || o.y > at.bottom))) continue;
+    const across = dx !== 0 ? Math.abs(o.y - c.y) : Math.abs(o.x - c.x);
+    if (!best || along < best.along - 1 || (Math.abs(along - best.along) <= 1 && across < best.across)) {
+      best = { el, along, across };
     }
-    const link = document.createElement('a');
-    link.href = ui.guideText.dataset.research;
-    link.target = '_blank';
-    link.rel = 'noopener';
-    link.title = pageText('page_new_tab');
-    link.textContent = notes;
-    el.append(text.slice(0, at), link, text.slice(at + notes.length));
-    return el;
   }
+  return best ? best.el : from;
+}
+window.addEventListener('keydown', (e) => {
+  if (!(e.code in ARROWS) || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+  if (!ui.modal.hidden && !ui.guideText.hidden && (e.code === 'ArrowUp' || e.code === 'ArrowDown')) return;
+  const to = moveAmongButtons(e.code);
+  if (!to) return;
+  e.preventDefault();
+  if (e.repeat) return;  // a held key acts once
+  focusOn(to);
+});
 
-  function renderGuide(lines, keyLines) {
-    const key = JSON.stringify([lines, keyLines]);
-    if (key === guideShown) return;
-    guideShown = key;
-    window.BoralmiProgress.watchMore(ui.guideText);
-    ui.guideText.scrollTop = 0;
-    ui.guideText.replaceChildren(...lines.flatMap((line, i) => {
-      if (line === '') return [];
-      const opensSection = i === 0 || lines[i - 1] === '';
-      const heading = opensSection && (lines[i + 1] || '').startsWith('- ');
-      const el = guideLine(heading ? 'h2' : 'p', line);
-      if (keyLines.includes(i)) el.classList.add('keys-only');
-      return [el];
-    }));
+window.addEventListener('keydown', (e) => {
+  if (ui.modal.hidden || e.altKey || e.ctrlKey || e.metaKey) return;
+  if (e.key === 'Tab') {
+    const controls = dialogControls();
+    if (controls.length === 0) return;
+    const at = controls.indexOf(document.activeElement);
+    const next = e.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : (at + 1) % controls.length;
+    e.preventDefault();
+    focusOn(controls[next]);
+  } else if (!ui.guideText.hidden && !e.shiftKey && scrollGuide(e.code)) {
+    e.preventDefault();
   }
+});
 
-  // A dialog's text, with its sentence about keys where there are keys.
-  function renderBody(s) {
-    if (!s.modalKeysText) {
-      ui.body.textContent = s.modalBodyText;
-      return;
-    }
-    const keys = document.createElement('span');
-    keys.className = 'keys-only';
-    keys.textContent = ` ${s.modalKeysText}`;
-    ui.body.replaceChildren(s.modalBodyText, keys);
-  }
+// --- controls ------------------------------------------------------------
 
-  // The page's own texts, by their keys in the game's text table. The game
-  // sends them with its first state and again only when they change; the page
-  // keeps the last ones.
-  let pageTexts = {};
-  const pageText = (key) => pageTexts[key] || '';
+ui.start.addEventListener('click', () => send('start'));
+ui.primary.addEventListener('click', () => state && send(state.primaryAction));
+ui.secondary.addEventListener('click', () => state && send(state.secondaryAction));
+ui.stop.addEventListener('click', () => send('stop'));
 
-  // Elements name their text's key in data-text, or an attribute's in
-  // data-text-label (aria-label).
-  function renderTexts(texts) {
-    if (!texts) return;
-    pageTexts = texts;
-    document.querySelectorAll('[data-text]').forEach((el) => {
-      const text = pageText(el.dataset.text);
-      if (el.textContent !== text) el.textContent = text;
-    });
-    document.querySelectorAll('[data-text-label]').forEach((el) => {
-      el.setAttribute('aria-label', pageText(el.dataset.textLabel));
-    });
-  }
+ui.guide.addEventListener('click', () => send('guide'));
+ui.players.addEventListener('click', () => send('press other_player'));
+ui.reading.addEventListener('click', () => state && send(state.readingOn ? 'reading off' : 'reading on'));
+ui.readAgain.addEventListener('click', () => send('again'));
+// The past games read the logs: first the rows that the page's other copies wrote
+// (R, forwarded to the game, relies on their broadcasts and on the read when the page shows).
+// The store's read takes milliseconds; the game judges the press when it arrives.
+ui.progress.addEventListener('click', () => logStore.refresh().then(() => send('progress')));
+ui.print.addEventListener('click', ownControl(() => window.print()));
 
-  // The players' screens: a button a player and one for each thing to do,
-  // each sending the action the game gave it. The first is the main one,
-  // unless it is a player's (no player comes before another). Who plays now
-  // is marked on their button. Many players scroll in their place, the
-  // buttons under them staying in view, with a line that says when they go
-  // on below.
-  let choicesShown = '';
-  function renderChoices(choices) {
-    ui.choices.hidden = choices.length === 0;
-    const key = JSON.stringify([choices, pageText('player_now')]);
-    if (key === choicesShown) return;
-    choicesShown = key;
-    const players = document.createElement('div');
-    players.className = 'players';
-    const more = document.createElement('p');
-    more.className = 'more';
-    more.setAttribute('aria-hidden', 'true');
-    more.textContent = pageText('progress_more');
-    const actions = document.createElement('div');
-    actions.className = 'actions';
-    choices.forEach((choice, i) => {
+// The game's keys that open and leave its screens (I, R, Escape, and M that
+// moves the last game from the past games), and those
+// of reading aloud (S switches it in the menu, H reads the question again), go to the
+// game from anywhere on the page but the canvas (which has them already) and
+// the question's blocks (above); the game decides what they do on the
+// screen it shows.
+const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape', 'KeyH', 'KeyS', 'KeyM']);
+window.addEventListener('keydown', (e) => {
+  if (e.target === canvas || ui.blocks.contains(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
+  // Letters typed into a field are the field's; Escape still leaves the form
+  // (but not while an input method composes).
+  if (e.target.localName === 'input' && (e.code !== 'Escape' || e.isComposing)) return;
+  if (SCREEN_KEYS.has(e.code)) forwardKey(e);
+});
+
+// --- logs: their status, the downloads and the backup (web/storage.js) -----
+
+// The texts the status line may say by itself lie unseen in its place, so
+// that it is as high as the longest of them from the first paint: the menu
+// above it does not move when the store answers.
+const unseen = (text, className) => {
+  const p = document.createElement('p');
+  p.className = `${className} unseen`;
+  p.setAttribute('aria-hidden', 'true');
+  p.textContent = text;
+  return p;
+};
+ui.logStatus.parentElement.append(unseen(ui.logStatus.textContent, 'loading'),
+                                  ...logStore.STATUS_TEXTS.map((text) => unseen(text, 'hint')));
+// Until the game can start, the line says it is loading.
+function showLogStatus() {
+  if (loadState !== 'ready') return;
+  ui.logStatus.textContent = logStore.statusText();
+}
+window.addEventListener('tavunsessionlog', showLogStatus);
+showLogStatus();
+// What a loaded backup has to say takes the status's place until it changes;
+// what a download says ("내려받았습니다: …"), for a few seconds. The status
+// line is a live region: screen readers announce both.
+const DOWNLOAD_NOTE_MS = 6000;
+let noteTimer = 0;
+const sayAboutLogs = (text, forMs = 0) => {
+  if (!text) return;
+  clearTimeout(noteTimer);
+  ui.logStatus.textContent = text;
+  if (forMs > 0) noteTimer = setTimeout(showLogStatus, forMs);
+};
+const sayForAWhile = (text) => sayAboutLogs(text, DOWNLOAD_NOTE_MS);
+// The logs of who plays: their folder, and what names their files (the
+// study code, else the name); the unnamed player's by default.
+const folder = () => (state && state.logFolder) || undefined;
+const label = () => (state && state.fileLabel) || '';
+ui.download.addEventListener('click', ownControl(() => logStore.download(0, folder(), label()).then(sayForAWhile)));
+ui.downloadAnswers.addEventListener('click',
+  ownControl(() => logStore.download(1, folder(), label()).then(sayForAWhile)));
+// The backup is the device's: every player's logs and the players' list.
+ui.downloadAll.addEventListener('click', ownControl(() => logStore.downloadAll().then(sayForAWhile)));
+ui.loadLogs.addEventListener('click', ownControl(() => ui.logsFile.click()));
+ui.logsFile.addEventListener('change', () => {
+  const file = ui.logsFile.files[0];
+  ui.logsFile.value = '';
+  if (file) logStore.importFile(file, folder(), askAboutLogs).then((text) => sayAboutLogs(text));
+});
+
+// What loading a backup asks before rows go to a player ({title, body,
+// choices}), over the menu: the value of the button pressed, 'cancel' for
+// Escape. Its keys are its own: none reaches the game.
+const ask = $('ask');
+const askTitle = $('ask-title');
+const askBody = $('ask-body');
+const askChoices = $('ask-choices');
+function askAboutLogs(question) {
+  return new Promise((resolve) => {
+    askTitle.textContent = question.title;
+    askBody.textContent = question.body;
+    const answer = (value) => {
+      ask.hidden = true;
+      ask.onkeydown = null;
+      askChoices.replaceChildren();
+      ui.loadLogs.focus();
+      resolve(value);
+    };
+    const buttons = question.choices.map(({ value, label: text }, i) => {
       const button = document.createElement('button');
       button.type = 'button';
-      const player = choice.action.startsWith('press player ');
-      button.className = i === 0 && !player ? 'primary' : 'secondary';
-      button.dataset.action = choice.action;
-      if (player) {
-        button.classList.add('player');
-        const name = document.createElement('span');
-        name.className = 'name';
-        name.textContent = choice.text;
-        button.append(name);
-        if (choice.current) {
-          const now = document.createElement('span');
-          now.className = 'now';
-          now.textContent = pageText('player_now');
-          button.append(now);
-          button.setAttribute('aria-current', 'true');
-        }
-      } else {
-        button.textContent = choice.text;
-      }
-      button.addEventListener('click', () => pressChoice(choice.action));
-      (player ? players : actions).append(button);
+      button.className = i === 0 ? 'primary' : 'secondary';
+      button.textContent = text;
+      button.addEventListener('click', () => answer(value));
+      return button;
     });
-    const parts = players.childElementCount > 0 ? [players, more, actions] : [actions];
-    ui.choices.replaceChildren(...parts.filter((part) => part.childElementCount > 0 || part === more));
-    if (players.childElementCount > 0) window.BoralmiProgress.watchMore(players);
-  }
-
-  // A player's form: its fields get their words and what they hold when it
-  // opens; from then on they are the player's to type in (an input method's
-  // composition included), and go to the game with a press of a button.
-  let formShown = null;
-  function renderForm(form) {
-    ui.form.hidden = !form;
-    const key = form ? `${form.player} ${form.nameLabel}` : null;
-    if (form && key !== formShown) {
-      ui.nameLabel.textContent = form.nameLabel;
-      ui.codeLabel.textContent = form.codeLabel;
-      ui.name.value = form.name;
-      ui.code.value = form.code;
-    }
-    formShown = key;
-    const message = form ? form.message : '';
-    if (ui.formMessage.textContent !== message) ui.formMessage.textContent = message;
-    ui.formMessage.hidden = message === '';
-    if (form) {
-      ui.name.setAttribute('aria-invalid', String(message !== ''));
-      ui.name.setAttribute('aria-describedby', 'form-message');
-    }
-  }
-
-  // A press on one of the players' screens; on a form, what its fields hold goes first.
-  function pressChoice(action) {
-    if (!ui.form.hidden) send(`fields ${ui.name.value}\n${ui.code.value}`);
-    send(action);
-  }
-  // Enter in a field presses the form's main button (once the input method
-  // has ended its composition: its Enter ends that).
-  ui.form.addEventListener('keydown', (e) => {
-    if (e.key !== 'Enter' || e.isComposing || e.keyCode === 229) return;
-    e.preventDefault();
-    const main = ui.choices.querySelector('button');
-    if (main && !e.repeat) pressChoice(main.dataset.action);
-  });
-  ui.form.addEventListener('submit', (e) => e.preventDefault());
-
-  let modalShown = '';  // the dialog on show, by its actions; '' for none
-  let menuShown = true;  // the page opens on its menu
-  ui.toast.hidden = false;  // a live region, always there, visually hidden (style.css)
-
-  function render(s) {
-    renderTexts(s.texts);
-    ui.menu.hidden = !s.menuVisible;
-    // Under a dialog (the stop question over a question) the game's texts and
-    // controls are left out, so that only the dialog is there to read and press.
-    ui.hud.hidden = !s.hudVisible || s.modalVisible;
-    ui.blocks.hidden = s.modalVisible;
-    setLines(ui.hudLeft, s.leftLines);
-    ui.hudLeft.classList.toggle('three', s.leftLines.length > 2);
-    setLines(ui.hudRight, s.rightLines);
-    ui.hudCenter.textContent = s.centerLine;
-    // Who plays and the reading switch (kept for the next visit's first
-    // paint), and the button that reads the question again where the game
-    // shows it (in the centre line's place, while a question waits).
-    const look = menuLookOf(s);
-    showMenuLook(look);
-    if (s.menuVisible) keepMenuLook(look);
-    ui.readAgain.hidden = !s.readAgain;
-    renderBlocks(s);
-    // The message is shown by the blocks; the toast announces it to screen readers.
-    if (ui.toast.textContent !== s.toastText) ui.toast.textContent = s.toastText;
-
-    ui.modal.hidden = !s.modalVisible;
-    ui.kicker.hidden = s.modalKickerText === '';
-    ui.kicker.textContent = s.modalKickerText;
-    ui.title.textContent = s.modalTitleText;
-    renderBody(s);
-    ui.lines.replaceChildren(...s.modalLines.map((line) => {
-      const li = document.createElement('li');
-      li.textContent = line;
-      return li;
-    }));
-    // The guide's lines come with its dialog only.
-    const guide = Array.isArray(s.guideLines) ? s.guideLines : [];
-    ui.guideText.hidden = guide.length === 0;
-    renderGuide(guide, Array.isArray(s.guideKeyLines) ? s.guideKeyLines : []);
-    // The past games come with their dialog only.
-    window.BoralmiProgress.render(ui.progressText, s.progress || null);
-    ui.print.hidden = !s.progress;
-    ui.primary.textContent = s.primaryLabelText;
-    ui.primary.hidden = s.primaryAction === '';
-    ui.secondary.textContent = s.secondaryLabelText;
-    ui.secondary.hidden = s.secondaryAction === '';
-    renderForm(s.modalVisible ? s.modalForm : null);
-    renderChoices(s.modalVisible && Array.isArray(s.modalChoices) ? s.modalChoices : []);
-    // A dialog that takes another's place (the stop question over the level
-    // result, a player's form over the list) rests as a new one does.
-    const choices = (s.modalChoices || []).map((c) => c.action).join(' ');
-    const modal = s.modalVisible ? `${s.primaryAction} ${s.secondaryAction} ${choices} ${s.modalTitleText}` : '';
-    if ((modal && modal !== modalShown) || (s.menuVisible && !menuShown)) layerShownAt = performance.now();
-    modalShown = modal;
-    menuShown = s.menuVisible;
-    canvas.style.pointerEvents = s.blockPointer ? 'none' : '';
-  }
-
-  // --- keyboard focus -------------------------------------------------------
-
-  // The screen on show, as far as the focus goes.
-  const screenOf = (s) => (s.menuVisible ? 'menu' : s.modalVisible ? 'modal' : s.hudVisible ? 'play' : '');
-  let focusScreen = '';
-  let focusTrial = null;
-  let focusOption = -1;
-
-  const optionButton = (i) => ui.blocks.querySelector(`button[data-option="${i}"]`);
-  // The page itself never scrolls; a button in a list that scrolls in its
-  // place (the players) is brought into that list's view.
-  function focusOn(el) {
-    if (!el) return;
-    el.focus({preventScroll: true});
-    const part = el.closest('.players');
-    if (!part) return;
-    const r = el.getBoundingClientRect();
-    const p = part.getBoundingClientRect();
-    const room = 12;  // the focus outline's
-    if (r.top - room < p.top) part.scrollTop -= p.top - r.top + room;
-    else if (r.bottom + room > p.bottom) part.scrollTop += r.bottom + room - p.bottom;
-  }
-  const focusLost = () => !document.activeElement || document.activeElement === document.body;
-
-  // Gives the keyboard focus to the screen that shows: the start button of the
-  // menu, a dialog's main button, a new question's heading (a screen reader
-  // reads the question, then the options as the ring moves), and the option
-  // under the ring whenever the ring moves.
-  function placeFocus() {
-    if (!state) return;
-    const screen = screenOf(state);
-    const entered = screen !== focusScreen;
-    const wanted = focusWanted || entered;
-    focusScreen = screen;
-    focusWanted = false;
-    if (screen === 'menu') {
-      if ((wanted || focusLost()) && !ui.start.disabled) focusOn(ui.start);
-    } else if (screen === 'modal') {
-      if (wanted || !ui.modal.contains(document.activeElement)) focusOn(modalFocusTarget());
-    } else if (screen === 'play') {
-      const inGame = focusLost() || document.activeElement === canvas || ui.blocks.contains(document.activeElement);
-      const newTrial = trialShown !== focusTrial;
-      const moved = state.focusIndex !== focusOption;
-      focusTrial = trialShown;
-      focusOption = state.focusIndex;
-      if (entered || newTrial) focusOn(ui.blocks.querySelector('[data-role="question"]') || canvas);
-      else if ((moved || wanted) && inGame && optionButton(state.focusIndex)) focusOn(optionButton(state.focusIndex));
-    }
-  }
-
-  // Where the focus goes in a dialog: a form's first field, the ringed
-  // button of the players' screens (the player who plays now), else the
-  // dialog's first button.
-  function modalFocusTarget() {
-    if (!ui.form.hidden) return ui.name;
-    const choices = [...ui.choices.querySelectorAll('button')];
-    if (choices.length) return choices[Math.max(0, Math.min(state.modalFocus, choices.length - 1))];
-    return ui.primary;
-  }
-
-  // Keys on the question and its options are the game's, as on its canvas:
-  // they go to the game as actions (the arrows move the ring, and the focus
-  // with it; Escape asks whether to stop; Enter and Space answer). Enter and Space
-  // on an option's button press that button (its click); the keypad's Enter
-  // goes to the game, which answers nothing with it. A held key acts once.
-  const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space', 'KeyH']);
-  const forwardKey = (e) => {
-    e.preventDefault();
-    if (!e.repeat) send(`key ${e.code}`);
-  };
-  ui.blocks.addEventListener('keydown', (e) => {
-    if (!GAME_KEYS.has(e.code) || e.altKey || e.ctrlKey || e.metaKey) return;
-    if ((e.code === 'Enter' || e.code === 'Space') && e.target.localName === 'button') {
-      if (e.repeat) e.preventDefault();
-      return;
-    }
-    forwardKey(e);
-  });
-
-  // A dialog keeps the focus: Tab and Shift+Tab go round its visible controls.
-  function dialogControls() {
-    return [...ui.modal.querySelectorAll('button, input, a[href], [tabindex="0"]')]
-      .filter((el) => !el.disabled && el.getClientRects().length > 0);
-  }
-
-  // The guide's text scrolls with the arrow and page keys, Home and End,
-  // wherever the focus is in its dialog.
-  function scrollGuide(code) {
-    const g = ui.guideText;
-    const line = parseFloat(getComputedStyle(g).fontSize) * 1.45;
-    const page = Math.max(line, g.clientHeight - line);
-    const to = {
-      ArrowUp: g.scrollTop - line, ArrowDown: g.scrollTop + line,
-      PageUp: g.scrollTop - page, PageDown: g.scrollTop + page, Home: 0, End: g.scrollHeight,
-    }[code];
-    if (to === undefined) return false;
-    g.scrollTop = to;
-    return true;
-  }
-
-  // The arrow keys move the focus among the buttons of the menu or of a
-  // dialog as the game's ring moves among its own: left and right within the
-  // row, up and down to the nearest row, to the button nearest across it;
-  // nothing past the last. Only from a button: a field keeps its arrows.
-  const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
-  function moveAmongButtons(code) {
-    const layer = !ui.modal.hidden ? ui.modal : !ui.menu.hidden ? ui.menu : null;
-    const from = document.activeElement;
-    if (!layer || !from || from.localName !== 'button' || !layer.contains(from)) return null;
-    const [dx, dy] = ARROWS[code];
-    const at = from.getBoundingClientRect();
-    const centre = (r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2 });
-    const c = centre(at);
-    let best = null;
-    for (const el of layer.querySelectorAll('button')) {
-      if (el === from || el.disabled || el.getClientRects().length === 0) continue;
-      const r = el.getBoundingClientRect();
-      const o = centre(r);
-      const along = dx !== 0 ? (o.x - c.x) * dx : (o.y - c.y) * dy;
-      if (along < 1 || (dx !== 0 && (o.y < at.top || o.y > at.bottom))) continue;
-      const across = dx !== 0 ? Math.abs(o.y - c.y) : Math.abs(o.x - c.x);
-      if (!best || along < best.along - 1 || (Math.abs(along - best.along) <= 1 && across < best.across)) {
-        best = { el, along, across };
+    askChoices.replaceChildren(...buttons);
+    ask.onkeydown = (e) => {
+      e.stopPropagation();
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        answer('cancel');
+      } else if (e.key === 'Tab') {
+        // The focus goes round the question's buttons.
+        e.preventDefault();
+        const at = buttons.indexOf(document.activeElement);
+        buttons[(at + (e.shiftKey ? buttons.length - 1 : 1)) % buttons.length].focus();
       }
-    }
-    return best ? best.el : from;
-  }
-  window.addEventListener('keydown', (e) => {
-    if (!(e.code in ARROWS) || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
-    if (!ui.modal.hidden && !ui.guideText.hidden && (e.code === 'ArrowUp' || e.code === 'ArrowDown')) return;
-    const to = moveAmongButtons(e.code);
-    if (!to) return;
-    e.preventDefault();
-    if (e.repeat) return;  // a held key acts once
-    focusOn(to);
+    };
+    ask.hidden = false;
+    buttons[0].focus();
   });
+}
 
-  window.addEventListener('keydown', (e) => {
-    if (ui.modal.hidden || e.altKey || e.ctrlKey || e.metaKey) return;
-    if (e.key === 'Tab') {
-      const controls = dialogControls();
-      if (controls.length === 0) return;
-      const at = controls.indexOf(document.activeElement);
-      const next = e.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : (at + 1) % controls.length;
-      e.preventDefault();
-      focusOn(controls[next]);
-    } else if (!ui.guideText.hidden && !e.shiftKey && scrollGuide(e.code)) {
-      e.preventDefault();
-    }
-  });
+// --- the menu as it was last -------------------------------------------------
 
-  // --- controls ------------------------------------------------------------
-
-  ui.start.addEventListener('click', () => send('start'));
-  ui.primary.addEventListener('click', () => state && send(state.primaryAction));
-  ui.secondary.addEventListener('click', () => state && send(state.secondaryAction));
-  ui.stop.addEventListener('click', () => send('stop'));
-
-  ui.guide.addEventListener('click', () => send('guide'));
-  ui.players.addEventListener('click', () => send('press other_player'));
-  ui.reading.addEventListener('click', () => state && send(state.readingOn ? 'reading off' : 'reading on'));
-  ui.readAgain.addEventListener('click', () => send('again'));
-  // The past games read the logs: first the rows that the page's other copies wrote
-  // (R, forwarded to the game, relies on their broadcasts and on the read when the page shows).
-  // The store's read takes milliseconds; the game judges the press when it arrives.
-  ui.progress.addEventListener('click', () => window.BoralmiLogStore.refresh().then(() => send('progress')));
-  ui.print.addEventListener('click', ownControl(() => window.print()));
-
-  // The game's keys that open and leave its screens (I, R, Escape, and M that
-  // moves the last game from the past games), and those
-  // of reading aloud (S switches it in the menu, H reads the question again), go to the
-  // game from anywhere on the page but the canvas (which has them already) and
-  // the question's blocks (above); the game decides what they do on the
-  // screen it shows.
-  const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape', 'KeyH', 'KeyS', 'KeyM']);
-  window.addEventListener('keydown', (e) => {
-    if (e.target === canvas || ui.blocks.contains(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
-    // Letters typed into a field are the field's; Escape still leaves the form
-    // (but not while an input method composes).
-    if (e.target.localName === 'input' && (e.code !== 'Escape' || e.isComposing)) return;
-    if (SCREEN_KEYS.has(e.code)) forwardKey(e);
-  });
-
-  // --- logs: their status, the downloads and the backup (web/storage.js) -----
-
-  const logStore = window.BoralmiLogStore;
-  // The texts the status line may say by itself lie unseen in its place, so
-  // that it is as high as the longest of them from the first paint: the menu
-  // above it does not move when the store answers.
-  const unseen = (text, className) => {
-    const p = document.createElement('p');
-    p.className = `${className} unseen`;
-    p.setAttribute('aria-hidden', 'true');
-    p.textContent = text;
-    return p;
-  };
-  ui.logStatus.parentElement.append(unseen(ui.logStatus.textContent, 'loading'),
-                                    ...logStore.STATUS_TEXTS.map((text) => unseen(text, 'hint')));
-  // Until the game can start, the line says it is loading.
-  function showLogStatus() {
-    if (loadState !== 'ready') return;
-    ui.logStatus.textContent = logStore.statusText();
-  }
-  window.addEventListener('tavunsessionlog', showLogStatus);
-  showLogStatus();
-  // What a loaded backup has to say takes the status's place until it changes;
-  // what a download says ("내려받았습니다: …"), for a few seconds. The status
-  // line is a live region: screen readers announce both.
-  const DOWNLOAD_NOTE_MS = 6000;
-  let noteTimer = 0;
-  const sayAboutLogs = (text, forMs = 0) => {
-    if (!text) return;
-    clearTimeout(noteTimer);
-    ui.logStatus.textContent = text;
-    if (forMs > 0) noteTimer = setTimeout(showLogStatus, forMs);
-  };
-  const sayForAWhile = (text) => sayAboutLogs(text, DOWNLOAD_NOTE_MS);
-  // The logs of who plays: their folder, and what names their files (the
-  // study code, else the name); the unnamed player's by default.
-  const folder = () => (state && state.logFolder) || undefined;
-  const label = () => (state && state.fileLabel) || '';
-  ui.download.addEventListener('click', ownControl(() => logStore.download(0, folder(), label()).then(sayForAWhile)));
-  ui.downloadAnswers.addEventListener('click',
-    ownControl(() => logStore.download(1, folder(), label()).then(sayForAWhile)));
-  // The backup is the device's: every player's logs and the players' list.
-  ui.downloadAll.addEventListener('click', ownControl(() => logStore.downloadAll().then(sayForAWhile)));
-  ui.loadLogs.addEventListener('click', ownControl(() => ui.logsFile.click()));
-  ui.logsFile.addEventListener('change', () => {
-    const file = ui.logsFile.files[0];
-    ui.logsFile.value = '';
-    if (file) logStore.importFile(file, folder(), askAboutLogs).then((text) => sayAboutLogs(text));
-  });
-
-  // What loading a backup asks before rows go to a player ({title, body,
-  // choices}), over the menu: the value of the button pressed, 'cancel' for
-  // Escape. Its keys are its own: none reaches the game.
-  const ask = $('ask');
-  const askTitle = $('ask-title');
-  const askBody = $('ask-body');
-  const askChoices = $('ask-choices');
-  function askAboutLogs(question) {
-    return new Promise((resolve) => {
-      askTitle.textContent = question.title;
-      askBody.textContent = question.body;
-      const answer = (value) => {
-        ask.hidden = true;
-        ask.onkeydown = null;
-        askChoices.replaceChildren();
-        ui.loadLogs.focus();
-        resolve(value);
-      };
-      const buttons = question.choices.map(({ value, label: text }, i) => {
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.className = i === 0 ? 'primary' : 'secondary';
-        button.textContent = text;
-        button.addEventListener('click', () => answer(value));
-        return button;
-      });
-      askChoices.replaceChildren(...buttons);
-      ask.onkeydown = (e) => {
-        e.stopPropagation();
-        if (e.key === 'Escape') {
-          e.preventDefault();
-          answer('cancel');
-        } else if (e.key === 'Tab') {
-          // The focus goes round the question's buttons.
-          e.preventDefault();
-          const at = buttons.indexOf(document.activeElement);
-          buttons[(at + (e.shiftKey ? buttons.length - 1 : 1)) % buttons.length].focus();
-        }
-      };
-      ask.hidden = false;
-      buttons[0].focus();
-    });
-  }
-
-  // --- the menu as it was last -------------------------------------------------
-
-  // What of the menu a state may change in height: who plays (named large)
-  // and the switch of reading aloud (where a Korean voice is there). The
-  // menu's look of the last time is kept, so that the next visit shows it from
-  // its first paint and nothing moves when the game's first state says the
-  // same. Only a hint: the game's state decides.
-  const MENU_LOOK = 'boralmi:menu';
-  function menuLookOf(s) {
-    return { player: s.menuPlayer || '', reading: Boolean(s.readingOffered), readingOn: Boolean(s.readingOn) };
-  }
-  function showMenuLook(look) {
-    ui.menuPlayer.hidden = look.player === '';
-    if (ui.menuPlayer.textContent !== look.player) ui.menuPlayer.textContent = look.player;
-    ui.reading.hidden = !look.reading;
-    ui.reading.setAttribute('aria-checked', String(look.readingOn));
-    ui.readingOn.hidden = !look.readingOn;
-    ui.readingOff.hidden = look.readingOn;
-  }
-  let menuLook = '';
-  function keepMenuLook(look) {
-    const text = JSON.stringify(look);
-    if (text === menuLook) return;
-    menuLook = text;
-    try {
-      window.localStorage.setItem(MENU_LOOK, text);
-    } catch (e) {
-      // Not kept: the next visit's menu may move once.
-    }
-  }
+// What of the menu a state may change in height: who plays (named large)
+// and the switch of reading aloud (where a Korean voice is there). The
+// menu's look of the last time is kept, so that the next visit shows it from
+// its first paint and nothing moves when the game's first state says the
+// same. Only a hint: the game's state decides.
+const MENU_LOOK = 'boralmi:menu';
+function menuLookOf(s) {
+  return { player: s.menuPlayer || '', reading: Boolean(s.readingOffered), readingOn: Boolean(s.readingOn) };
+}
+function showMenuLook(look) {
+  ui.menuPlayer.hidden = look.player === '';
+  if (ui.menuPlayer.textContent !== look.player) ui.menuPlayer.textContent = look.player;
+  ui.reading.hidden = !look.reading;
+  ui.reading.setAttribute('aria-checked', String(look.readingOn));
+  ui.readingOn.hidden = !look.readingOn;
+  ui.readingOff.hidden = look.readingOn;
+}
+let menuLook = '';
+function keepMenuLook(look) {
+  const text = JSON.stringify(look);
+  if (text === menuLook) return;
+  menuLook = text;
   try {
-    const kept = JSON.parse(window.localStorage.getItem(MENU_LOOK));
-    if (kept && typeof kept.player === 'string') {
-      showMenuLook({ player: kept.player, reading: Boolean(kept.reading), readingOn: Boolean(kept.readingOn) });
-    }
+    window.localStorage.setItem(MENU_LOOK, text);
   } catch (e) {
-    // Nothing kept, or not readable: the menu as the page has it.
+    // Not kept: the next visit's menu may move once.
   }
-
-  // --- the program ---------------------------------------------------------------
-
-  // The menu's words show at the first paint, in the face's first part, which
-  // the style sheet carries. The program, and the face's files the game draws
-  // and measures with, are asked for once those words are on the screen: on a
-  // slow network they would hold that first paint back. The game waits for
-  // the face's two weights of its first screens; the third (the past games'
-  // dates and table heads) comes when the past games first show.
-  const FACE = 'Boralmi Gothic';
-  const WHOLE_RANGE = 'U+0-10FFFF';
-  // Loads the parts of the page's face in these weights that `which` picks.
-  function loadFace(weights, which) {
-    const parts = [];
-    if (document.fonts && typeof document.fonts.forEach === 'function') {
-      document.fonts.forEach((f) => {
-        if (f.family.replace(/"/g, '') === FACE && weights.includes(f.weight) && which(f)) parts.push(f);
-      });
-    }
-    return Promise.all(parts.map((f) => f.load()));
+}
+try {
+  const kept = JSON.parse(window.localStorage.getItem(MENU_LOOK));
+  if (kept && typeof kept.player === 'string') {
+    showMenuLook({ player: kept.player, reading: Boolean(kept.reading), readingOn: Boolean(kept.readingOn) });
   }
-  const firstPart = (f) => f.unicodeRange.toUpperCase() !== WHOLE_RANGE;
-  const programScript = document.querySelector('script[data-program]');
-  let programAsked = false;
-  function askForProgram() {
-    if (programAsked) return;
-    programAsked = true;
-    const faceIn = () => frame.classList.add('face');
-    loadFace(['400', '800'], () => true).then(faceIn, faceIn);
-    // The program's file comes beside its script, not after it.
-    const file = document.createElement('link');
-    Object.assign(file, { rel: 'preload', as: 'fetch', type: 'application/wasm', crossOrigin: 'anonymous',
-                          href: programScript.dataset.programFile });
-    const script = document.createElement('script');
-    script.src = programScript.dataset.program;
-    document.head.append(file, script);
+} catch (e) {
+  // Nothing kept, or not readable: the menu as the page has it.
+}
+
+// --- the program ---------------------------------------------------------------
+
+// The menu's words show at the first paint, in the face's first part, which
+// the style sheet carries. The program, and the face's files the game draws
+// and measures with, are asked for once those words are on the screen: on a
+// slow network they would hold that first paint back. The game waits for
+// the face's two weights of its first screens; the third (the past games'
+// dates and table heads) comes when the past games first show.
+const FACE = 'Boralmi Gothic';
+const WHOLE_RANGE = 'U+0-10FFFF';
+// Loads the parts of the page's face in these weights that `which` picks.
+function loadFace(weights, which) {
+  const parts = [];
+  if (document.fonts && typeof document.fonts.forEach === 'function') {
+    document.fonts.forEach((f) => {
+      if (f.family.replace(/"/g, '') === FACE && weights.includes(f.weight) && which(f)) parts.push(f);
+    });
   }
-  // The words show once their face is in (style.css), and are on the screen
-  // two display frames later (a hidden page has no frames: the timer then asks
-  // all the same). A face that does not come holds nothing back for long.
-  const showWords = () => {
-    frame.classList.add('words');
-    requestAnimationFrame(() => requestAnimationFrame(askForProgram));
-    setTimeout(askForProgram, 1000);
-  };
-  const FACE_WAIT_MS = 1000;
-  Promise.race([loadFace(['400', '800'], firstPart), new Promise((resolve) => { setTimeout(resolve, FACE_WAIT_MS); })])
-    .then(showWords, showWords);
+  return Promise.all(parts.map((f) => f.load()));
+}
+const firstPart = (f) => f.unicodeRange.toUpperCase() !== WHOLE_RANGE;
+const programScript = document.querySelector('script[data-program]');
+let programAsked = false;
+function askForProgram() {
+  if (programAsked) return;
+  programAsked = true;
+  const faceIn = () => frame.classList.add('face');
+  loadFace(['400', '800'], () => true).then(faceIn, faceIn);
+  // The program's file comes beside its script, not after it.
+  const file = document.createElement('link');
+  Object.assign(file, { rel: 'preload', as: 'fetch', type: 'application/wasm', crossOrigin: 'anonymous',
+                        href: programScript.dataset.programFile });
+  const script = document.createElement('script');
+  script.src = programScript.dataset.program;
+  document.head.append(file, script);
+}
+// The words show once their face is in (style.css), and are on the screen
+// two display frames later (a hidden page has no frames: the timer then asks
+// all the same). A face that does not come holds nothing back for long.
+const showWords = () => {
+  frame.classList.add('words');
+  requestAnimationFrame(() => requestAnimationFrame(askForProgram));
+  setTimeout(askForProgram, 1000);
+};
+const FACE_WAIT_MS = 1000;
+Promise.race([loadFace(['400', '800'], firstPart), new Promise((resolve) => { setTimeout(resolve, FACE_WAIT_MS); })])
+  .then(showWords, showWords);
 
-  // A game still in progress when the page goes away is logged as "stopped".
-  // When the browser brings the page back from its back/forward cache, that
-  // game does not go on without a session: the game returns to its start menu.
-  window.addEventListener('pagehide', () => {
-    callGame('_boralmi_page_hidden');
-  });
-  window.addEventListener('pageshow', (e) => {
-    if (e.persisted) callGame('_boralmi_page_restored');
-  });
+// A game still in progress when the page goes away is logged as "stopped".
+// When the browser brings the page back from its back/forward cache, that
+// game does not go on without a session: the game returns to its start menu.
+window.addEventListener('pagehide', () => {
+  pageHidden();
+});
+window.addEventListener('pageshow', (e) => {
+  if (e.persisted) pageRestored();
+});
 
-  // Keeps the page, the program and its face for visits without a network:
-  // once the game runs, so that the worker's copying of every file does not
-  // share a slow network with the program's first load.
-  function keepOffline() {
-    if (!('serviceWorker' in navigator)) return;
-    const register = () => navigator.serviceWorker.register('sw.js').catch(() => {});
-    if (document.readyState === 'complete') register();
-    else window.addEventListener('load', register);
-  }
+// Keeps the page, the program and its face for visits without a network:
+// once the game runs, so that the worker's copying of every file does not
+// share a slow network with the program's first load.
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  const register = () => navigator.serviceWorker.register('sw.js').catch(() => {});
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register);
+}
 
-  window.Module = {
-    canvas,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-    // The program's file by the address the page names it at (with its content stamp).
-    locateFile(name, prefix) {
-      const address = programScript.dataset.programFile;
-      return address.split('?')[0] === name ? new URL(address, document.baseURI).href : prefix + name;
-    },
-    onAbort: loadFailed,
-    onRuntimeInitialized: () => { gameRunning = true; },
-  };
-})();
+offerToProgram({ gameUi, canvasMetrics: metrics, speech, logStore });
+startProgram({
+  canvas,
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  // The program's file by the address the page names it at (with its content stamp).
+  locateFile(name, prefix) {
+    const address = programScript.dataset.programFile;
+    return address.split('?')[0] === name ? new URL(address, document.baseURI).href : prefix + name;
+  },
+  onAbort: loadFailed,
+});
