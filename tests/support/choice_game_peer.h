@@ -63,9 +63,9 @@ class ChoiceGamePeer {
              size != game_.config.font_size_small;
     });
   }
-  const ProgressView& progress_view() const { return game_.progress_view; }
-  const PlayerForm& player_form() const { return game_.player_form; }
-  std::vector<std::string> player_labels() const { return game_.player_labels(); }
+  const ProgressView& progress_view() const { return game_.past_games_.view(); }
+  const PlayerForm& player_form() const { return game_.players_.form(); }
+  std::vector<std::string> player_labels() const { return game_.players_.list_view().names; }
 
   // Steps of the controller, called on their own.
   void start_level(int level_index) { game_.start_level(level_index); }
