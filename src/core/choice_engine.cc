@@ -593,7 +593,7 @@ void ChoiceGame::open_progress() {
 void ChoiceGame::choose_player(std::string_view id) {
   if (session_active || id == players_.current_id()) return;
   // The last attempt at the rows the old logs keep, before the new ones take over.
-  logs->session.close();
+  logs->session_logger.close();
   logs->answers.close();
   players_.choose(id);
   logs = std::make_unique<PlayerLogs>(settings.session_name, players_.log_options());
@@ -655,12 +655,12 @@ void ChoiceGame::_handle_choice(int option_index, AnswerInput input) {
   _record_answer(option_index, correct, input);
   if (correct) {
     total_score += 1;
-    logs->session.increment(SessionCounter::kCorrectActions);
+    logs->session_logger.increment(SessionCounter::kCorrectActions);
   } else {
-    logs->session.increment(SessionCounter::kWrongActions);
+    logs->session_logger.increment(SessionCounter::kWrongActions);
   }
   _set_feedback(correct);
-  logs->session.set_metric(SessionCounter::kScore, total_score);
+  logs->session_logger.set_metric(SessionCounter::kScore, total_score);
   _show(GameState::kFeedback);
   reading_.read(spoken_sentences(feedback_text));
 }
@@ -669,7 +669,7 @@ void ChoiceGame::_record_answer(int option_index, bool correct, AnswerInput inpu
   const Trial* trial = level_manager.get_current_trial();
   if (trial == nullptr || option_index >= static_cast<int>(trial->options.size())) return;
   const LevelInfo info = level_manager.get_level_info();
-  logs->answers.record({.session_started_at = logs->session.started_at_text(),
+  logs->answers.record({.session_started_at = logs->session_logger.started_at_text(),
                         .answer_number = total_trials,
                         .level = info.level,
                         .question = info.question,
@@ -763,19 +763,19 @@ void ChoiceGame::_layout(const Trial& trial) {
 
 void ChoiceGame::_ensure_session_started() {
   if (session_active) return;
-  logs->session.start(language_manager.get_current_language());
+  logs->session_logger.start(language_manager.get_current_language());
   session_active = true;
 }
 
 void ChoiceGame::_finish_session(SessionStatus status) {
   if (!session_active) return;
-  logs->session.finish(status);
+  logs->session_logger.finish(status);
   session_active = false;
 }
 
 size_t ChoiceGame::shut_down_session() {
   _finish_session(SessionStatus::kStopped);
-  const size_t lost = logs->session.close();
+  const size_t lost = logs->session_logger.close();
   return lost + logs->answers.close();
 }
 
