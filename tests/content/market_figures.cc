@@ -39,6 +39,7 @@ struct KindFigures {
   long bigger_dearer = 0;      // unit: the larger pack costs more in total
   long ratio_1_5 = 0;          // one piece costs 1.5 times the other or more
   long total_50000 = 0;        // a total of 50,000원 or more
+  long over_cap = 0;           // a total above what a shopper pays for that good in one go
   long out_of_range = 0;       // a price of one piece outside the good's range
   int largest_total = 0;
   int largest_piece = 0;
@@ -118,6 +119,7 @@ int run(int games, uint32_t first_seed) {
         const int total = std::max(packs->total_a, packs->total_b);
         k.largest_total = std::max(k.largest_total, total);
         k.total_50000 += total >= 50000;
+        k.over_cap += total > good.cap;
         const auto in_range = [&good](double piece) { return good.low <= piece && piece <= good.high; };
         if (trial.kind == TrialKind::kUnit) {
           k.bigger_dearer += packs->total_b > packs->total_a;
@@ -151,10 +153,11 @@ int run(int games, uint32_t first_seed) {
       std::printf("  bigger pack dearer in total %.1f %%\n", percent(k.bigger_dearer, k.questions));
     std::printf(
         "  one piece 1.5 times the other or more %.1f %%; a total of 50,000원 or more %.1f %%; "
-        "a piece outside the good's range %.1f %%; largest total %d, "
+        "above the good's cap %.1f %%; a piece outside the good's range %.1f %%; largest total %d, "
         "largest piece %d; unread %ld\n",
         percent(k.ratio_1_5, k.questions), percent(k.total_50000, k.questions),
-        percent(k.out_of_range, k.questions), k.largest_total, k.largest_piece, k.unread);
+        percent(k.over_cap, k.questions), percent(k.out_of_range, k.questions), k.largest_total,
+        k.largest_piece, k.unread);
     print_shares(std::string(row.name).c_str(), k);
   }
   std::printf(
