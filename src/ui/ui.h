@@ -293,7 +293,7 @@ class UIRenderer {
   // The switch of reading aloud in `rect`: its name, and its state's word on
   // a pill, green when on, grey when off; a thicker green border when on.
   void draw_reading_switch(const Rect& rect, bool on);
-  // "H 키: 다시 듣기".
+  // "다시 듣기", the button that reads the question again (its key, H, is in the guide).
   std::string read_again_label() const;
   // The start menu's buttons, and the switch's place where the menu keeps one.
   struct MenuLayout {
