@@ -114,9 +114,9 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     // The page's own menu and controls.
     {"page_start", "시작하기"},
     {"page_guide_hint", "게임 화면을 누른 뒤 I 키를 눌러도 게임 안내가 열립니다."},
-    {"page_download_sessions", "게임별 기록 내려받기"},
-    {"page_download_answers", "문제별 기록 내려받기"},
-    {"page_download_all", "보관 파일 내려받기 (모든 기록)"},
+    {"page_download_sessions", "게임별 기록 받기"},
+    {"page_download_answers", "문제별 기록 받기"},
+    {"page_download_all", "보관 파일 받기"},
     {"page_load_logs", "보관 파일 불러오기"},
     {"page_print", "인쇄하기"},
     {"page_new_tab", "새 창에서 열립니다"},
@@ -150,7 +150,7 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"progress_damaged", "읽지 못한 줄"},
     // The players of the device: the menu's line and button, the list, and adding one.
     {"player_line", "{} 님"},
-    {"other_player", "하는 사람 고르기"},
+    {"other_player", "사람 고르기"},
     {"players_title", "누가 하시나요?"},
     {"no_name_player", "이름 없이 하기"},
     // On the list, under the name of who plays now.

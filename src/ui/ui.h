@@ -185,14 +185,14 @@ class UIRenderer {
   // The title, the subtitle and menu_buttons(), a ring around the one at `focus`.
   void draw_menu(int focus = 0);
   // The start menu's buttons: "시작하기" (the largest) and under it, one above
-  // the other or two by two where "다른 사람" is among them, "게임 안내",
-  // "지난 기록", "다른 사람" where the menu has players, and the switch of
+  // the other or two by two where "사람 고르기" is among them, "게임 안내",
+  // "지난 기록", "사람 고르기" where the menu has players, and the switch of
   // reading aloud where a voice is there ("읽어 주기: 켜짐" / "꺼짐").
   std::vector<PlacedButton> menu_buttons();
   // How the menu shows the switch.
   void set_reading_switch(ReadingSwitch look) { reading_switch_ = look; }
   // Who plays, for the menu: "" for the unnamed player, else the name, shown
-  // large ("김영희 님"); either way with the button "다른 사람" among the menu's
+  // large ("김영희 님"); either way with the button "사람 고르기" among the menu's
   // (nothing: a menu without players).
   void set_menu_player(std::optional<std::string> name) { menu_player_ = std::move(name); }
 

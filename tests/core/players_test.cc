@@ -1,4 +1,4 @@
-// The players of one device on the desktop: the menu's "하는 사람 고르기", the list,
+// The players of one device on the desktop: the menu's "사람 고르기", the list,
 // a new player typed in Hangul (the input method's composition shown as it is
 // typed), each player's games in a folder of their own, and the past games of
 // the current player only.

@@ -75,7 +75,7 @@ TEST_F(ReadingTest, TheMenuSwitchIsAButtonOfItsOwn) {
   press(InputEvent::mouse_down({reading.centerx(), reading.centery()}));
   EXPECT_TRUE(game_->reading_on());
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
-  // By keys: down to "하는 사람 고르기", right to the switch, Space turns it off again.
+  // By keys: down to "사람 고르기", right to the switch, Space turns it off again.
   key(Key::kDown);
   key(Key::kDown);
   key(Key::kRight);
