@@ -58,14 +58,16 @@ const TEXTS = {
   loading: '기록 저장소를 준비하고 있습니다.',
   kept: '게임 기록은 이 브라우저에 저장됩니다.',
   notKept: '이 브라우저에는 게임 기록을 저장할 수 없습니다. 기록은 이 창을 닫으면 사라지니, ' +
-    '게임을 마치면 기록을 내려받아 두세요.',
+    '게임을 마치면 ‘보관 파일 받기’로 모든 기록을 받아 두세요.',
   mayBeDeleted: '이 브라우저는 저장 공간이 모자라거나 오래 쓰지 않으면 게임 기록을 지울 수 있습니다. ' +
-    '"기록 모두 내려받기"로 파일을 받아 두면 기록을 지킬 수 있습니다.',
-  notWritten: '게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 기록을 내려받아 두세요.',
+    '‘보관 파일 받기’로 모든 기록을 받아 두면 기록을 지킬 수 있습니다.',
+  notWritten: '게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 ‘보관 파일 받기’로 모든 기록을 ' +
+    '받아 두세요.',
   // Rows that the store refused wait in this page (and in localStorage).
   waiting: (games, answers) => `이 브라우저에 아직 저장하지 못한 기록이 있습니다: ${
-    [games ? `지난 게임 ${games}판` : '', answers ? `답한 문제 ${answers}개` : ''].filter((part) => part).join('과 ')
-  }. 지난 기록과 내려받는 파일에는 들어 있습니다. 창을 닫기 전에 "기록 모두 내려받기"로 파일을 받아 두세요.`,
+    [games ? `지난 게임 ${games}판` : '', answers ? `답한 ${answers}문제` : ''].filter((part) => part).join('과 ')
+  }. 지난 기록과 받는 파일에는 들어 있습니다. 창을 닫기 전에 ‘보관 파일 받기’로 모든 기록을 받아 ` +
+    '두세요.',
   // A downloaded file's name: "보랄미-", the player's label and "-" (none for
   // the unnamed player), what it holds, "-" and the date.
   downloads: [
@@ -81,7 +83,7 @@ const TEXTS = {
   // What loading a backup did: a sentence for each player added and each one whose rows grew.
   loaded: (sentences) => `기록을 불러왔습니다. ${sentences.join(' ')}`,
   addedPlayer: (name) => `${name} 님을 이 기기의 사람으로 더했습니다.`,
-  addedTo: (whose, games, answers) => `${whose}에 지난 게임 ${games}판과 답한 문제 ${answers}개를 더했습니다.`,
+  addedTo: (whose, games, answers) => `${whose}에 지난 게임 ${games}판과 답한 ${answers}문제를 더했습니다.`,
   playerRecords: (name) => `${name} 님의 기록`,
   unnamedRecords: '이름 없이 한 기록',
   unlistedRecords: '목록에서 뺀 사람의 기록',
@@ -108,7 +110,7 @@ const TEXTS = {
   playerWhose: (name) => `${name} 님의 `,
   unnamedWhose: '이름 없이 한 ',
   unlistedWhose: '목록에서 뺀 사람의 ',
-  logNames: ['게임 기록', '문제 기록'],
+  logNames: ['게임별 기록', '문제별 기록'],
   nothingNew: '불러온 파일의 기록은 모두 이미 있습니다. 기록은 바뀌지 않았습니다.',
   notBackup: '이 파일은 보랄미 기록 파일이 아닙니다. 기록은 바뀌지 않았습니다.',
   damaged: '이 파일은 손상되어 불러올 수 없습니다. 기록은 바뀌지 않았습니다.',
