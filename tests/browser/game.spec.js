@@ -3,7 +3,7 @@
 // second after a change of screen, and what the canvas itself shows.
 const { test, expect } = require('@playwright/test');
 const {
-  LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
+  LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, answerWithEnter, finishLevel,
   canvasPixel, canvasCount, frames, blocksOf, blockLocator,
 } = require('./helpers');
 

@@ -71,7 +71,7 @@ async function logsOf(page, player) {
     const file = (path) => {
       try {
         return new TextDecoder().decode(window.Module.FS.readFile(path));
-      } catch (e) {
+      } catch {
         return null;
       }
     };
