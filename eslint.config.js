@@ -15,8 +15,6 @@ const RULES = {
 };
 
 module.exports = [
-  // Being split into modules of one concern each, which are linted as they come.
-  { ignores: ['web/storage.js'] },
   js.configs.recommended,
   {
     files: ['web/**/*.js'],
