@@ -53,15 +53,16 @@
 // and the device's backup, which restores every player elsewhere.
 // window.__tavunSessionLog lets the page and its tests read the logs.
 
-import { importFile } from './storage/backup.js';
+import { devicePlayers, importFile } from './storage/backup.js';
 import { parseRecord, splitRecords } from './storage/csv.js';
 import { download, downloadAll } from './storage/downloads.js';
-import { OPEN_WAIT_MS, OUTBOX } from './storage/keys.js';
+import { OPEN_WAIT_MS, OUTBOX, PLAYER_SETTING } from './storage/keys.js';
 import { moveRows } from './storage/move.js';
 import { moveOldLogs } from './storage/old_logs.js';
 import { adoptWaiting, emptyOutbox } from './storage/outbox.js';
 import { keepFiles, restoreKept, restoreMirrors } from './storage/player_files.js';
-import { commitWaiting, local, locate, logsOf, openDatabase, refresh, store, tell } from './storage/records.js';
+import { commitWaiting, loadPlayer, local, markUnnamed, locate, logsOf, onCommitted, openDatabase, playFor, readPlayerRows, refresh,
+  store, tell } from './storage/records.js';
 import { loadSetting, restoreSettings, saveSetting } from './storage/settings.js';
 import { STATUS_TEXTS, askToKeep, statusText } from './storage/status.js';
 import { listen } from './storage/tabs.js';
@@ -91,7 +92,14 @@ function mount({ dir, logs, files }) {
     unavailable('IndexedDB is not available');
     return;
   }
-  const waited = setTimeout(() => unavailable('IndexedDB did not answer'), OPEN_WAIT_MS);
+  // The game starts without the store after a while; the store is still
+  // reading then, and takes the rows written meanwhile once it answers.
+  const waited = setTimeout(() => {
+    if (store.state === 'loading') {
+      store.state = 'late';
+      tell();
+    }
+  }, OPEN_WAIT_MS);
   store.opening = true;
   openDatabase()
     .then(async (db) => {
@@ -113,7 +121,13 @@ function mount({ dir, logs, files }) {
       try {
         await restoreSettings();
       } catch { /* the settings of localStorage serve */ }
-      await refresh();
+      // The player the program starts with: the one chosen last while on the
+      // list, else the unnamed player; only their records are read now. The
+      // unnamed player's log shows that they have rows (the list offers them).
+      const remembered = loadSetting(PLAYER_SETTING) || '';
+      store.current = devicePlayers().some((p) => p.id === remembered) ? remembered : '';
+      await loadPlayer(store.current);
+      if (store.current !== '') await markUnnamed();
       adoptWaiting(refused);
       clearTimeout(waited);
       store.opening = false;
@@ -131,12 +145,14 @@ function mount({ dir, logs, files }) {
 }
 
 function unavailable(why) {
-  if (store.state !== 'loading') return;
+  if (store.state !== 'loading' && store.state !== 'late') return;
   store.state = 'unavailable';
   store.reason = String(why);
   tell();
 }
 
+// Called by the program for every row it writes to `path`, a log in the log
+// folder (the unnamed player's) or in `players/<id>/` there; false when that
 // is no log of the store (the program then keeps the file itself).
 function append(path, row) {
   const at = locate(path);
@@ -155,8 +171,18 @@ function append(path, row) {
 
 export const logStore = {
   TEXTS, STATUS_TEXTS, mount, append, keepFiles, moveRows, refresh, statusText, download, downloadAll, importFile,
-  loadSetting, saveSetting,
-  state: () => ({ loading: 0, ready: 1, unavailable: 2 })[store.state],
+  loadSetting,
+  // The program's choice of player is a setting: their logs are read then.
+  saveSetting: (key, value) => {
+    if (key === PLAYER_SETTING) playFor(String(value));
+    return saveSetting(key, value);
+  },
+  // For the program: 0 while it waits for the store, 1 when the records are
+  // read, 2 when it starts without them (no store, or one that is late).
+  state: () => ({ loading: 0, ready: 1, late: 2, unavailable: 2 })[store.state],
+  // For the parts of the page that send rows on: each row as it is committed,
+  // and a player's records.
+  onCommitted, readPlayerRows,
   // For tests of the parts that need no page.
   splitRecords, parseRecord,
 };

@@ -450,6 +450,8 @@ test('a kept folder comes back into the memory file system at the next load, and
     await test.step('the next load finds them before the game starts', async () => {
       await a.reload();
       await ready(a);
+      // A log's file is there once its player's records are read (the program reads them as it plays for them).
+      await a.evaluate(() => window.__tavunSessionLog.of('players/p1').load());
       expect(await filesIn(a)).toEqual(first);
     });
 
@@ -463,6 +465,7 @@ test('a kept folder comes back into the memory file system at the next load, and
       await expect.poll(() => filesIn(b)).toEqual(second);
       await b.reload();
       await ready(b);
+      await b.evaluate(() => window.__tavunSessionLog.of('players/p1').load());
       expect(await filesIn(b)).toEqual(second);
     });
   });

@@ -2,7 +2,8 @@
 import { isGameRow, parseRecord } from './csv.js';
 import { BACKUP_FORMAT, PLAYERS, PLAYER_CARD, PLAYER_LIST } from './keys.js';
 import { keepFiles } from './player_files.js';
-import { folderOf, kindOf, logsOf, mergeRows, playerAt, refresh, store } from './records.js';
+import { folderOf, isLoaded, kindOf, logsOf, mergeRows, playerAt, readPlayerRows, refresh, store, storedPlayers }
+  from './records.js';
 import { TEXTS } from './texts.js';
 
 // A player id of the forms the program makes: "p1", "p2", ... or "p" and 16 hex digits.
@@ -58,20 +59,32 @@ export function newPlayerId() {
 // The device's backup: its players' list, and every log of every player
 // (the unnamed player's, and those of players taken off the list), each
 // row that waits for the store marked by its place in `waiting`.
-export function backupText() {
+export async function backupText() {
   const players = devicePlayers();
   const logs = [];
-  for (const [player, playerLogs] of store.players) {
-    for (const log of playerLogs) {
+  const held = [...store.players.keys()].filter(isLoaded);
+  const others = (await storedPlayers()).filter((player) => !held.includes(player));
+  for (const player of held) {
+    for (const log of logsOf(player)) {
       if (log.items.length === 0) continue;
       const entry = { player, file: log.file, header: log.header, rows: log.items.map((item) => item.row) };
       const waiting = log.items.flatMap((item, i) => (item.key === null ? [i] : []));
       if (waiting.length) entry.waiting = waiting;
-      logs.push(entry);
+      logs.push(JSON.stringify(entry));
     }
   }
-  const text = JSON.stringify({ format: BACKUP_FORMAT, version: 2, savedAt: new Date().toISOString(), players, logs });
-  return { players, logs, text };
+  // The others' records one player at a time, each read a task of its own.
+  for (const player of others) {
+    const rows = await readPlayerRows(player);
+    store.kinds.forEach(({ file, header }) => {
+      if (rows.get(file).length) logs.push(JSON.stringify({ player, file, header, rows: rows.get(file) }));
+    });
+  }
+  const head = JSON.stringify({ format: BACKUP_FORMAT, version: 2, savedAt: new Date().toISOString(), players });
+  const parts = [`${head.slice(0, -1)},"logs":[`];
+  logs.forEach((entry, i) => parts.push(i ? `,${entry}` : entry));
+  parts.push(']}');
+  return { players, logs, parts };
 }
 
 // A backup file read: {version, players, entries: [{owner, kind, rows}]}, the

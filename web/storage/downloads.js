@@ -1,7 +1,7 @@
 // Downloads: a player's log as a CSV file, and the device's backup.
 import { backupText } from './backup.js';
 import { BOM, safeRow } from './csv.js';
-import { logsOf, playerAt, refresh, store } from './records.js';
+import { loadPlayer, logsOf, playerAt, refresh, store } from './records.js';
 import { TEXTS } from './texts.js';
 
 // Today's local date as YYYY-MM-DD, for the names of downloaded files.
@@ -20,9 +20,9 @@ export function fileName(what, label) {
   return [TEXTS.filePrefix, tidy, what].filter((part) => part !== '').join('-');
 }
 
-// Offers `text` as a file; returns the file's name.
-export function offer(text, name, type) {
-  const url = URL.createObjectURL(new Blob([text], { type }));
+// Offers `parts` (texts) as one file; returns the file's name.
+export function offer(parts, name, type) {
+  const url = URL.createObjectURL(new Blob(parts, { type }));
   const a = document.createElement('a');
   a.href = url;
   a.download = `${name}-${today()}.${type.startsWith('text/csv') ? 'csv' : 'json'}`;
@@ -47,11 +47,11 @@ export function logsAt(folder) {
 // names the player in the file's name ('' for the unnamed player). Resolves
 // to the text that says what happened.
 export function download(index, folder, label = '') {
-  return refresh().then(() => {
+  return refresh().then(() => loadPlayer(playerAt(folder))).then(() => {
     const log = logsAt(folder)[index];
     if (!log || log.items.length === 0) return TEXTS.downloads[index].empty;
-    const text = log.header + log.items.map((item) => safeRow(item.row)).join('');
-    const name = offer(BOM + text, fileName(TEXTS.downloads[index].name, label), 'text/csv;charset=utf-8');
+    const text = [BOM, log.header, ...log.items.map((item) => safeRow(item.row))];
+    const name = offer(text, fileName(TEXTS.downloads[index].name, label), 'text/csv;charset=utf-8');
     const waiting = store.writeFailed ? log.waiting() : 0;
     return waiting > 0 ? TEXTS.downloadedWaiting(name, waiting) : TEXTS.downloaded(name);
   });
@@ -59,10 +59,9 @@ export function download(index, folder, label = '') {
 
 // Downloads the device's backup, which importFile loads on another browser
 // (or this one after its storage was cleared).
-export function downloadAll() {
-  return refresh().then(() => {
-    const { players, logs, text } = backupText();
-    if (logs.length === 0 && players.length === 0) return TEXTS.backupEmpty;
-    return TEXTS.downloaded(offer(text, fileName(TEXTS.backupName, ''), 'application/json'));
-  });
+export async function downloadAll() {
+  await refresh();
+  const { players, logs, parts } = await backupText();
+  if (logs.length === 0 && players.length === 0) return TEXTS.backupEmpty;
+  return TEXTS.downloaded(offer(parts, fileName(TEXTS.backupName, ''), 'application/json'));
 }

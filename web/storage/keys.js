@@ -3,6 +3,7 @@
 
 export const DB_NAME = 'boralmi-logs';
 export const META = 'meta';
+export const BY_PLAYER = 'player';  // each log's index on the player whose record it is
 export const MOVED = 'moved-from-files';  // meta key: the earlier versions' logs are in the records
 export const MERGES = 'merges';           // meta key: counts merges and moves, which place rows among others or take them away
 export const KEPT = 'files:';             // meta key + a folder's path: the files kept of that folder
@@ -11,6 +12,7 @@ export const OLD_COPY = 'boralmi:';       // + a log's path: earlier versions' c
 export const NOTICE_SHOWN = 'boralmi:storage-notice-shown';
 export const MIRROR = 'boralmi:files:';   // + a folder's path: the files kept of that folder, in localStorage too
 export const SETTING = 'boralmi.';        // + a setting's key: the setting in localStorage
+export const PLAYER_SETTING = 'player';  // the setting that names the player chosen last
 export const KEPT_SETTING = 'setting:';   // meta key + a setting's key: the setting in the store
 export const CHANNEL = 'boralmi-logs';
 export const OPEN_WAIT_MS = 4000;         // the game starts without the store after this long

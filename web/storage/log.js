@@ -40,6 +40,14 @@ export class Log {
     this.shown = true;
   }
 
+  // The file holds the header at least, whatever is in memory.
+  showHeader() {
+    if (this.shown) return;
+    this.files.mkdirTree(this.folder);
+    this.files.write(this.path, this.text() || this.header);
+    this.shown = true;
+  }
+
   // The file gains `row` at its end.
   showAppended(row) {
     if (this.shown && this.items.length > 1) this.files.append(this.path, row);

@@ -1,6 +1,6 @@
 // Moving a game to another player.
 import { MERGES, META, OUTBOX } from './keys.js';
-import { done, local, locate, logsOf, ownerOf, recordOf, refresh, store, writeFailed } from './records.js';
+import { done, isLoaded, loadPlayer, local, locate, logsOf, ownerOf, recordOf, refresh, store, writeFailed } from './records.js';
 
 // Called by the program to give rows to another player: `moves` are
 // [{from, to, rows}], `from` and `to` the same log of two players (full paths
@@ -27,6 +27,7 @@ export function moveRows(moves) {
     if (source.kind !== target.kind) return `${from} and ${to} are different logs`;
     if (source.player === target.player) return `${from}: the rows are there already`;
     if (!Array.isArray(rows)) return `${from}: no rows to move`;
+    if (!isLoaded(source.player)) return `${from}: the log store is still reading the log`;
     const fromLog = store.players.has(source.player) ? logsOf(source.player)[source.kind] : null;
     for (const row of rows) {
       let at = fromLog ? fromLog.items.length - 1 : -1;
@@ -52,7 +53,10 @@ export function moveRows(moves) {
   const changed = new Set();
   for (const { item, from, to } of plan) {
     from.remove(item);
-    to.insert(item);
+    // A player whose records are not read yet reads the moved ones with the
+    // rest; where some of theirs are in memory already, the rest are read now.
+    if (isLoaded(to.player) || to.items.length) to.insert(item);
+    if (!isLoaded(to.player) && to.items.length) loadPlayer(to.player);
     changed.add(from);
     // A row that waits for the store goes with its new player when the next load adds it.
     if (item.key === null && local((ls) => ls.getItem(OUTBOX + item.id)) !== null) {
@@ -63,7 +67,11 @@ export function moveRows(moves) {
   for (const log of changed) log.show();
   if (!tx) return '';
   const meta = tx.objectStore(META);
-  meta.get(MERGES).onsuccess = (e) => meta.put((e.target.result || 0) + 1, MERGES);
+  let counted = null;
+  meta.get(MERGES).onsuccess = (e) => {
+    counted = e.target.result || 0;
+    meta.put(counted + 1, MERGES);
+  };
   for (const { item, from, to } of plan) {
     const os = tx.objectStore(from.file);
     const get = os.get(item.key);
@@ -79,6 +87,8 @@ export function moveRows(moves) {
   }
   done(tx).then(() => {
     if (store.channel) store.channel.postMessage({ merged: true });
+    // This copy's logs hold the move already: only a merge of another copy meanwhile reads them again.
+    if (store.merges === counted) store.merges = counted + 1;
     refresh();
   }, (e) => {
     writeFailed(e);

@@ -1,6 +1,6 @@
 // The record store: the logs' rows as IndexedDB records, one per row, read into
 // the players' logs and committed one by one.
-import { DB_NAME, MERGES, META, OUTBOX, PLAYERS, PLAYER_ID } from './keys.js';
+import { BY_PLAYER, DB_NAME, MERGES, META, OUTBOX, PLAYERS, PLAYER_ID } from './keys.js';
 import { Log } from './log.js';
 
 export const store = {
@@ -13,6 +13,9 @@ export const store = {
   dir: '',             // the log folder
   kinds: [],           // the mounted logs: {file, header, timeColumn}
   players: new Map(),  // player id ('' for the unnamed player) -> their logs, one per kind
+  loads: new Map(),    // player id -> the read of their records (see loadPlayer), once asked for
+  current: '',         // the player the program plays for (its setting), whose logs a refresh loads
+  committedListeners: [],  // called with each row this copy commits (see onCommitted)
   files: null,         // the program's memory file system (see mount)
   lastSeen: [],        // per kind, the highest key read from the store
   merges: 0,           // the merge count last read from the store
@@ -36,6 +39,8 @@ export const ownerOf = (value) => {
   if (value.player === undefined || value.player === '') return '';
   return typeof value.player === 'string' && PLAYER_ID.test(value.player) ? value.player : null;
 };
+// A record as the store keeps it: the unnamed player's say no player, as the
+// records of the versions before players (the index on the player leaves them out).
 export const recordOf = (player, id, row) => (player ? { id, row, player } : { id, row });
 
 // The player's logs, made when first asked for.
@@ -98,7 +103,10 @@ export const done = (tx) => new Promise((resolve, reject) => {
 });
 
 // Opens the records' database, with a store per log (keys from a key
-// generator, a unique index on the row's id) and the meta store.
+// generator, a unique index on the row's id and an index on the named
+// players' records) and the meta store. A database of an earlier layout is
+// upgraded once: the index is made from the records there, in the upgrade's
+// transaction, which commits the whole or nothing.
 export function openDatabase(version) {
   return new Promise((resolve, reject) => {
     const req = version ? indexedDB.open(DB_NAME, version) : indexedDB.open(DB_NAME);
@@ -106,15 +114,17 @@ export function openDatabase(version) {
       const db = req.result;
       if (!db.objectStoreNames.contains(META)) db.createObjectStore(META);
       for (const { file } of store.kinds) {
-        if (!db.objectStoreNames.contains(file)) {
-          db.createObjectStore(file, { autoIncrement: true }).createIndex('id', 'id', { unique: true });
-        }
+        const os = db.objectStoreNames.contains(file) ? req.transaction.objectStore(file) :
+          db.createObjectStore(file, { autoIncrement: true });
+        if (!os.indexNames.contains('id')) os.createIndex('id', 'id', { unique: true });
+        if (!os.indexNames.contains(BY_PLAYER)) os.createIndex(BY_PLAYER, 'player');
       }
     };
     req.onsuccess = () => {
       const db = req.result;
-      const missing = [META, ...store.kinds.map((logKind) => logKind.file)].some((name) => !db.objectStoreNames.contains(name));
-      if (!missing) return resolve(db);
+      const laidOut = (name) => db.objectStoreNames.contains(name) &&
+        (name === META || db.transaction([name]).objectStore(name).indexNames.contains(BY_PLAYER));
+      if ([META, ...store.kinds.map((logKind) => logKind.file)].every(laidOut)) return resolve(db);
       db.close();
       openDatabase(db.version + 1).then(resolve, reject);
     };
@@ -123,11 +133,104 @@ export function openDatabase(version) {
   });
 }
 
+// Whose logs are held in memory whole: the players whose records were read
+// (see loadPlayer); every player's, without a store.
+export const isLoaded = (player) => !store.db || (store.loads.has(player) && store.loads.get(player).done);
+
+// Reads one player's records into their logs through the index on the player;
+// once per player (the other copies' rows and the merges reach them after
+// that by refresh). Resolves when their logs hold what the store holds of them.
+export function loadPlayer(player) {
+  if (!store.db) return Promise.resolve();
+  let load = store.loads.get(player);
+  if (!load) {
+    load = { done: false };
+    load.promise = store.lastRead.then(() => readPlayers([player])).then(() => {
+      load.done = true;
+    });
+    store.loads.set(player, load);
+  }
+  return load.promise;
+}
+
+// Called by the program when it plays for another player: their logs are read.
+export function playFor(player) {
+  store.current = player;
+  return loadPlayer(player);
+}
+
+// A player's records of every log: per log, {keys, values} in key order, read
+// in `tx`, a transaction over the logs. A named player's through the index;
+// the unnamed player's are the keys the index lacks, read run by run.
+function readOwn(tx, player) {
+  return Promise.all(store.kinds.map(({ file }) => ownRecords(tx.objectStore(file), player)));
+}
+
+// A player's records of one log's object store `os`: {keys, values} in key order.
+async function ownRecords(os, player) {
+  const index = os.index(BY_PLAYER);
+  if (player !== '') {
+    const [keys, values] = await Promise.all([request(index.getAllKeys(IDBKeyRange.only(player))),
+      request(index.getAll(IDBKeyRange.only(player)))]);
+    return { keys, values };
+  }
+  const [all, named] = await Promise.all([request(os.getAllKeys()), request(index.getAllKeys())]);
+  if (named.length === 0) return { keys: all, values: await request(os.getAll()) };
+  const others = new Set(named);
+  const runs = [];  // [first, last] of each run of the unnamed player's keys
+  let open = null;
+  for (const key of all) {
+    if (others.has(key)) open = null;
+    else if (open) open[1] = key;
+    else runs.push((open = [key, key]));
+  }
+  const values = (await Promise.all(runs.map(([first, last]) => request(os.getAll(IDBKeyRange.bound(first, last))))))
+    .flat();
+  return { keys: all.filter((key) => !others.has(key)), values };
+}
+const recordsOf = ({ keys, values }) => keys.map((key, i) => ({ key, value: values[i] }));
+
+// The highest key of each log in the store, read in `tx`: the requests.
+const newestKeys = (tx) => store.kinds.map(({ file }) => tx.objectStore(file).openKeyCursor(null, 'prev'));
+const keyOf = (req) => (req.result ? req.result.key : null);
+
+// Rebuilds `players`' logs from their records, in one transaction; the first
+// read also learns the newest key of each log, from which refresh reads on.
+function readPlayers(players) {
+  if (!store.db) return Promise.resolve();
+  let tx;
+  try {
+    tx = store.db.transaction([META, ...store.kinds.map((logKind) => logKind.file)], 'readonly');
+  } catch {
+    return Promise.resolve();
+  }
+  const moves = store.moves;
+  const merges = tx.objectStore(META).get(MERGES);
+  const newest = newestKeys(tx);
+  const read = players.map((player) => ({ player, kinds: readOwn(tx, player) }));
+  return done(tx).then(async () => {
+    if (moves !== store.moves) return readPlayers(players);
+    if (store.lastSeen.every((key) => key === null)) {
+      store.lastSeen = newest.map(keyOf);
+      store.merges = merges.result || 0;
+    }
+    for (const { player, kinds } of read) {
+      const logs = logsOf(player);
+      (await kinds).forEach((requests, kind) => {
+        const records = recordsOf(requests).map(({ key, value }) => ({ key, id: value.id, row: value.row }));
+        logs[kind].rebuild(records, store.lastSeen[kind]);
+      });
+    }
+    return undefined;
+  }, () => {});
+}
+
 // Reads the store into the logs; one read at a time, in the order asked, and
-// a read asked for while one waits is that one.
+// a read asked for while one waits is that one. The logs of the player the
+// program plays for are read first where they are not yet.
 export function refresh() {
   if (!store.nextRead) {
-    store.nextRead = store.lastRead.then(() => {
+    store.nextRead = Promise.all([store.lastRead, loadPlayer(store.current)]).then(() => {
       store.nextRead = null;
       store.lastRead = readOnce();
       return store.lastRead;
@@ -136,9 +239,10 @@ export function refresh() {
   return store.nextRead;
 }
 
-// Reads the records added since the last read into their players' logs; after
-// a merge or a move (the count changed), every record, and rebuilds the logs.
-// A read begun before a move made here is dropped: the move reads again.
+// Reads the records added since the last read into the logs held in memory;
+// after a merge or a move of another copy (the count changed), those logs are
+// rebuilt from their players' records. A read begun before a move made here
+// is dropped: the move reads again.
 export function readOnce() {
   if (!store.db) return Promise.resolve();
   let tx;
@@ -149,51 +253,101 @@ export function readOnce() {
   }
   const moves = store.moves;
   const read = [];
+  const held = [...store.loads.keys()].filter((player) => store.loads.get(player).done);
   let merges = 0;
   let all = false;
+  let own = [];
+  let newest = [];
   const meta = tx.objectStore(META).get(MERGES);
   meta.onsuccess = () => {
     merges = meta.result || 0;
     all = merges !== store.merges;
+    if (all) {
+      own = held.map((player) => ({ player, kinds: readOwn(tx, player) }));
+      newest = newestKeys(tx);
+      return;
+    }
     store.kinds.forEach((logKind, kind) => {
       const last = store.lastSeen[kind];
-      const range = !all && last !== null ? IDBKeyRange.lowerBound(last, true) : undefined;
+      const range = last !== null ? IDBKeyRange.lowerBound(last, true) : undefined;
       const os = tx.objectStore(logKind.file);
       read.push({ kind, keys: os.getAllKeys(range), values: os.getAll(range) });
     });
   };
-  return done(tx).then(() => {
+  return done(tx).then(async () => {
     if (moves !== store.moves) return;
     store.merges = merges;
+    if (all) {
+      store.lastSeen = newest.map(keyOf);
+      for (const { player, kinds } of own) {
+        const logs = logsOf(player);
+        (await kinds).forEach((requests, kind) => {
+          const records = recordsOf(requests).map(({ key, value }) => ({ key, id: value.id, row: value.row }));
+          logs[kind].rebuild(records, store.lastSeen[kind]);
+        });
+      }
+      return;
+    }
     for (const { kind, keys, values } of read) {
-      const records = keys.result.map((key, i) => ({ key, value: values.result[i] }));
-      const newest = records.length ? records[records.length - 1].key : null;
-      if (all) rebuild(kind, records, newest);
-      else {
-        for (const { key, value } of records) {
-          const player = ownerOf(value);
-          if (player !== null) logsOf(player)[kind].merge(key, value.id, value.row);
-        }
+      const records = recordsOf({ keys: keys.result, values: values.result });
+      for (const { key, value } of records) {
+        const player = ownerOf(value);
+        // A player whose records are not read yet reads these with the rest.
+        if (player !== null && held.includes(player)) logsOf(player)[kind].merge(key, value.id, value.row);
       }
-      if (all) store.lastSeen[kind] = newest;
-      else if (newest !== null && (store.lastSeen[kind] === null || newest > store.lastSeen[kind])) {
-        store.lastSeen[kind] = newest;
-      }
+      const last = records.length ? records[records.length - 1].key : null;
+      if (last !== null && (store.lastSeen[kind] === null || last > store.lastSeen[kind])) store.lastSeen[kind] = last;
     }
   }, () => {});
 }
 
-// Every player's log of one kind rebuilt from every record of it.
-export function rebuild(kind, records, newest) {
-  const byPlayer = new Map();
-  for (const { key, value } of records) {
-    const player = ownerOf(value);
-    if (player === null) continue;
-    if (!byPlayer.has(player)) byPlayer.set(player, []);
-    byPlayer.get(player).push({ key, id: value.id, row: value.row });
+// Every record of one player, as the store holds it: per log file, the rows
+// in key order (the rows written here that the store has not confirmed are
+// not among them). For the parts of the page that send a player's rows on.
+export async function readPlayerRows(player) {
+  const rows = new Map(store.kinds.map(({ file }) => [file, []]));
+  if (!store.db) return rows;
+  const tx = store.db.transaction(store.kinds.map((logKind) => logKind.file), 'readonly');
+  const kinds = readOwn(tx, player);
+  await done(tx);
+  (await kinds).forEach((requests, kind) => {
+    rows.set(store.kinds[kind].file, recordsOf(requests).map(({ value }) => value.row));
+  });
+  return rows;
+}
+
+// Where the unnamed player has records that are not read, their session log's
+// file holds its header, so that the program knows they have played.
+export async function markUnnamed() {
+  if (!store.db || isLoaded('')) return;
+  const { file } = store.kinds[0];
+  const tx = store.db.transaction([file], 'readonly');
+  const os = tx.objectStore(file);
+  const [all, named] = await Promise.all([request(os.count()), request(os.index(BY_PLAYER).count())]);
+  if (all > named) logsOf('')[0].showHeader();
+}
+
+// Every player who has records in the store, in the order of their ids.
+export async function storedPlayers() {
+  if (!store.db) return [];
+  const tx = store.db.transaction(store.kinds.map((logKind) => logKind.file), 'readonly');
+  const found = new Set();
+  for (const { file } of store.kinds) {
+    tx.objectStore(file).index(BY_PLAYER).openKeyCursor(null, 'nextunique').onsuccess = (e) => {
+      const cursor = e.target.result;
+      if (!cursor) return;
+      if (ownerOf({ player: cursor.key }) !== null) found.add(ownerOf({ player: cursor.key }));
+      cursor.continue();
+    };
   }
-  for (const player of byPlayer.keys()) logsOf(player);
-  for (const [player, logs] of store.players) logs[kind].rebuild(byPlayer.get(player) || [], newest);
+  await done(tx);
+  return [...found].sort();
+}
+
+// `listener` is called with each row this copy commits ({player, file, key,
+// id, row}), once its transaction is complete.
+export function onCommitted(listener) {
+  store.committedListeners.push(listener);
 }
 
 // Commits one row written here in a transaction of its own.
@@ -230,8 +384,12 @@ export function commit(log, item) {
       return;
     }
     log.merge(add.result, item.id, item.row);
-    if (store.channel) {
-      store.channel.postMessage({ file: log.file, player: log.player, key: add.result, id: item.id, row: item.row });
+    const committed = { file: log.file, player: log.player, key: add.result, id: item.id, row: item.row };
+    if (store.channel) store.channel.postMessage(committed);
+    for (const listener of store.committedListeners) {
+      try {
+        listener(committed);
+      } catch { /* a listener's fault is its own */ }
     }
   }, (e) => {
     item.writing = false;
@@ -264,76 +422,68 @@ export function commitWaiting() {
 // [{player, rowsByFile (file -> rows)}], and each row goes in that the store
 // holds fewer times for that player than the list, placed among the player's
 // others by the time it was written. With `mark`, only when the meta store
-// lacks that key, which the same transaction sets. Resolves to the rows added,
-// per player and file (player -> file -> count).
-export function mergeRows(plan, mark) {
+// lacks that key, which the same transaction sets. Only the players' own
+// records are read (through the index on the player). Resolves to the rows
+// added, per player and file (player -> file -> count).
+export async function mergeRows(plan, mark) {
   const files = [...new Set(plan.flatMap(({ rowsByFile }) => [...rowsByFile.keys()]))];
   const tx = store.db.transaction([META, ...files], 'readwrite', { durability: 'strict' });
+  const finished = done(tx);
   const added = new Map(plan.map(({ player }) => [player, new Map()]));
   const meta = tx.objectStore(META);
-  const go = () => {
-    meta.get(MERGES).onsuccess = (e) => meta.put((e.target.result || 0) + 1, MERGES);
-    if (mark) meta.put(new Date().toISOString(), mark);
-    for (const file of files) {
-      const os = tx.objectStore(file);
-      const keysRead = os.getAllKeys();
-      const valuesRead = os.getAll();
-      valuesRead.onsuccess = () => {
-        const keys = keysRead.result;
-        const values = valuesRead.result;
-        for (const { player, rowsByFile } of plan) {
-          if (!rowsByFile.has(file)) continue;
-          const log = logsOf(player)[kindOf(file)];
-          const have = new Map();
-          for (const v of values) if (ownerOf(v) === player) have.set(v.row, (have.get(v.row) || 0) + 1);
-          const fresh = [];
-          for (const row of rowsByFile.get(file)) {
-            const n = have.get(row) || 0;
-            if (n > 0) have.set(row, n - 1);
-            else fresh.push(row);
-          }
-          added.get(player).set(file, fresh.length);
-          place(log, keys, values, fresh).forEach(({ key, row }, i) => {
-            const value = recordOf(player, `${store.copy}m${store.seq}.${i}`, row);
-            os.add(value, key);
-            // The next player's rows are placed among these too.
-            let at = keys.length;
-            while (at > 0 && keys[at - 1] > key) at--;
-            keys.splice(at, 0, key);
-            values.splice(at, 0, value);
-          });
-          store.seq++;
-        }
-      };
+  try {
+    if (mark && (await request(meta.get(mark))) !== undefined) {
+      await finished;
+      return added;
     }
-  };
-  if (!mark) go();
-  else {
-    meta.get(mark).onsuccess = (e) => {
-      if (e.target.result === undefined) go();
-    };
+    meta.put(((await request(meta.get(MERGES))) || 0) + 1, MERGES);
+    if (mark) meta.put(new Date().toISOString(), mark);
+    // One player and log after another: each placing sees the rows placed before it.
+    for (const { player, rowsByFile } of plan) {
+      for (const [file, rows] of rowsByFile) {
+        const os = tx.objectStore(file);
+        const { keys, values } = await ownRecords(os, player);
+        const have = new Map();
+        for (const v of values) have.set(v.row, (have.get(v.row) || 0) + 1);
+        const fresh = [];
+        for (const row of rows) {
+          const n = have.get(row) || 0;
+          if (n > 0) have.set(row, n - 1);
+          else fresh.push(row);
+        }
+        added.get(player).set(file, fresh.length);
+        const log = logsOf(player)[kindOf(file)];
+        const placed = await place(log, os, keys, values, fresh);
+        placed.forEach(({ key, row }, i) => os.add(recordOf(player, `${store.copy}m${store.seq}.${i}`, row), key));
+        store.seq++;
+      }
+    }
+  } catch (e) {
+    try {
+      tx.abort();
+    } catch { /* it ended already */ }
+    await finished.catch(() => {});
+    throw e;
   }
-  return done(tx).then(() => added);
+  await finished;
+  return added;
 }
 
 // Keys for `rows` of `log` that put each after the player's stored rows
 // written at or before its time (the stored rows are in time order but for
 // clock changes, which only move a row among rows of about its time), spread
 // between that row's key and the next key of the store, whoever's it is.
-// `keys` and `values` are the whole store's, in key order.
-export function place(log, keys, values, rows) {
-  const own = [];  // indexes into keys of the player's rows
-  values.forEach((v, i) => {
-    if (ownerOf(v) === log.player) own.push(i);
-  });
-  const times = own.map((i) => log.timeOf(values[i].row));
-  const after = new Map();  // index into own of the row a group follows (-1: before all) -> rows
+// `keys` and `values` are the player's own records in key order; `os` the
+// log's object store, in the transaction that adds them.
+async function place(log, os, keys, values, rows) {
+  const times = values.map((v) => log.timeOf(v.row));
+  const after = new Map();  // index into keys of the row a group follows (-1: before all) -> rows
   for (const row of rows) {
     const t = log.timeOf(row);
-    let at = own.length - 1;
+    let at = keys.length - 1;
     if (t !== '') {
       let low = -1;  // times[low] <= t, or low = -1
-      let high = own.length;
+      let high = keys.length;
       while (high - low > 1) {
         const mid = (low + high) >> 1;
         if (times[mid] <= t) low = mid;
@@ -344,17 +494,24 @@ export function place(log, keys, values, rows) {
     if (!after.has(at)) after.set(at, []);
     after.get(at).push(row);
   }
+  // The store's key next below `key`, or null for none.
+  const before = async (key) => {
+    const cursor = await request(os.openKeyCursor(IDBKeyRange.upperBound(key, true), 'prev'));
+    return cursor ? cursor.key : null;
+  };
   const placed = [];
   for (const [at, group] of after) {
-    if (at === own.length - 1) {
+    if (at === keys.length - 1) {
       // After the player's newest row: after every key of the store.
-      const last = keys.length ? keys[keys.length - 1] : 0;
+      const cursor = await request(os.openKeyCursor(null, 'prev'));
+      const last = cursor ? cursor.key : 0;
       group.forEach((row, i) => placed.push({ key: last + i + 1, row }));
       continue;
     }
-    const next = at >= 0 ? own[at] + 1 : own[0];  // the first key above the gap
-    const low = next > 0 ? keys[next - 1] : keys[next] - 1;
-    const high = keys[next];
+    // Between the key before the player's next row and that row's.
+    const high = keys[at + 1];
+    const below = await before(high);
+    const low = below === null ? high - 1 : below;
     group.forEach((row, i) => placed.push({ key: low + ((high - low) * (i + 1)) / (group.length + 1), row }));
   }
   return placed;

@@ -40,10 +40,11 @@ export function noticeDue() {
 // What the status line may say by itself, before any press: statusText's
 // texts (the count of waiting rows as wide syllables, which the face's first
 // part has: the line reserves at least its height).
-export const STATUS_TEXTS = [TEXTS.loading, TEXTS.notKept, TEXTS.notWritten, TEXTS.waiting(99, 999).replace(/[0-9]/g, '판'),
-  TEXTS.mayBeDeleted, TEXTS.kept];
+export const STATUS_TEXTS = [TEXTS.loading, TEXTS.stillReading, TEXTS.notKept, TEXTS.notWritten,
+  TEXTS.waiting(99, 999).replace(/[0-9]/g, '판'), TEXTS.mayBeDeleted, TEXTS.kept];
 export function statusText() {
   if (store.state === 'loading') return TEXTS.loading;
+  if (store.state === 'late') return TEXTS.stillReading;
   if (store.state === 'unavailable') return TEXTS.notKept;
   if (store.writeFailed) {
     const { games, answers } = waitingRows();

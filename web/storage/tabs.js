@@ -24,6 +24,3 @@ export function listen() {
   window.addEventListener('focus', () => refresh());
   window.addEventListener('pageshow', () => refresh());
 }
-
-// Called by the program for every row it writes to `path`, a log in the log
-// folder (the unnamed player's) or in `players/<id>/` there; false when that

@@ -4,6 +4,8 @@
 export const TEXTS = {
   loading: '기록 저장소를 준비하고 있습니다.',
   kept: '게임 기록은 이 브라우저에 저장됩니다.',
+  // The store answers late: the game starts, and its rows wait for it.
+  stillReading: '지난 게임 기록을 아직 읽고 있습니다. 지금 하는 게임도 기록됩니다.',
   notKept: '이 브라우저에는 게임 기록을 저장할 수 없습니다. 기록은 이 창을 닫으면 사라지니, ' +
     '게임을 마치면 기록을 내려받아 두세요.',
   mayBeDeleted: '이 브라우저는 저장 공간이 모자라거나 오래 쓰지 않으면 게임 기록을 지울 수 있습니다. ' +

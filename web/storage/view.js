@@ -1,5 +1,5 @@
 // window.__tavunSessionLog: the logs as the page and its tests read them.
-import { allLogs, logsOf, playerAt, store } from './records.js';
+import { allLogs, loadPlayer, logsOf, playerAt, store } from './records.js';
 
 // The unnamed player's session log, with the store's status, `answers` (the
 // answers log), and `of(folder)`: the same two logs of the player whose log
@@ -28,7 +28,8 @@ export function publish(dir) {
   session.of = (folder) => {
     const full = typeof folder === 'string' && !folder.startsWith('/') ? (folder ? `${dir}/${folder}` : dir) : folder;
     const player = playerAt(full);
-    return player === null ? null : views(logsOf(player));
+    // load(): resolves once the player's logs hold what the store holds of them.
+    return player === null ? null : Object.assign(views(logsOf(player)), { load: () => loadPlayer(player) });
   };
   window.__tavunSessionLog = session;
 }
