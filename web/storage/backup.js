@@ -63,7 +63,8 @@ export async function backupText() {
   const players = devicePlayers();
   const logs = [];
   const held = [...store.players.keys()].filter(isLoaded);
-  const others = (await storedPlayers()).filter((player) => !held.includes(player));
+  // The index names the named players only: the unnamed player is read too.
+  const others = ['', ...(await storedPlayers())].filter((player) => !held.includes(player));
   for (const player of held) {
     for (const log of logsOf(player)) {
       if (log.items.length === 0) continue;
