@@ -51,6 +51,8 @@ endif()
 
 # Every C++ source follows the root .clang-format.
 add_test(NAME source_format COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format)
+# The page's scripts, its browser tests and the site's node scripts pass ESLint (eslint.config.js).
+add_test(NAME page_lint COMMAND ${CMAKE_SOURCE_DIR}/scripts/lint-web)
 # The names' Unicode tables are what their script makes from Python's unicodedata.
 add_test(NAME unicode_tables COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/make-unicode-tables --check)
 

@@ -4,7 +4,6 @@
 // the game cannot write is refused whole; a downloaded cell that a spreadsheet
 // would take for a formula shows as text.
 const { test, expect } = require('@playwright/test');
-const fs = require('fs');
 const path = require('path');
 const { openGame, lastState, addPlayer, settle } = require('./helpers');
 const {

@@ -5,7 +5,7 @@ const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('@playwright/test');
 const {
-  LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
+  LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, answerWithEnter, finishLevel,
   canvasPixel, canvasCount, frames, blocksOf, blockLocator, PLACES,
 } = require('./helpers');
 

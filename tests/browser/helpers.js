@@ -180,8 +180,8 @@ async function holdProgram(page, { face = false } = {}) {
 // A speechSynthesis with one voice of `lang` that records each utterance and
 // each cancel in window.__speech. An utterance ends after 200 ms, or never
 // when `endless`. With `late`, the voice arrives only at window.__voicesArrive().
-async function standInSpeech(page, { lang = 'ko-KR', late = false, endless = false } = {}) {
-  await page.addInitScript(({ lang, late, endless }) => {
+async function standInSpeech(page, options = {}) {
+  await page.addInitScript(({ lang = 'ko-KR', late = false, endless = false }) => {
     const log = (window.__speech = []);
     const voice = { name: 'Stand-in', lang, localService: true, default: true, voiceURI: 'stand-in' };
     let arrived = !late;
@@ -219,7 +219,7 @@ async function standInSpeech(page, { lang = 'ko-KR', late = false, endless = fal
         this.text = text;
       }
     };
-  }, { lang, late, endless });
+  }, options);
 }
 
 // Lets the page run `count` display frames.

@@ -4,14 +4,38 @@
 // side goes on.
 // With BORALMI_SCREENSHOTS set to a folder, the question screens of the phone
 // and of the tablet, upright, are saved there (the README's pictures).
+const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('@playwright/test');
 const {
   openGame, lastState, settle, startGame, inFeedback, goOn, frames, blocksOf, blockLocator, addPlayer, standInSpeech, PLACES,
+  holdProgram,
 } = require('./helpers');
 
 // Each test has a browser context of its own: they may run side by side.
 test.describe.configure({ mode: 'parallel' });
+
+// The page lays itself out for the game's logical screen before the program
+// runs, choosing it as the game does: the cases are the C++ test's too
+// (tests/content/constants_test.cc). A viewport no window can have is the C++ test's alone.
+const VIEWPORT_CASES = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'cases', 'viewport_screens.json'), 'utf8'))
+  .cases.filter((c) => c.viewport.every((v) => typeof v === 'number' && v > 0));
+
+test('before the program runs the page takes the screen the game will choose for its viewport', async ({ page }) => {
+  expect(VIEWPORT_CASES.length).toBeGreaterThan(8);
+  await holdProgram(page);
+  const shown = [];
+  for (const c of VIEWPORT_CASES) {
+    await page.setViewportSize({ width: c.viewport[0], height: c.viewport[1] });
+    await page.goto(process.env.BORALMI_WEB_URL, { waitUntil: 'domcontentloaded' });
+    const screen = await page.evaluate(() => {
+      const style = getComputedStyle(document.getElementById('frame'));
+      return ['--w', '--h'].map((name) => parseFloat(style.getPropertyValue(name)));
+    });
+    shown.push({ what: c.what, screen });
+  }
+  expect(shown).toEqual(VIEWPORT_CASES.map((c) => ({ what: c.what, screen: c.screen })));
+});
 
 // The sizes, in CSS pixels, the smallest question and answer text each keeps,
 // and the game's logical screen there.
