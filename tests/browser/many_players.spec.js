@@ -3,8 +3,8 @@
 // and downloads hold exactly their rows, whoever else has played.
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
-const { openGame, settle, lastState, openPlayers } = require('./helpers');
-const { SESSION_HEADER, ANSWER_HEADER, ready, committed, folderOf, logPath, sessionRow, answerRow, put } =
+const { openGame, settle, openPlayers } = require('./helpers');
+const { SESSION_HEADER, ANSWER_HEADER, ready, committed, folderOf, logPath, sessionRow, answerRow, put, pastGames } =
   require('./store_helpers');
 
 const PLAYERS = 30;
@@ -52,17 +52,6 @@ async function download(page, button) {
   await settle(page);
   const [file] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);
   return fs.readFileSync(await file.path(), 'utf8');
-}
-
-async function pastGames(page) {
-  await settle(page);
-  await page.locator('#progress').click();
-  await expect(page.locator('#modal-progress')).toBeVisible();
-  const games = (await lastState(page)).progress.games.length;
-  await settle(page);
-  await page.locator('#modal-primary').click();
-  await expect(page.locator('#menu')).toBeVisible();
-  return games;
 }
 
 test('with thirty players\' rows in the store, the one who plays has exactly their own past games and downloads, ' +
