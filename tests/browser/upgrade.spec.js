@@ -1,6 +1,6 @@
 // A device's store as the site wrote it before the records had an index on the
 // player (tests/fixtures/store_before_index.json, made by the site of then with
-// make_store_before_index.js there), opened by the site of today: the upgrade
+// tests/browser/make_store_before_index.js), opened by the site of today: the upgrade
 // keeps every record, the player's past games and downloads are theirs, and a
 // second open upgrades nothing.
 const { test, expect } = require('@playwright/test');
