@@ -1,13 +1,13 @@
 // The device's backup, and loading one (or a log of the first version).
 import { isGameRow, parseRecord } from './csv.js';
-import { BACKUP_FORMAT, PLAYERS, PLAYER_CARD, PLAYER_LIST } from './keys.js';
+import { BACKUP_FORMAT, PLAYERS, PLAYER_CARD, PLAYER_ID, PLAYER_LIST } from './keys.js';
 import { keepFiles } from './player_files.js';
 import { folderOf, isLoaded, kindOf, logsOf, mergeRows, playerAt, readPlayerRows, refresh, store, storedPlayers }
   from './records.js';
 import { TEXTS } from './texts.js';
 
-// A player id of the forms the program makes: "p1", "p2", ... or "p" and 16 hex digits.
-export const GAME_PLAYER_ID = /^p(?:[1-9][0-9]{0,10}|[0-9a-f]{16})$/;
+// A player id of the forms the program makes (its folder's name).
+export const GAME_PLAYER_ID = PLAYER_ID;
 
 // The text of a file in the memory file system read as JSON, or null.
 export function readJson(path) {
