@@ -185,6 +185,8 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
      "이 파일의 기록은 이 게임의 기록과 형식이 달라 불러올 수 없습니다. 기록은 바뀌지 않았습니다."},
     {"store_cannot_load", "이 브라우저에는 기록을 저장할 수 없어 파일을 불러오지 못했습니다."},
     {"store_unreadable", "파일을 읽지 못했습니다. 기록은 바뀌지 않았습니다."},
+    // While the backup reads the players' records, one player after another.
+    {"store_backup_progress", "보관 파일을 만들고 있습니다. {}명 가운데 {}명의 기록을 읽었습니다."},
     // The progress screen and its dialog on the page.
     {"progress_title", "지난 기록"},
     {"progress_empty",

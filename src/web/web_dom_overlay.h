@@ -209,7 +209,7 @@ PageTexts page_texts(const LanguageManager& lang);
 // the program runs, the downloads' and the backup's notices and questions).
 // The site's build writes them into the page (scripts/make-site); the store
 // fills each "{}" in order.
-inline constexpr std::array<std::string_view, 47> STORE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 48> STORE_TEXT_KEYS = {
     "store_loading",
     "store_kept",
     "store_still_reading",
@@ -257,6 +257,7 @@ inline constexpr std::array<std::string_view, 47> STORE_TEXT_KEYS = {
     "store_other_columns",
     "store_cannot_load",
     "store_unreadable",
+    "store_backup_progress",
 };
 
 // STORE_TEXT_KEYS with their texts, in that order.

@@ -105,8 +105,19 @@ test('with thirty players\' rows in the store, the one who plays has exactly the
     expect(await download(page, '#download-answers')).toBe(`\ufeff${ANSWER_HEADER}${logs.get(id(3)).answers.join('')}`);
   });
 
-  await test.step('the backup still holds every player\'s rows', async () => {
+  await test.step('the backup still holds every player\'s rows, the status line counting the players read', async () => {
+    await page.evaluate(() => {
+      window.__said = [];
+      const line = document.getElementById('log-status');
+      new MutationObserver(() => window.__said.push(line.textContent)).observe(line, { childList: true, characterData: true, subtree: true });
+    });
     const backup = JSON.parse(await download(page, '#download-all'));
+    const said = await page.evaluate(() => window.__said);
+    // The two players read already count as read; the others' records are read one player after another.
+    const counts = said.map((text) => /^보관 파일을 만들고 있습니다. 31명 가운데 (\d+)명의 기록을 읽었습니다.$/.exec(text))
+      .filter((m) => m).map((m) => Number(m[1]));
+    expect(counts).toEqual(Array.from({ length: 29 }, (_, i) => 2 + i));
+    expect(said[said.length - 1]).toMatch(/^내려받았습니다: 보랄미-기록모음-/);
     const held = new Map(backup.logs.map((entry) => [`${entry.player}/${entry.file}`, entry.rows.join('')]));
     for (const [player, { sessions, answers }] of logs) {
       expect(held.get(`${player}/${logPath('', 'sessions').split('/').pop()}`), player || 'unnamed').toBe(sessions.join(''));

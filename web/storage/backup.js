@@ -2,7 +2,7 @@
 import { isGameRow, parseRecord } from './csv.js';
 import { BACKUP_FORMAT, PLAYERS, PLAYER_CARD, PLAYER_ID, PLAYER_LIST } from './keys.js';
 import { keepFiles } from './player_files.js';
-import { folderOf, isLoaded, kindOf, logsOf, mergeRows, playerAt, readPlayerRows, refresh, store, storedPlayers }
+import { folderOf, isLoaded, kindOf, logsOf, mergeRows, playerAt, readPlayerRows, refresh, store, storedPlayers, tell }
   from './records.js';
 import { TEXTS } from './texts.js';
 
@@ -74,12 +74,23 @@ export async function backupText() {
       logs.push(JSON.stringify(entry));
     }
   }
-  // The others' records one player at a time, each read a task of its own.
-  for (const player of others) {
-    const rows = await readPlayerRows(player);
-    store.kinds.forEach(({ file, header }) => {
-      if (rows.get(file).length) logs.push(JSON.stringify({ player, file, header, rows: rows.get(file) }));
-    });
+  // The others' records one player at a time, each read a task of its own;
+  // the status line counts the players read.
+  const total = held.length + others.length;
+  try {
+    for (const [i, player] of others.entries()) {
+      store.reading = { total, read: held.length + i };
+      tell();
+      const rows = await readPlayerRows(player);
+      store.kinds.forEach(({ file, header }) => {
+        if (rows.get(file).length) logs.push(JSON.stringify({ player, file, header, rows: rows.get(file) }));
+      });
+    }
+  } finally {
+    if (store.reading) {
+      store.reading = null;
+      tell();
+    }
   }
   const head = JSON.stringify({ format: BACKUP_FORMAT, version: 2, savedAt: new Date().toISOString(), players });
   const parts = [`${head.slice(0, -1)},"logs":[`];

@@ -42,9 +42,10 @@ export function noticeDue() {
 // part has: the line reserves at least its height).
 const wide = (text) => text.replace(/[0-9]/g, (text.match(/[\uAC00-\uD7A3]/) || ['0'])[0]);
 export const STATUS_TEXTS = [TEXTS.loading, TEXTS.stillReading, TEXTS.notKept, TEXTS.notWritten,
-  wide(TEXTS.waiting(99, 999)), TEXTS.mayBeDeleted, TEXTS.kept];
+  wide(TEXTS.waiting(99, 999)), wide(TEXTS.backupProgress(99, 99)), TEXTS.mayBeDeleted, TEXTS.kept];
 export function statusText() {
   if (store.state === 'loading') return TEXTS.loading;
+  if (store.reading) return TEXTS.backupProgress(store.reading.total, store.reading.read);
   if (store.state === 'late') return TEXTS.stillReading;
   if (store.state === 'unavailable') return TEXTS.notKept;
   if (store.writeFailed) {

@@ -79,4 +79,6 @@ export const TEXTS = {
   get otherColumns() { return text('store_other_columns'); },
   get cannotLoad() { return text('store_cannot_load'); },
   get unreadable() { return text('store_unreadable'); },
+  // The backup's read under way: how many players' records it reads, and how many it has read.
+  backupProgress: (total, read) => fill('store_backup_progress', total, read),
 };
