@@ -213,10 +213,24 @@ class Log {
     this.items = [];        // {key, id, row}; key null until the store confirms the row
     this.ids = new Map();   // id -> item
     this.shown = false;     // whether its file is in the memory file system
+    this.lent = [];         // rows of the player's other devices, from the centre (lend): in the file only
   }
 
   text() {
-    return this.items.length ? this.header + this.items.map((item) => item.row).join('') : null;
+    return this.items.length || this.lent.length ? this.header + this.fileRows().join('') : null;
+  }
+
+  // The file's rows: its own, with those lent to it placed among them by their times.
+  fileRows() {
+    const own = this.items.map((item) => item.row);
+    if (!this.lent.length) return own;
+    const rows = [];
+    let next = 0;
+    for (const row of own) {
+      while (next < this.lent.length && this.timeOf(this.lent[next]) < this.timeOf(row)) rows.push(this.lent[next++]);
+      rows.push(row);
+    }
+    return rows.concat(this.lent.slice(next));
   }
 
   // Rows written here (or left by an earlier visit) that the store has not confirmed.
@@ -226,7 +240,7 @@ class Log {
 
   // Writes the file whole.
   show() {
-    if (!this.items.length && !this.shown) return;
+    if (!this.items.length && !this.lent.length && !this.shown) return;
     if (!this.shown) this.files.mkdirTree(this.folder);
     this.files.write(this.path, this.text() || this.header);
     this.shown = true;
@@ -234,7 +248,7 @@ class Log {
 
   // The file gains `row` at its end.
   showAppended(row) {
-    if (this.shown && this.items.length > 1) this.files.append(this.path, row);
+    if (this.shown && this.items.length > 1 && !this.lent.length) this.files.append(this.path, row);
     else this.show();
   }
 
@@ -551,6 +565,7 @@ function commit(log, item) {
       return;
     }
     log.merge(add.result, item.id, item.row);
+    window.dispatchEvent(new CustomEvent('tavunrowcommitted'));  // for the centre's outbox (web/centre)
     if (store.channel) {
       store.channel.postMessage({ file: log.file, player: log.player, key: add.result, id: item.id, row: item.row });
     }
@@ -1534,6 +1549,29 @@ async function targetOf(owner, backup, device, current, ask) {
   return { player: id, label: TEXTS.playerRecords(own.name), card: { ...own, id } };
 }
 
+// Players new here ({id, name, code, created}) join the list: the program
+// reads their own files when it next shows its players.
+function addPlayers(cards) {
+  for (const card of cards) {
+    const dir = `${folderOf(card.id)}`;
+    store.files.mkdirTree(dir);
+    store.files.write(`${dir}/${PLAYER_CARD}`, `${JSON.stringify({ ...card, removed: false })}\n`);
+  }
+  if (cards.length) keepFiles(`${store.dir}/${PLAYERS}`);
+}
+
+// The player's rows of their other devices, per log (the centre's, that this
+// device lacks), shown in the files the past games read; null takes them away.
+// They are never stored, downloaded or moved.
+function lend(folder, rowsByKind) {
+  logsAt(folder).forEach((log, kind) => {
+    const rows = (rowsByKind && rowsByKind[kind]) || [];
+    log.lent = rows.map((row) => ({ row, time: log.timeOf(row) })).sort((a, b) => (a.time < b.time ? -1 : a.time > b.time ? 1 : 0))
+      .map(({ row }) => row);
+    log.show();
+  });
+}
+
 // Loads a backup file (a File or Blob). The device's backup restores its
 // players by their id or study code, asking (through `ask`, see targetOf)
 // before it adds rows to a player that differs, and adds those missing; a
@@ -1575,15 +1613,10 @@ async function importFile(blob, folder, ask = async () => 'cancel') {
   } catch (e) {
     return TEXTS.cannotLoad;
   }
-  // The players new here join the list: the program reads their own files.
   const cards = [...targets.values()].filter((target) => target.card);
-  for (const { card } of cards) {
-    const dir = `${folderOf(card.id)}`;
-    store.files.mkdirTree(dir);
-    store.files.write(`${dir}/${PLAYER_CARD}`, `${JSON.stringify({ ...card, removed: false })}\n`);
-  }
-  if (cards.length) keepFiles(`${store.dir}/${PLAYERS}`);
+  addPlayers(cards.map(({ card }) => card));
   if (store.channel) store.channel.postMessage({ merged: true });
+  window.dispatchEvent(new CustomEvent('tavunrowcommitted'));
   await refresh();
   const said = cards.map(({ card }) => TEXTS.addedPlayer(card.name));
   const told = new Set();
@@ -1633,6 +1666,8 @@ function publish(dir) {
 export const logStore = {
   TEXTS, STATUS_TEXTS, mount, append, keepFiles, moveRows, refresh, statusText, download, downloadAll, importFile,
   loadSetting, saveSetting,
+  // For the centre's client (web/centre): who plays on this device, new players, rows lent to the past games.
+  devicePlayers, newPlayerId, addPlayers, lend,
   state: () => ({ loading: 0, ready: 1, unavailable: 2 })[store.state],
   // For tests of the parts that need no page.
   splitRecords, parseRecord,

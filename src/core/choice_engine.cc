@@ -429,6 +429,8 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
     case ScreenButton::kCancel:
       open_progress();
       break;
+    case ScreenButton::kJoinCentre:
+      break;  // the page opens its dialog
   }
 }
 
@@ -671,8 +673,12 @@ void ChoiceGame::open_players(bool moving) {
 
 std::vector<ScreenButton> ChoiceGame::players_foot() const {
   if (moving_game) return {ScreenButton::kCancel};
-  if (current_player() == nullptr) return {ScreenButton::kAddPlayer, ScreenButton::kMenu};
-  return {ScreenButton::kAddPlayer, ScreenButton::kEditPlayer, ScreenButton::kMenu};
+  std::vector<ScreenButton> foot = {ScreenButton::kAddPlayer};
+  if (current_player() != nullptr) foot.push_back(ScreenButton::kEditPlayer);
+  // The browser's page joins a care centre (web/centre); the desktop program does not yet.
+  if (media.is_browser()) foot.push_back(ScreenButton::kJoinCentre);
+  foot.push_back(ScreenButton::kMenu);
+  return foot;
 }
 
 void ChoiceGame::open_player_form(const std::string& id) {
