@@ -214,5 +214,17 @@ test('two tablets join, a participant plays on both, offline and through a kille
       expect(await exported(worker, '문제 기록(CSV)')).toHaveLength(7);
     });
 
+    await test.step('disconnected by the worker, B says so, keeps playing and keeps its rows', async () => {
+      await worker.getByRole('link', { name: '기기' }).click();
+      worker.once('dialog', (dialog) => dialog.accept());
+      await worker.getByRole('button', { name: '태블릿 2 연결 끊기' }).click();
+      await expect(worker.getByRole('status')).toHaveText('태블릿 2의 연결을 끊었습니다.');
+      await play(b, 1);
+      await expect(b.locator('#centre-name')).toHaveText('센터와의 연결이 끊겼습니다. 게임과 기록은 이 기기에 그대로 남습니다.');
+      await expect(b.locator('#centre-status')).toHaveText(WAITING(2));
+      expect((await ownRows(b)).answers).toHaveLength(8);
+      expect(await exported(worker, '문제 기록(CSV)')).toHaveLength(7);
+    });
+
     await Promise.all([contextA.close(), contextB.close(), workerContext.close()]);
   });

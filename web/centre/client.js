@@ -401,7 +401,12 @@ export class CentreClient {
       this.again = true;
       return this.busy;
     }
-    if (!this.connected() || !this.db) return Promise.resolve();
+    if (!this.db) return Promise.resolve();
+    if (!this.connected()) {
+      // Disconnected: nothing goes, and the menu still counts what waits.
+      if (this.joined()) this.unsent().then((rows) => rows && this.setWaiting(rows.length), () => {});
+      return Promise.resolve();
+    }
     clearTimeout(this.timer);
     this.busy = this.sendAll().finally(() => {
       this.busy = null;
