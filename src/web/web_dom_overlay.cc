@@ -7,7 +7,7 @@
 
 #include "content/constants.h"
 #include "core/choice_engine.h"
-#include "web/json.h"
+#include "shared/json.h"
 
 namespace boralmi {
 namespace {
@@ -36,6 +36,9 @@ void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text, std::
 
 // A text the page is given, "" for none.
 std::string _safe_text(const std::optional<std::string>& value) { return value.value_or(""); }
+
+// What replaces a drawing that the page does itself: nothing at all.
+void _noop() {}
 
 // Records into the overlay's capture record and content blocks what the
 // renderer would have drawn.
@@ -67,7 +70,8 @@ class CaptureHooks final : public RendererHooks {
                            "option", index);
     if (mark_word) add_placed(feedback_, *mark_word, "mark", index);
   }
-  void draw_menu(std::string_view player_line) override { record_.menu_player = player_line; }
+  // The page's menu is its own: who plays reaches it from the game's menu view (_build_payload).
+  void draw_menu(const MenuView&) override { _noop(); }
   void draw_top_bar(const std::vector<std::string>& left_lines, const std::optional<std::string>& center_line,
                     const std::optional<std::vector<std::string>>& right_lines) override {
     record_.hud =
@@ -375,91 +379,127 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
   if (active) p.stopButton = capture.stop_button;
   p.readAgain = active && capture.read_again;
   if (active) p.barHeight = top_bar_height(game.screen_config().width, game.screen_config().height);
-  p.readingOffered = game.reading_offered();
-  p.readingOn = game.reading_on();
-  if (p.menuVisible) p.menuPlayer = capture.menu_player;
-  p.fileLabel = game.player_file_label();
-  if (!p.fileLabel.empty()) p.logFolder = game.player_log_dir().string();
+  p.readingOffered = game.reading().offered();
+  p.readingOn = game.reading().on();
+  if (p.menuVisible) p.menuPlayer = game.menu_view().player_line;
+  p.fileLabel = game.players().file_label();
+  if (!p.fileLabel.empty()) p.logFolder = game.players().log_dir().string();
   p.modalChoices = modal.choices;
   p.modalFocus = modal.choiceFocus;
   p.modalForm = modal.form;
   return p;
 }
 
+namespace {
+
+void write_strings(JsonWriter& json, const std::vector<std::string>& texts) { json.string_array(texts); }
+
+constexpr PayloadMember kPayloadMembers[] = {
+    {"menuVisible", nullptr, [](JsonWriter& json, const Payload& p) { json.boolean(p.menuVisible); }},
+    {"hudVisible", nullptr, [](JsonWriter& json, const Payload& p) { json.boolean(p.hudVisible); }},
+    {"modalVisible", nullptr, [](JsonWriter& json, const Payload& p) { json.boolean(p.modalVisible); }},
+    {"blockPointer", nullptr, [](JsonWriter& json, const Payload& p) { json.boolean(p.blockPointer); }},
+    {"leftLines", nullptr, [](JsonWriter& json, const Payload& p) { write_strings(json, p.leftLines); }},
+    {"rightLines", nullptr, [](JsonWriter& json, const Payload& p) { write_strings(json, p.rightLines); }},
+    {"centerLine", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.centerLine); }},
+    {"contentBlocks", nullptr,
+     [](JsonWriter& json, const Payload& p) {
+       json.begin_array();
+       for (const ContentBlock& block : p.contentBlocks) write_block(json, block);
+       json.end_array();
+     }},
+    {"toastText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.toastText); }},
+    {"modalKicker", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalKicker); }},
+    {"modalTitle", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalTitle); }},
+    {"modalBody", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalBody); }},
+    {"modalLines", nullptr, [](JsonWriter& json, const Payload& p) { write_strings(json, p.modalLines); }},
+    {"primaryAction", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.primaryAction); }},
+    {"primaryLabel", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.primaryLabel); }},
+    {"secondaryAction", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.secondaryAction); }},
+    {"secondaryLabel", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.secondaryLabel); }},
+    // Added since the seventeen above, which keep their places.
+    {"screenWidth", nullptr, [](JsonWriter& json, const Payload& p) { json.integer(p.screenWidth); }},
+    {"screenHeight", nullptr, [](JsonWriter& json, const Payload& p) { json.integer(p.screenHeight); }},
+    {"restMs", nullptr, [](JsonWriter& json, const Payload& p) { json.integer(p.restMs); }},
+    {"modalKickerText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalKickerText); }},
+    {"modalTitleText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalTitleText); }},
+    {"modalBodyText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalBodyText); }},
+    {"modalKeysText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalKeysText); }},
+    {"primaryLabelText", nullptr,
+     [](JsonWriter& json, const Payload& p) { json.string(p.primaryLabelText); }},
+    {"secondaryLabelText", nullptr,
+     [](JsonWriter& json, const Payload& p) { json.string(p.secondaryLabelText); }},
+    {"texts", [](const Payload& p) { return !p.texts.empty(); },
+     [](JsonWriter& json, const Payload& p) {
+       json.begin_object();
+       for (const auto& [key, text] : p.texts) json.key(key).string(text);
+       json.end_object();
+     }},
+    {"guideLines", [](const Payload& p) { return !p.guideLines.empty(); },
+     [](JsonWriter& json, const Payload& p) { write_strings(json, p.guideLines); }},
+    {"guideKeyLines", [](const Payload& p) { return !p.guideLines.empty(); },
+     [](JsonWriter& json, const Payload& p) {
+       json.begin_array();
+       for (const int line : p.guideKeyLines) json.integer(line);
+       json.end_array();
+     }},
+    {"progress", [](const Payload& p) { return p.progress.has_value(); },
+     [](JsonWriter& json, const Payload& p) { write_progress(json, *p.progress); }},
+    {"optionCount", [](const Payload& p) { return p.optionCount > 0; },
+     [](JsonWriter& json, const Payload& p) { json.integer(p.optionCount); }},
+    {"focusIndex", [](const Payload& p) { return p.optionCount > 0; },
+     [](JsonWriter& json, const Payload& p) { json.integer(p.focusIndex); }},
+    {"stopButton", [](const Payload& p) { return p.stopButton.has_value(); },
+     [](JsonWriter& json, const Payload& p) { write_block(json, *p.stopButton); }},
+    {"readAgain", [](const Payload& p) { return p.readAgain; },
+     [](JsonWriter& json, const Payload&) { json.boolean(true); }},
+    {"barHeight", [](const Payload& p) { return p.barHeight > 0; },
+     [](JsonWriter& json, const Payload& p) { json.integer(p.barHeight); }},
+    // Only where a voice is there; the page reads a missing member as false.
+    {"readingOffered", [](const Payload& p) { return p.readingOffered; },
+     [](JsonWriter& json, const Payload&) { json.boolean(true); }},
+    {"readingOn", [](const Payload& p) { return p.readingOffered; },
+     [](JsonWriter& json, const Payload& p) { json.boolean(p.readingOn); }},
+    {"menuPlayer", [](const Payload& p) { return !p.menuPlayer.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.menuPlayer); }},
+    {"logFolder", [](const Payload& p) { return !p.fileLabel.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.logFolder); }},
+    {"fileLabel", [](const Payload& p) { return !p.fileLabel.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.fileLabel); }},
+    {"modalChoices", [](const Payload& p) { return !p.modalChoices.empty(); },
+     [](JsonWriter& json, const Payload& p) {
+       json.begin_array();
+       for (const PageChoice& choice : p.modalChoices) {
+         json.begin_object().key("action").string(choice.action).key("text").string(choice.text);
+         if (choice.current) json.key("current").boolean(true);
+         json.end_object();
+       }
+       json.end_array();
+     }},
+    {"modalFocus", [](const Payload& p) { return !p.modalChoices.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.integer(p.modalFocus); }},
+    {"modalForm", [](const Payload& p) { return p.modalForm.has_value(); },
+     [](JsonWriter& json, const Payload& p) {
+       const PageForm& f = *p.modalForm;
+       json.begin_object();
+       json.key("nameLabel").string(f.nameLabel).key("codeLabel").string(f.codeLabel);
+       json.key("name").string(f.name).key("code").string(f.code);
+       json.key("message").string(f.message).key("player").string(f.player);
+       json.end_object();
+     }},
+};
+
+}  // namespace
+
+const std::span<const PayloadMember> PAYLOAD_MEMBERS = kPayloadMembers;
+
 std::string encode_payload(const Payload& p) {
   JsonWriter json;
   json.begin_object();
-  json.key("menuVisible").boolean(p.menuVisible);
-  json.key("hudVisible").boolean(p.hudVisible);
-  json.key("modalVisible").boolean(p.modalVisible);
-  json.key("blockPointer").boolean(p.blockPointer);
-  json.key("leftLines").string_array(p.leftLines);
-  json.key("rightLines").string_array(p.rightLines);
-  json.key("centerLine").string(p.centerLine);
-  json.key("contentBlocks").begin_array();
-  for (const ContentBlock& block : p.contentBlocks) write_block(json, block);
-  json.end_array();
-  json.key("toastText").string(p.toastText);
-  json.key("modalKicker").string(p.modalKicker);
-  json.key("modalTitle").string(p.modalTitle);
-  json.key("modalBody").string(p.modalBody);
-  json.key("modalLines").string_array(p.modalLines);
-  json.key("primaryAction").string(p.primaryAction);
-  json.key("primaryLabel").string(p.primaryLabel);
-  json.key("secondaryAction").string(p.secondaryAction);
-  json.key("secondaryLabel").string(p.secondaryLabel);
-  // Added since the seventeen above, which keep their places.
-  json.key("screenWidth").integer(p.screenWidth).key("screenHeight").integer(p.screenHeight);
-  json.key("restMs").integer(p.restMs);
-  json.key("modalKickerText").string(p.modalKickerText);
-  json.key("modalTitleText").string(p.modalTitleText).key("modalBodyText").string(p.modalBodyText);
-  json.key("modalKeysText").string(p.modalKeysText);
-  json.key("primaryLabelText").string(p.primaryLabelText);
-  json.key("secondaryLabelText").string(p.secondaryLabelText);
-  if (!p.texts.empty()) {
-    json.key("texts").begin_object();
-    for (const auto& [key, text] : p.texts) json.key(key).string(text);
-    json.end_object();
-  }
-  if (!p.guideLines.empty()) {
-    json.key("guideLines").string_array(p.guideLines);
-    json.key("guideKeyLines").begin_array();
-    for (const int line : p.guideKeyLines) json.integer(line);
-    json.end_array();
-  }
-  if (p.progress) {
-    json.key("progress");
-    write_progress(json, *p.progress);
-  }
-  if (p.optionCount > 0)
-    json.key("optionCount").integer(p.optionCount).key("focusIndex").integer(p.focusIndex);
-  if (p.stopButton) {
-    json.key("stopButton");
-    write_block(json, *p.stopButton);
-  }
-  if (p.readAgain) json.key("readAgain").boolean(true);
-  if (p.barHeight > 0) json.key("barHeight").integer(p.barHeight);
-  // Only where a voice is there; the page reads a missing member as false.
-  if (p.readingOffered) json.key("readingOffered").boolean(true).key("readingOn").boolean(p.readingOn);
-  if (!p.menuPlayer.empty()) json.key("menuPlayer").string(p.menuPlayer);
-  if (!p.fileLabel.empty()) json.key("logFolder").string(p.logFolder).key("fileLabel").string(p.fileLabel);
-  if (!p.modalChoices.empty()) {
-    json.key("modalChoices").begin_array();
-    for (const PageChoice& choice : p.modalChoices) {
-      json.begin_object().key("action").string(choice.action).key("text").string(choice.text);
-      if (choice.current) json.key("current").boolean(true);
-      json.end_object();
-    }
-    json.end_array();
-    json.key("modalFocus").integer(p.modalFocus);
-  }
-  if (p.modalForm) {
-    const PageForm& f = *p.modalForm;
-    json.key("modalForm").begin_object();
-    json.key("nameLabel").string(f.nameLabel).key("codeLabel").string(f.codeLabel);
-    json.key("name").string(f.name).key("code").string(f.code);
-    json.key("message").string(f.message).key("player").string(f.player);
-    json.end_object();
+  for (const PayloadMember& member : kPayloadMembers) {
+    if (member.carried != nullptr && !member.carried(p)) continue;
+    json.key(member.name);
+    member.write(json, p);
   }
   json.end_object();
   return json.text();
@@ -598,7 +638,7 @@ std::optional<int> small_number(std::string_view text, size_t digits) {
   return n;
 }
 
-std::optional<PageAction> parse_press(std::string_view rest) {
+std::optional<Command> parse_press(std::string_view rest) {
   const size_t space = rest.find(' ');
   const std::string_view name = rest.substr(0, space);
   for (const auto& [button, known] : kButtonNames) {
@@ -606,12 +646,12 @@ std::optional<PageAction> parse_press(std::string_view rest) {
     // A player's button names its place in the list; no other button has one.
     if (button != ScreenButton::kPlayer) {
       if (space != std::string_view::npos) return std::nullopt;
-      return PageAction{.kind = PageAction::Kind::kPress, .button = button};
+      return Command::press(button);
     }
     if (space == std::string_view::npos) return std::nullopt;
     const std::optional<int> index = small_number(rest.substr(space + 1), 4);
     if (!index) return std::nullopt;
-    return PageAction{.kind = PageAction::Kind::kPress, .option = *index, .button = button};
+    return Command::press(button, *index);
   }
   return std::nullopt;
 }
@@ -628,8 +668,8 @@ std::string page_button_action(const PlacedButton& button) {
   return "";
 }
 
-std::optional<PageAction> parse_page_action(std::string_view action) {
-  using Kind = PageAction::Kind;
+std::optional<Command> parse_page_action(std::string_view action) {
+  using Kind = Command::Kind;
   constexpr std::string_view kPressWord = "press ";
   if (action.starts_with(kPressWord)) return parse_press(action.substr(kPressWord.size()));
   constexpr std::string_view kFieldsWord = "fields ";
@@ -640,26 +680,30 @@ std::optional<PageAction> parse_page_action(std::string_view action) {
     if (feed == std::string_view::npos || fields.find('\n', feed + 1) != std::string_view::npos) {
       return std::nullopt;
     }
-    return PageAction{.kind = Kind::kFields,
-                      .name = std::string(fields.substr(0, feed)),
-                      .code = std::string(fields.substr(feed + 1))};
+    return Command{.kind = Kind::kFields,
+                   .text = std::string(fields.substr(0, feed)),
+                   .code = std::string(fields.substr(feed + 1))};
   }
-  static constexpr std::pair<std::string_view, Kind> kWords[] = {
-      {"start", Kind::kStart},   {"guide", Kind::kGuide}, {"progress", Kind::kProgress},
-      {"next", Kind::kNext},     {"menu", Kind::kMenu},   {"stop", Kind::kStop},
-      {"resume", Kind::kResume}, {"end", Kind::kEnd},     {"again", Kind::kReadAgain},
+  // The dialogs' and the menu's buttons, by the words the page has always sent.
+  static constexpr std::pair<std::string_view, ScreenButton> kButtonWords[] = {
+      {"start", ScreenButton::kStart},       {"guide", ScreenButton::kGuide},
+      {"progress", ScreenButton::kProgress}, {"next", ScreenButton::kNext},
+      {"menu", ScreenButton::kMenu},         {"resume", ScreenButton::kKeepPlaying},
+      {"end", ScreenButton::kStopGame},
   };
-  for (const auto& [word, kind] : kWords) {
-    if (action == word) return PageAction{.kind = kind};
+  for (const auto& [word, button] : kButtonWords) {
+    if (action == word) return Command::press(button);
   }
+  if (action == "stop") return Command{.kind = Kind::kStop};
+  if (action == "again") return Command{.kind = Kind::kReadAgain};
   if (action == "reading on" || action == "reading off") {
-    return PageAction{.kind = Kind::kReading, .on = action == "reading on"};
+    return Command{.kind = Kind::kReading, .on = action == "reading on"};
   }
   constexpr std::string_view kKeyWord = "key ";
   if (action.starts_with(kKeyWord)) {
     const Key key = key_for_page_code(action.substr(kKeyWord.size()));
     if (key == Key::kOther) return std::nullopt;
-    return PageAction{.kind = Kind::kKey, .key = key};
+    return Command{.kind = Kind::kKey, .key = key};
   }
   constexpr std::string_view kAnswerWord = "answer ";
   if (!action.starts_with(kAnswerWord)) return std::nullopt;
@@ -670,14 +714,14 @@ std::optional<PageAction> parse_page_action(std::string_view action) {
   if (!index) return std::nullopt;
   const std::string_view input = action.substr(space + 1);
   for (const AnswerInput kind : {AnswerInput::kKeyboard, AnswerInput::kMouse, AnswerInput::kTouch}) {
-    if (input == input_name(kind)) return PageAction{.kind = Kind::kAnswer, .option = *index, .input = kind};
+    if (input == input_name(kind)) return Command{.kind = Kind::kAnswer, .input = kind, .index = *index};
   }
   return std::nullopt;
 }
 
 void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
   if (!action) return;
-  const std::optional<PageAction> parsed = parse_page_action(*action);
+  const std::optional<Command> parsed = parse_page_action(*action);
   if (parsed && game_.apply(*parsed)) bridge.focus();
 }
 
