@@ -121,7 +121,8 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     // screen, the menu's two lines about it, what joining asks of each player of the device,
     // and the past games' line when the centre does not answer. "{}" stands for a name or a count.
     {"centre_join", "센터에 연결"},
-    {"centre_join_body", "센터 화면에 나온 연결 코드를 넣어 주세요. 이 기기의 기록은 이 기기에도 그대로 남습니다."},
+    {"centre_join_body",
+     "센터 화면에 나온 연결 코드를 넣어 주세요. 이 기기의 기록은 이 기기에도 그대로 남습니다."},
     {"centre_address", "센터 주소"},
     {"centre_code", "연결 코드 (숫자 여섯 자리)"},
     {"centre_join_button", "연결하기"},

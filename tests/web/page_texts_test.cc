@@ -54,7 +54,8 @@ TEST(PageTexts, ThePageAsksOnlyForTheTextsItIsSentAndTheTableHasThemAll) {
   const std::regex js_key(R"re(\bpageText\('([a-z_]+)'\))re");
   const std::string html = read_page_file("index.html");
   // The page's script and its care centre's part (web/centre).
-  const std::string js = read_page_file("app.js") + read_page_file("centre/client.js") + read_page_file("centre/view.js");
+  const std::string js =
+      read_page_file("app.js") + read_page_file("centre/client.js") + read_page_file("centre/view.js");
   for (std::sregex_iterator it(html.begin(), html.end(), html_key), end; it != end; ++it)
     asked.insert((*it)[1]);
   for (std::sregex_iterator it(js.begin(), js.end(), js_key), end; it != end; ++it) asked.insert((*it)[1]);
