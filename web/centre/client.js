@@ -13,8 +13,9 @@
 // same row has the same id on every device, so rows that a backup brought from
 // another tablet (which the store gives new ids of its own) are the ones the
 // centre holds already, and a game moved to another player moves there too.
-// The logs' rows carry their times to the second (answers to the millisecond),
-// so two different rows have the same bytes only for the same person.
+// The logs' rows carry their times to the second (answers their answer time to
+// the millisecond too): two people's rows are alike only when their games
+// began and ended in the same seconds with the same counts.
 //
 // The client words nothing: every text comes from the game's text table
 // through `pageText`.
