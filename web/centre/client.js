@@ -133,21 +133,15 @@ export class CentreClient {
     this.asking = false;
   }
 
+  // Reads what the device keeps of its centre; a device that never joined one
+  // has no database of it (it is made on joining).
   async start() {
     try {
-      this.db = await openOwn();
-      const tx = this.db.transaction([DEVICE, PLAYERS, MARKS], 'readonly');
-      const device = request(tx.objectStore(DEVICE).get(DEVICE));
-      const read = (name) => Promise.all([request(tx.objectStore(name).getAllKeys()),
-                                          request(tx.objectStore(name).getAll())]);
-      const [[playerKeys, playerValues], [markKeys, markValues]] = await Promise.all([read(PLAYERS), read(MARKS)]);
-      this.device = (await device) || null;
-      playerKeys.forEach((key, i) => this.players.set(key, playerValues[i]));
-      markKeys.forEach((key, i) => this.marks.set(key, markValues[i]));
+      const databases = typeof indexedDB.databases === 'function' ? await indexedDB.databases() : null;
+      if (!databases || databases.some((d) => d.name === DB_NAME)) await this.load();
     } catch (e) {
       console.warn(`centre: no storage of its own: ${(e && e.message) || e}`);
       this.db = null;
-      return;
     }
     window.addEventListener('tavunrowcommitted', () => this.send());
     window.addEventListener('online', () => {
@@ -160,6 +154,18 @@ export class CentreClient {
     });
     this.changed();
     this.hello();
+  }
+
+  async load() {
+    this.db = await openOwn();
+    const tx = this.db.transaction([DEVICE, PLAYERS, MARKS], 'readonly');
+    const device = request(tx.objectStore(DEVICE).get(DEVICE));
+    const read = (name) => Promise.all([request(tx.objectStore(name).getAllKeys()),
+                                        request(tx.objectStore(name).getAll())]);
+    const [[playerKeys, playerValues], [markKeys, markValues]] = await Promise.all([read(PLAYERS), read(MARKS)]);
+    this.device = (await device) || null;
+    playerKeys.forEach((key, i) => this.players.set(key, playerValues[i]));
+    markKeys.forEach((key, i) => this.marks.set(key, markValues[i]));
   }
 
   joined() {
@@ -223,7 +229,13 @@ export class CentreClient {
   // Joins the centre at `address` with `code`: '' when joined, else the text
   // that says why not.
   async join(address, code) {
-    if (!this.db) return this.pageText('centre_unreachable');
+    if (!this.db) {
+      try {
+        this.db = await openOwn();
+      } catch (e) {
+        return this.pageText('centre_unreachable');
+      }
+    }
     let base;
     try {
       base = new URL(address.trim());
