@@ -160,10 +160,6 @@ function takeScreen(s) {
 
 // --- the game-UI object --------------------------------------------------
 
-function focusCanvas() {
-  canvas.focus({preventScroll: true});
-}
-
 // The game asks for the keyboard after it applied an action, before it hands
 // over the state that follows: the focus goes to that state's screen.
 let focusWanted = false;
@@ -238,7 +234,7 @@ function setLines(parent, lines) {
   }));
 }
 
-const px = (logical) => `${logical * scale}px`;
+const px = (length) => `${length * scale}px`;
 
 // The blocks' elements, by their role: the question is the screen's
 // heading, each option a button named by its text (pressed by a key or a
@@ -440,8 +436,8 @@ function renderChoices(choices) {
   more.className = 'more';
   more.setAttribute('aria-hidden', 'true');
   more.textContent = pageText('progress_more');
-  const actions = document.createElement('div');
-  actions.className = 'actions';
+  const actionRow = document.createElement('div');
+  actionRow.className = 'actions';
   choices.forEach((choice, i) => {
     const button = document.createElement('button');
     button.type = 'button';
@@ -465,9 +461,9 @@ function renderChoices(choices) {
       button.textContent = choice.text;
     }
     button.addEventListener('click', () => pressChoice(choice.action));
-    (player ? players : actions).append(button);
+    (player ? players : actionRow).append(button);
   });
-  const parts = players.childElementCount > 0 ? [players, more, actions] : [actions];
+  const parts = players.childElementCount > 0 ? [players, more, actionRow] : [actionRow];
   ui.choices.replaceChildren(...parts.filter((part) => part.childElementCount > 0 || part === more));
   if (players.childElementCount > 0) progressView.watchMore(players);
 }
@@ -878,7 +874,7 @@ function keepMenuLook(look) {
   menuLook = text;
   try {
     window.localStorage.setItem(MENU_LOOK, text);
-  } catch (e) {
+  } catch {
     // Not kept: the next visit's menu may move once.
   }
 }
@@ -887,7 +883,7 @@ try {
   if (kept && typeof kept.player === 'string') {
     showMenuLook({ player: kept.player, reading: Boolean(kept.reading), readingOn: Boolean(kept.readingOn) });
   }
-} catch (e) {
+} catch {
   // Nothing kept, or not readable: the menu as the page has it.
 }
 

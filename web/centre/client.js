@@ -3,7 +3,9 @@
 // participants, and hands the centre every committed row of a matched player,
 // in batches, until the centre confirms it. The game plays and keeps its rows
 // exactly as without a centre: this client only reads the log store's records
-// (IndexedDB "boralmi-logs") and keeps what it needs beside them in a database
+// (through the store: each row as it is committed, and a matched player's
+// records, which the store reads from IndexedDB whether or not the player's
+// logs are in memory) and keeps what it needs beside them in a database
 // of its own ("boralmi-centre"): the device (the centre's address, its token,
 // the device's name), each player's participant, and a mark for each row the
 // centre has answered (held, or refused with its reason). A row is never
@@ -65,38 +67,6 @@ function openOwn() {
   });
 }
 
-// Every record of the log store's logs, per log: [{player, id, row}] in the
-// store's order. The database is opened for the read and closed at once, so
-// that the store can always upgrade it.
-function readStore(files) {
-  return new Promise((resolve, reject) => {
-    const req = indexedDB.open('boralmi-logs');
-    req.onupgradeneeded = () => req.transaction.abort();  // no store yet: nothing to read
-    req.onerror = (e) => {
-      e.preventDefault();
-      resolve(files.map(() => []));
-    };
-    req.onsuccess = () => {
-      const db = req.result;
-      const present = files.filter((file) => db.objectStoreNames.contains(file));
-      if (present.length !== files.length) {
-        db.close();
-        resolve(files.map(() => []));
-        return;
-      }
-      const tx = db.transaction(files, 'readonly');
-      const reads = files.map((file) => tx.objectStore(file).getAll());
-      done(tx).then(() => {
-        db.close();
-        resolve(reads.map((read) => read.result));
-      }, (e) => {
-        db.close();
-        reject(e);
-      });
-    };
-  });
-}
-
 // "{}" in a text, each in turn, by `values`.
 export const fill = (text, ...values) => values.reduce((t, v) => t.replace('{}', String(v)), text);
 
@@ -143,7 +113,9 @@ export class CentreClient {
       console.warn(`centre: no storage of its own: ${(e && e.message) || e}`);
       this.db = null;
     }
-    window.addEventListener('tavunrowcommitted', () => this.send());
+    this.logs.onCommitted(() => this.send());
+    // A backup loaded, or a game given to another player.
+    window.addEventListener('tavunrowsmerged', () => this.send());
     window.addEventListener('online', () => {
       this.failures = 0;
       this.participantsDue = true;
@@ -232,7 +204,7 @@ export class CentreClient {
     if (!this.db) {
       try {
         this.db = await openOwn();
-      } catch (e) {
+      } catch {
         return this.pageText('centre_unreachable');
       }
     }
@@ -240,7 +212,7 @@ export class CentreClient {
     try {
       base = new URL(address.trim());
       if (base.protocol !== 'http:' && base.protocol !== 'https:') throw new Error(address);
-    } catch (e) {
+    } catch {
       return this.pageText('centre_address_form');
     }
     if (!CODE.test(code.trim())) return this.pageText('centre_code_form');
@@ -270,7 +242,7 @@ export class CentreClient {
   async afterJoin() {
     try {
       await this.matchPlayers(true);
-    } catch (e) {
+    } catch {
       // The centre went away meanwhile: the players not asked about yet are asked when it is back.
       this.participantsDue = true;
     }
@@ -372,20 +344,23 @@ export class CentreClient {
   async unsent() {
     const session = window.__tavunSessionLog;
     if (!session || this.logs.state() !== 1) return null;
-    const records = await readStore([session.fileName, session.answers.fileName]);
+    const files = [session.fileName, session.answers.fileName];
     const rows = [];
     const seen = new Set();
-    records.forEach((list, kind) => {
-      for (const record of list) {
-        const match = record && typeof record.player === 'string' ? this.players.get(record.player) : undefined;
-        if (!match || match.participant === null || typeof record.row !== 'string') continue;
-        const id = this.recordId(kind, record.row);
-        const mark = this.marks.get(id);
-        if ((mark && mark.participant === match.participant) || seen.has(id)) continue;
-        seen.add(id);
-        rows.push({ record_id: id, log: LOGS[kind], participant: match.participant, row: record.row });
-      }
-    });
+    for (const [player, match] of this.players) {
+      if (match.participant === null) continue;
+      const stored = await this.logs.readPlayerRows(player);
+      files.forEach((file, kind) => {
+        for (const row of stored.get(file) || []) {
+          if (typeof row !== 'string') continue;
+          const id = this.recordId(kind, row);
+          const mark = this.marks.get(id);
+          if ((mark && mark.participant === match.participant) || seen.has(id)) continue;
+          seen.add(id);
+          rows.push({ record_id: id, log: LOGS[kind], participant: match.participant, row });
+        }
+      });
+    }
     return rows;
   }
 
