@@ -226,5 +226,26 @@ test('two tablets join, a participant plays on both, offline and through a kille
       expect(await exported(worker, '문제 기록(CSV)')).toHaveLength(7);
     });
 
+    await test.step('rows of a player whose logs the page did not read at its start still go', async () => {
+      await addPlayer(a, '박철수', 'P018');
+      await expect(a.locator('#centre-status')).toHaveText(ALL_SENT);
+      await a.route('**/api/device/rows', (route) => route.abort('connectionrefused'));
+      await play(a, 1);
+      await expect(a.locator('#centre-status')).toHaveText(WAITING(2));
+      await openPlayers(a);
+      await a.locator('#modal-choices button.player', { hasText: '김영희' }).click();
+      await expect(a.locator('#menu-player')).toHaveText('김영희 님');
+      // The page starts again with 김영희's records only; 박철수's wait in the store.
+      await a.reload();
+      await a.waitForFunction(() => window.__states.length > 0 && window.__tavunSessionLog.persistent === true);
+      await expect(a.locator('#centre-status')).toHaveText(WAITING(2));
+      await a.unroute('**/api/device/rows');
+      await contextA.setOffline(true);
+      await contextA.setOffline(false);
+      await expect(a.locator('#centre-status')).toHaveText(ALL_SENT);
+      const answers = await exported(worker, '문제 기록(CSV)');
+      expect(answers.filter((l) => l.includes(',P018,'))).toHaveLength(1);
+    });
+
     await Promise.all([contextA.close(), contextB.close(), workerContext.close()]);
   });
