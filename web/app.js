@@ -15,6 +15,7 @@ import * as progressView from './progress.js';
 import { offerToProgram, pageHidden, pageRestored, startProgram, wakeProgram } from './program.js';
 import { speech } from './speech.js';
 import { logStore } from './storage.js';
+import { startCentre } from './centre/view.js';
 
 // The game's logical screen for a viewport, as the game chooses it
 // (screen_size_for_viewport in src/content/constants.cc): on its side,
@@ -407,6 +408,7 @@ const pageText = (key) => pageTexts[key] || '';
 function renderTexts(texts) {
   if (!texts) return;
   pageTexts = texts;
+  centre.render();
   document.querySelectorAll('[data-text]').forEach((el) => {
     const text = pageText(el.dataset.text);
     if (el.textContent !== text) el.textContent = text;
@@ -491,6 +493,10 @@ function renderForm(form) {
 
 // A press on one of the players' screens; on a form, what its fields hold goes first.
 function pressChoice(action) {
+  if (action === 'press join_centre') {
+    centre.openDialog();
+    return;
+  }
   if (!ui.form.hidden) send(`fields ${ui.name.value}\n${ui.code.value}`);
   send(action);
 }
@@ -546,6 +552,7 @@ function render(s) {
   renderGuide(guide, Array.isArray(s.guideKeyLines) ? s.guideKeyLines : []);
   // The past games come with their dialog only.
   progressView.render(ui.progressText, s.progress || null);
+  centre.dialogShown(s.progress);
   ui.print.hidden = !s.progress;
   ui.primary.textContent = s.primaryLabelText;
   ui.primary.hidden = s.primaryAction === '';
@@ -728,7 +735,9 @@ ui.readAgain.addEventListener('click', () => send('again'));
 // The past games read the logs: first the rows that the page's other copies wrote
 // (R, forwarded to the game, relies on their broadcasts and on the read when the page shows).
 // The store's read takes milliseconds; the game judges the press when it arrives.
-ui.progress.addEventListener('click', () => logStore.refresh().then(() => send('progress')));
+// A player's games on the centre's other devices join them (web/centre).
+ui.progress.addEventListener('click', () => logStore.refresh().then(() => centre.beforePastGames(folder()))
+  .then(() => send('progress')));
 ui.print.addEventListener('click', ownControl(() => window.print()));
 
 // The game's keys that open and leave its screens (I, R, Escape, and M that
@@ -946,6 +955,7 @@ function keepOffline() {
   else window.addEventListener('load', register);
 }
 
+const centre = startCentre({ logs: logStore, pageText, ask: askAboutLogs });
 offerToProgram({ gameUi, canvasMetrics: metrics, speech, logStore });
 startProgram({
   canvas,

@@ -105,6 +105,8 @@ std::string_view button_text_key(ScreenButton button) {
       return "move_confirm";
     case ScreenButton::kCancel:
       return "cancel";
+    case ScreenButton::kJoinCentre:
+      return "centre_join";
   }
   return "";
 }

@@ -70,6 +70,7 @@ enum class ScreenButton {
   kMoveGame,
   kConfirmMove,
   kCancel,
+  kJoinCentre,  // the browser's players' list: "센터에 연결", a dialog of the page's own
 };
 
 // How the start menu shows its switch of reading aloud. Where the menu has

@@ -624,6 +624,7 @@ constexpr std::pair<ScreenButton, std::string_view> kButtonNames[] = {
     {ScreenButton::kMoveGame, "move_game"},
     {ScreenButton::kConfirmMove, "confirm_move"},
     {ScreenButton::kCancel, "cancel"},
+    {ScreenButton::kJoinCentre, "join_centre"},
 };
 
 // A whole number of at most `digits` digits, or nothing.

@@ -1063,6 +1063,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(added.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희"},
                                                          {"press player 1", "이름 없이 하기", true},
                                                          {"press add_player", "새 사람 추가"},
+                                                         {"press join_centre", "센터에 연결"},
                                                          {"press menu", "처음 화면으로"}}));
   EXPECT_EQ(added.modalFocus, 0);
   EXPECT_EQ(added.fileLabel, "");
@@ -1098,6 +1099,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(list.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희", true},
                                                         {"press add_player", "새 사람 추가"},
                                                         {"press edit_player", "이름 고치기"},
+                                                        {"press join_centre", "센터에 연결"},
                                                         {"press menu", "처음 화면으로"}}));
   EXPECT_EQ(list.modalFocus, 0) << "the ring starts on who plays now";
   g.settle();
