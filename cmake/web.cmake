@@ -8,6 +8,14 @@
 # against 333 KiB (92 KiB) at -O2 (figures in docs/PERFORMANCE.md).
 set(web_optimisation -Oz -flto)
 
+# nlohmann-json's header (Debian's, header-only) seen through a folder of the
+# build tree that holds nothing else, so that no other header of the host comes in.
+find_path(BORALMI_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+          REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/nlohmann-json)
+file(CREATE_LINK ${BORALMI_NLOHMANN_INCLUDE}/nlohmann ${CMAKE_BINARY_DIR}/nlohmann-json/nlohmann SYMBOLIC)
+target_include_directories(boralmi_shared SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/nlohmann-json)
+
 # The game reports failures with exceptions, which Emscripten leaves off by
 # default. WebAssembly's own exception handling (every browser since 2022)
 # instead of Emscripten's JavaScript one, which sends every call that may throw

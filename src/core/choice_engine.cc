@@ -102,7 +102,7 @@ ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSet
       font_chain{media_.fonts(), media_.resource_base_dir(), get_font_name(media_.platform_identifier())},
       language_manager(),
       ui_renderer(screen, language_manager, config,
-                  [this](int size) { return load_ui_font(font_chain, size); }),
+                  [this](int size) -> const Font& { return _sized_font(size); }),
       log_options(resolved_log_options(
           with_defaults(services.log ? std::move(*services.log) : default_log_options(media_)))),
       roster(log_options.log_dir),

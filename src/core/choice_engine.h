@@ -310,6 +310,9 @@ class ChoiceGame {
   Media& media;
   Screen& screen;  // owned by media
   FontChain font_chain;
+  // Every face the game and its renderer draw with, by pixel size, each opened
+  // once; never emptied. Made before the renderer, which takes its faces here.
+  std::map<int, std::unique_ptr<Font>> _font_cache;
   LanguageManager language_manager;
   UIRenderer ui_renderer;
   const LogOptions log_options;  // of both logs of the unnamed player
@@ -362,9 +365,6 @@ class ChoiceGame {
   std::vector<Rect> option_rects;
   int question_font_size = 0;
   int option_font_size = 0;
-
-  // --- kept from the frames drawn so far ---
-  std::map<int, std::unique_ptr<Font>> _font_cache;  // by pixel size; never emptied
 };
 
 }  // namespace boralmi

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -187,6 +188,108 @@ bool entry_exists(const fs::path& path) {
   const FileDescriptor folder = open_folder(path.parent_path());
   struct stat info {};
   return folder.valid() && ::fstatat(folder.get(), path.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+FileStatus set_aside(const fs::path& file, std::string_view tag, fs::path& aside) {
+  const FileDescriptor folder = open_folder(file.parent_path());
+  if (!folder.valid()) return file_failure(file.parent_path(), errno);
+  for (int n = 1;; ++n) {
+    aside = file;
+    aside += "." + std::string(tag) + "-" + std::to_string(n);
+    struct stat info {};
+    if (::fstatat(folder.get(), aside.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    if (::renameat(folder.get(), file.filename().c_str(), folder.get(), aside.filename().c_str()) != 0) {
+      return file_failure(file, errno);
+    }
+    return {};
+  }
+}
+
+FileStatus remove_file(const fs::path& file) {
+  const FileDescriptor folder = open_folder(file.parent_path());
+  if (!folder.valid()) return file_failure(file.parent_path(), errno);
+  if (::unlinkat(folder.get(), file.filename().c_str(), 0) != 0) return file_failure(file, errno);
+  ::fsync(folder.get());
+  return {};
+}
+
+FolderLock::FolderLock(const fs::path& dir, Mode mode) : owned_(open_folder(dir)), folder_(owned_.get()) {
+  if (owned_.valid()) lock(mode);
+}
+
+FolderLock::FolderLock(int folder, Mode mode) : folder_(folder) { lock(mode); }
+
+void FolderLock::lock(Mode mode) {
+  const int operation = mode == Mode::shared ? LOCK_SH : LOCK_EX;
+  held_ = retry_on_eintr([&] { return ::flock(folder_, operation); }) == 0;
+  locked_ = held_ || errno == ENOLCK || errno == EOPNOTSUPP;
+}
+
+FolderLock::~FolderLock() {
+  if (held_) ::flock(folder_, LOCK_UN);
+}
+
+FileStatus LockedFile::open(const fs::path& file) {
+  file_ = file;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    fd_ = open_file(file, O_RDWR | O_APPEND);
+    if (!fd_.valid()) return errno == ENOENT ? FileStatus{} : file_failure(file, errno);
+    if (!lock_exclusive(fd_.get())) {
+      const int err = errno;
+      fd_ = FileDescriptor();
+      return file_failure(file, err);
+    }
+    struct stat info {};
+    if (::fstat(fd_.get(), &info) != 0 || info.st_nlink != 0) return {};
+    // Replaced while this waited for the lock: the file now in its place is the one.
+  }
+  fd_ = FileDescriptor();
+  return file_failure(file, EAGAIN);
+}
+
+std::optional<uint64_t> LockedFile::size() const {
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+std::optional<std::string> LockedFile::read(uint64_t offset, uint64_t length) const {
+  std::string text;
+  char block[65536];
+  while (text.size() < length) {
+    const auto want = static_cast<size_t>(std::min<uint64_t>(sizeof block, length - text.size()));
+    const ssize_t got = retry_on_eintr(
+        [&] { return ::pread(fd_.get(), block, want, static_cast<off_t>(offset + text.size())); });
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    text.append(block, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+FileStatus LockedFile::truncate(uint64_t size) {
+  if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0 || ::fsync(fd_.get()) != 0) {
+    return file_failure(file_, errno);
+  }
+  return {};
+}
+
+FileStatus LockedFile::append(std::string_view bytes) {
+  const std::optional<uint64_t> before = size();
+  if (!before) return file_failure(file_, errno);
+  const ssize_t written = retry_on_eintr([&] { return ::write(fd_.get(), bytes.data(), bytes.size()); });
+  if (written == static_cast<ssize_t>(bytes.size())) {
+    if (::fsync(fd_.get()) != 0) return file_failure(file_, errno);
+    return {};
+  }
+  const int err = errno;
+  // Taken back out; the lock keeps every other writer out meanwhile.
+  if (written > 0) {
+    [[maybe_unused]] const int dropped = ::ftruncate(fd_.get(), static_cast<off_t>(*before));
+  }
+  if (written < 0) return file_failure(file_, err);
+  return {file_.string() + ": short write (" + std::to_string(written) + " of " +
+          std::to_string(bytes.size()) + " bytes)"};
 }
 
 std::string temporary_name(const fs::path& file) {

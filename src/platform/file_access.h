@@ -4,12 +4,14 @@
 // followed; a link met on the way is an error (ELOOP or ENOTDIR), as for a
 // folder that cannot be used. Callers resolve their own root folder once
 // (resolve_folder) and name everything below it. Reading whole, replacing
-// whole, locking, and the temporary files a replacement leaves when killed.
+// whole, locking files and folders, and the temporary files a replacement
+// leaves when killed.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -84,6 +86,61 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& file);
 bool lock_exclusive(int fd);
 // Whether `path` names an entry of any kind (a link itself included).
 bool entry_exists(const std::filesystem::path& path);
+// Renames `file` to "<file>.<tag>-<n>" beside it, with the first n from 1 that
+// no entry has, so that a later one never overwrites it; `aside` gets the new path.
+FileStatus set_aside(const std::filesystem::path& file, std::string_view tag, std::filesystem::path& aside);
+// Removes `file` (not a folder) and flushes its folder's entries to the disk.
+FileStatus remove_file(const std::filesystem::path& file);
+
+// An flock on a folder for the guard's life: exclusive, or shared. Changes to
+// the players' list and moves of a game take the players' folder's; creating a
+// log in place takes the log folder's. locked() is true also where the file
+// system has no locks; when false, errno says why.
+class FolderLock {
+ public:
+  enum class Mode { shared, exclusive };
+  // Opens `dir` (following no link) and locks it, waiting for the lock.
+  explicit FolderLock(const std::filesystem::path& dir, Mode mode = Mode::exclusive);
+  // Locks the open folder `folder`, which the caller keeps open for the guard's life.
+  FolderLock(int folder, Mode mode);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  void lock(Mode mode);
+
+  FileDescriptor owned_;  // the folder, when the guard opened it
+  int folder_ = -1;
+  bool locked_ = false;
+  bool held_ = false;  // an flock was taken, and is given back at the end
+};
+
+// A file opened for reading and appending (following no link) and held under an
+// exclusive flock for the object's life, against every writer of the logs. A
+// file renamed over while this waited for the lock is opened afresh, so the
+// lock is always on the file that the path names.
+class LockedFile {
+ public:
+  // Opens and locks `file`. A missing file is no error: exists() is then false.
+  FileStatus open(const std::filesystem::path& file);
+  bool exists() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
+  // The file's size now; nothing with errno set when it cannot be told.
+  std::optional<uint64_t> size() const;
+  // Up to `length` bytes from `offset` on (all of them by default).
+  std::optional<std::string> read(uint64_t offset, uint64_t length = UINT64_MAX) const;
+  // Cuts the file to its first `size` bytes, and flushes it to the disk.
+  FileStatus truncate(uint64_t size);
+  // Writes `bytes` at the end in one write, and flushes the file to the disk. A
+  // short write is a failure and is taken back out.
+  FileStatus append(std::string_view bytes);
+
+ private:
+  std::filesystem::path file_;
+  FileDescriptor fd_;
+};
 
 // A fresh name beside `file` for a temporary file of this process:
 // ".<file name>.<pid>.<n>.tmp".

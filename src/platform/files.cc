@@ -16,30 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A shared or exclusive flock on an open folder for the guard's life. Where the
-// folder cannot be locked it holds nothing, and only the file's own lock guards a
-// header written in place.
-class FolderLock {
- public:
-  FolderLock(int folder, int operation) : folder_(folder) {
-    locked_ = retry_on_eintr([&] { return ::flock(folder_, operation); }) == 0;
-  }
-  ~FolderLock() {
-    if (locked_) ::flock(folder_, LOCK_UN);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int folder_;
-  bool locked_ = false;
-};
-
 // Opens `name` in `folder` for appending once no writer is creating it in place
 // (see below); for reading too where the file allows it, so the writer can see how
 // it ends.
 FileDescriptor open_existing(int folder, const std::string& name) {
-  FolderLock no_creator(folder, LOCK_SH);
+  // Where the folder cannot be locked, only the file's own lock guards a header written in place.
+  const FolderLock no_creator(folder, FolderLock::Mode::shared);
   FileDescriptor fd = open_in(folder, name, O_RDWR | O_APPEND);
   if (fd.valid() || errno != EACCES) return fd;
   return open_in(folder, name, O_WRONLY | O_APPEND);
@@ -79,7 +61,7 @@ RowEnd row_end(int fd, off_t size) {
 // which every writer takes to open the file, so nobody opens it before the header is
 // in. A header that cannot be written is removed with the file, still under the lock.
 FileStatus create_in_place(int folder, const fs::path& file, std::string_view header) {
-  FolderLock creating(folder, LOCK_EX);
+  const FolderLock creating(folder, FolderLock::Mode::exclusive);
   const std::string name = file.filename().string();
   FileDescriptor created = open_in(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND);
   if (!created.valid()) return errno == EEXIST ? FileStatus{} : file_failure(file, errno);

@@ -1,8 +1,8 @@
 #include "shared/log_columns.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "shared/json.h"
 #include "shared/shared_session_logger.h"
 
 namespace boralmi {
@@ -32,38 +32,6 @@ constexpr ColumnForm kTime = ColumnForm::time;
 constexpr ColumnForm kCount = ColumnForm::count;
 
 }  // namespace
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          out += escape;
-        } else {
-          out += c;  // UTF-8 passes through unchanged
-        }
-    }
-  }
-  out += '"';
-}
 
 std::vector<ColumnInfo> session_log_columns(std::string_view game_key) {
   const std::string time_form(kTimeForm);
@@ -140,69 +108,52 @@ std::vector<ColumnInfo> answer_log_columns(std::span<const ColumnLevel> kinds) {
 }
 
 std::string columns_json(std::span<const ColumnInfo> columns) {
-  std::string out = "{\n";
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const ColumnInfo& column = columns[i];
-    out += "  ";
-    append_json_string(out, column.name);
-    out += ": {\n    \"Description\": ";
-    append_json_string(out, column.description);
-    if (!column.units.empty()) {
-      out += ",\n    \"Units\": ";
-      append_json_string(out, column.units);
-    }
+  JsonWriter json({.broken_levels = 3, .ascii = false});
+  json.begin_object();
+  for (const ColumnInfo& column : columns) {
+    json.key(column.name).begin_object().key("Description").string(column.description);
+    if (!column.units.empty()) json.key("Units").string(column.units);
     if (!column.levels.empty()) {
-      out += ",\n    \"Levels\": {\n";
-      for (size_t k = 0; k < column.levels.size(); ++k) {
-        out += "      ";
-        append_json_string(out, column.levels[k].value);
-        out += ": ";
-        append_json_string(out, column.levels[k].description);
-        out += k + 1 < column.levels.size() ? ",\n" : "\n";
-      }
-      out += "    }";
+      json.key("Levels").begin_object();
+      for (const ColumnLevel& level : column.levels) json.key(level.value).string(level.description);
+      json.end_object();
     }
-    out += i + 1 < columns.size() ? "\n  },\n" : "\n  }\n";
+    json.end_object();
   }
-  out += "}\n";
-  return out;
+  json.end_object();
+  return json.text() + "\n";
 }
 
 std::string row_rules_json(std::span<const ColumnInfo> columns, std::span<const CountLimit> limits) {
-  std::string out = "[";
+  JsonWriter json;
+  json.begin_array();
   for (const ColumnInfo& column : columns) {
-    if (out.size() > 1) out += ",";
-    out += "{\"name\":";
-    append_json_string(out, column.name);
+    json.begin_object().key("name").string(column.name);
     if (!column.levels.empty()) {
-      out += ",\"values\":[";
-      for (size_t k = 0; k < column.levels.size(); ++k) {
-        if (k > 0) out += ",";
-        append_json_string(out, column.levels[k].value);
-      }
-      out += "]}";
+      json.key("values").begin_array();
+      for (const ColumnLevel& level : column.levels) json.string(level.value);
+      json.end_array().end_object();
       continue;
     }
     switch (column.form) {
       case ColumnForm::text:
-        out += ",\"form\":\"text\"}";
+        json.key("form").string("text");
         break;
       case ColumnForm::time:
-        out += ",\"form\":\"time\"}";
+        json.key("form").string("time");
         break;
       case ColumnForm::count: {
         const auto limit = std::find_if(limits.begin(), limits.end(),
                                         [&](const CountLimit& l) { return l.column == column.name; });
-        out += ",\"form\":\"count\"";
-        if (limit != limits.end()) {
-          out += ",\"low\":" + std::to_string(limit->low) + ",\"high\":" + std::to_string(limit->high);
-        }
-        out += "}";
+        json.key("form").string("count");
+        if (limit != limits.end()) json.key("low").integer(limit->low).key("high").integer(limit->high);
         break;
       }
     }
+    json.end_object();
   }
-  return out + "]";
+  json.end_array();
+  return json.text();
 }
 
 std::string sidecar_name(std::string_view csv_file_name) {

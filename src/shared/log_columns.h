@@ -58,10 +58,6 @@ std::vector<ColumnInfo> answer_log_columns(std::span<const ColumnLevel> kinds);
 // indent, UTF-8 as given, a line feed at the end.
 std::string columns_json(std::span<const ColumnInfo> columns);
 
-// `text` (UTF-8) as a JSON string, quotes included, appended to `out`: the
-// quote, the backslash and control characters escaped, the rest as it is.
-void append_json_string(std::string& out, std::string_view text);
-
 // "<stem>.json" beside "<stem>.csv".
 std::string sidecar_name(std::string_view csv_file_name);
 

@@ -19,9 +19,18 @@ bool odd_quotes(const std::string& text) { return std::count(text.begin(), text.
 }  // namespace
 
 LogTailReader::LogTailReader(const std::filesystem::path& file, std::span<const std::string_view> columns)
-    : fd_(open_file(file, O_RDONLY)), columns_(columns.begin(), columns.end()) {
+    : owned_(open_file(file, O_RDONLY)), fd_(owned_.get()), columns_(columns.begin(), columns.end()) {
+  start();
+}
+
+LogTailReader::LogTailReader(int fd, std::span<const std::string_view> columns)
+    : fd_(fd), columns_(columns.begin(), columns.end()) {
+  start();
+}
+
+void LogTailReader::start() {
   struct stat info {};
-  if (!fd_.valid() || ::fstat(fd_.get(), &info) != 0 || info.st_size <= 0) return;
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_size <= 0) return;
   buffer_start_ = static_cast<uint64_t>(info.st_size);
   if (!read_block()) return;
   if (buffer_.ends_with("\r\n")) {
@@ -37,8 +46,7 @@ bool LogTailReader::read_block() {
   std::string block(length, '\0');
   for (size_t got = 0; got < length;) {
     const ssize_t read = retry_on_eintr([&] {
-      return ::pread(fd_.get(), block.data() + got, length - got,
-                     static_cast<off_t>(buffer_start_ - length + got));
+      return ::pread(fd_, block.data() + got, length - got, static_cast<off_t>(buffer_start_ - length + got));
     });
     if (read <= 0) return false;
     got += static_cast<size_t>(read);
@@ -128,7 +136,11 @@ std::optional<CsvRecord> LogTailReader::previous() {
       }
     }
     if (offset == 0 && record && std::equal(record->begin(), record->end(), columns_.begin())) continue;
-    if (record) return record;
+    if (record) {
+      row_offset_ = offset;
+      row_size_ = piece->offset + piece->text.size() + 2 - offset;
+      return record;
+    }
     ++damaged_;
   }
 }

@@ -27,9 +27,15 @@ namespace boralmi {
 class LogTailReader {
  public:
   LogTailReader(const std::filesystem::path& file, std::span<const std::string_view> columns);
+  // Reads the open file `fd`, which the caller keeps open (and locked, where it must be) meanwhile.
+  LogTailReader(int fd, std::span<const std::string_view> columns);
 
   // The next well-formed row toward the start of the file; nothing at its start.
   std::optional<CsvRecord> previous();
+  // Where the row previous() gave last lies in the file: the offset of its
+  // first byte, and its size with its CR LF.
+  uint64_t row_offset() const { return row_offset_; }
+  uint64_t row_size() const { return row_size_; }
 
   // Damaged rows passed over so far.
   int damaged() const { return damaged_; }
@@ -44,11 +50,13 @@ class LogTailReader {
     bool overlong = false;  // longer than any row: `text` is not kept
   };
 
+  void start();
   std::optional<Piece> previous_piece();
   bool read_block();
   std::optional<CsvRecord> well_formed(const std::string& text) const;
 
-  FileDescriptor fd_;
+  FileDescriptor owned_;  // the file, when the reader opened it
+  int fd_ = -1;
   std::vector<std::string> columns_;
   std::string buffer_;           // the bytes from buffer_start_ not yet cut into pieces
   uint64_t buffer_start_ = 0;    // file offset of buffer_[0]
@@ -58,6 +66,8 @@ class LogTailReader {
   bool skipping_ = false;        // the buffer's end is inside a line longer than any row
   int damaged_ = 0;
   uint64_t bytes_read_ = 0;
+  uint64_t row_offset_ = 0;
+  uint64_t row_size_ = 0;
 };
 
 // The last `count` well-formed rows of a log, in file order, and the damaged

@@ -1,24 +1,16 @@
 #include "shared/player_roster.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <tuple>
 #include <utility>
 
 #include "platform/file_access.h"
 #include "platform/files.h"
-#include "shared/answer_logger.h"
-#include "shared/csv.h"
-#include "shared/log_columns.h"
-#include "shared/shared_session_logger.h"
+#include "shared/json.h"
 #include "shared/unicode_text.h"
 
 namespace boralmi {
@@ -33,225 +25,53 @@ std::string replace_whole(const fs::path& file, std::string_view bytes) {
   return replace_file(file, bytes).error;
 }
 
-// A folder opened and locked (flock) for the guard's life; not valid with errno set when it cannot be.
-struct LockedFolder {
-  explicit LockedFolder(const fs::path& dir) : fd(open_folder(dir)) {
-    if (fd.valid() && !lock_exclusive(fd.get())) fd = FileDescriptor();
-  }
-  bool valid() const { return fd.valid(); }
-  FileDescriptor fd;
-};
+// ---- The list's JSON: one object, "players", an array of objects of strings,
+// one a line; a player's own file holds their object alone, with "removed".
 
-// ---- The list's JSON: one object, "players", an array of objects of strings.
-
-std::string player_json(const Player& player, bool with_removed, bool removed) {
-  std::string out = "{\"id\": ";
-  append_json_string(out, player.id);
-  out += ", \"name\": ";
-  append_json_string(out, player.name);
-  out += ", \"code\": ";
-  append_json_string(out, player.code);
-  out += ", \"created\": ";
-  append_json_string(out, player.created);
-  if (with_removed) out += removed ? ", \"removed\": true" : ", \"removed\": false";
-  out += "}";
-  return out;
+void write_player(JsonWriter& json, const Player& player) {
+  json.begin_object();
+  json.key("id").string(player.id).key("name").string(player.name);
+  json.key("code").string(player.code).key("created").string(player.created);
 }
 
 std::string list_json(const std::vector<Player>& players) {
-  std::string out = "{\n  \"players\": [";
-  for (size_t i = 0; i < players.size(); ++i) {
-    out += i == 0 ? "\n    " : ",\n    ";
-    out += player_json(players[i], false, false);
+  JsonWriter json({.broken_levels = 2, .ascii = false});
+  json.begin_object().key("players").begin_array();
+  for (const Player& player : players) {
+    write_player(json, player);
+    json.end_object();
   }
-  out += players.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return out;
+  json.end_array().end_object();
+  return json.text() + "\n";
 }
 
-// A reader of exactly the JSON this file writes, and of any other well-formed
-// JSON of the same shape: members other than strings and booleans are refused.
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
+std::string card_json(const Player& player, bool removed) {
+  JsonWriter json({.ascii = false});
+  write_player(json, player);
+  json.key("removed").boolean(removed).end_object();
+  return json.text() + "\n";
+}
 
-  using Object = std::map<std::string, std::string>;  // booleans as "true"/"false"
-
-  std::optional<Object> object() {
-    Object members;
-    if (!take('{')) return std::nullopt;
-    if (take('}')) return members;
-    do {
-      std::optional<std::string> name = string();
-      if (!name || !take(':')) return std::nullopt;
-      std::optional<std::string> value = scalar();
-      if (!value) return std::nullopt;
-      members[*name] = *value;
-    } while (take(','));
-    if (!take('}')) return std::nullopt;
-    return members;
-  }
-
-  // {"players": [object, ...]}
-  std::optional<std::vector<Object>> list() {
-    std::vector<Object> objects;
-    if (!take('{')) return std::nullopt;
-    std::optional<std::string> name = string();
-    if (!name || *name != "players" || !take(':') || !take('[')) return std::nullopt;
-    if (!take(']')) {
-      do {
-        std::optional<Object> object_read = object();
-        if (!object_read) return std::nullopt;
-        objects.push_back(std::move(*object_read));
-      } while (take(','));
-      if (!take(']')) return std::nullopt;
-    }
-    if (!take('}')) return std::nullopt;
-    return objects;
-  }
-
-  bool at_end() {
-    skip_space();
-    return at_ == text_.size();
-  }
-
- private:
-  void skip_space() {
-    while (at_ < text_.size() &&
-           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
-      ++at_;
-    }
-  }
-  bool take(char c) {
-    skip_space();
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-  std::optional<std::string> scalar() {
-    skip_space();
-    for (const std::string_view word : {std::string_view("true"), std::string_view("false")}) {
-      if (text_.substr(at_, word.size()) == word) {
-        at_ += word.size();
-        return std::string(word);
-      }
-    }
-    return string();
-  }
-  static void append_utf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  std::optional<unsigned> hex4() {
-    if (at_ + 4 > text_.size()) return std::nullopt;
-    unsigned value = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text_[at_++];
-      value <<= 4;
-      if (c >= '0' && c <= '9') {
-        value |= static_cast<unsigned>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        value |= static_cast<unsigned>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        value |= static_cast<unsigned>(c - 'A' + 10);
-      } else {
-        return std::nullopt;
-      }
-    }
-    return value;
-  }
-  std::optional<std::string> string() {
-    if (!take('"')) return std::nullopt;
-    std::string out;
-    while (at_ < text_.size()) {
-      const char c = text_[at_++];
-      if (c == '"') return out;
-      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (at_ >= text_.size()) return std::nullopt;
-      const char escape = text_[at_++];
-      switch (escape) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          std::optional<unsigned> code = hex4();
-          if (!code) return std::nullopt;
-          if (*code >= 0xD800 && *code < 0xDC00) {
-            if (!(text_.substr(at_, 2) == "\\u")) return std::nullopt;
-            at_ += 2;
-            std::optional<unsigned> low = hex4();
-            if (!low || *low < 0xDC00 || *low >= 0xE000) return std::nullopt;
-            *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
-          } else if (*code >= 0xDC00 && *code < 0xE000) {
-            return std::nullopt;
-          }
-          append_utf8(out, *code);
-          break;
-        }
-        default:
-          return std::nullopt;
-      }
-    }
-    return std::nullopt;
-  }
-
-  std::string_view text_;
-  size_t at_ = 0;
-};
-
-std::optional<Player> player_of(const JsonReader::Object& object) {
-  Player player;
-  const auto member = [&](const char* name) -> const std::string* {
+// A player's object as read: "id" and "name" strings, "code" and "created"
+// strings where present; other members are passed over.
+std::optional<Player> player_of(const nlohmann::json& object) {
+  if (!object.is_object()) return std::nullopt;
+  const auto text_of = [&](const char* name, bool required) -> std::optional<std::string> {
     const auto found = object.find(name);
-    return found == object.end() ? nullptr : &found->second;
+    if (found == object.end()) return required ? std::nullopt : std::optional<std::string>("");
+    if (!found->is_string()) return std::nullopt;
+    return found->get<std::string>();
   };
-  const std::string* id = member("id");
-  const std::string* name = member("name");
-  if (!id || !name) return std::nullopt;
-  player.id = *id;
-  player.name = *name;
-  if (const std::string* code = member("code")) player.code = *code;
-  if (const std::string* created = member("created")) player.created = *created;
-  return player;
+  const std::optional<std::string> id = text_of("id", true), name = text_of("name", true),
+                                   code = text_of("code", false), created = text_of("created", false);
+  if (!id || !name || !code || !created) return std::nullopt;
+  return Player{*id, *name, *code, *created};
+}
+
+// Whether a player's own file says they were taken off the list.
+bool marked_removed(const nlohmann::json& object) {
+  const auto found = object.find("removed");
+  return found != object.end() && *found == true;
 }
 
 // An id of the form the versions that counted their players gave, "p1",
@@ -298,13 +118,13 @@ ListRead read_list(const fs::path& file) {
     read.damaged = !read.missing;
     return read;
   }
-  JsonReader reader(*text);
-  std::optional<std::vector<JsonReader::Object>> objects = reader.list();
-  if (!objects || !reader.at_end()) {
+  const std::optional<nlohmann::json> list = read_json(*text);
+  const auto players = list && list->is_object() ? list->find("players") : nlohmann::json::const_iterator();
+  if (!list || !list->is_object() || players == list->end() || !players->is_array()) {
     read.damaged = true;
     return read;
   }
-  for (const JsonReader::Object& object : *objects) {
+  for (const nlohmann::json& object : *players) {
     std::optional<Player> player = player_of(object);
     const bool repeated =
         player && std::any_of(read.players.begin(), read.players.end(), [&](const Player& other) {
@@ -331,11 +151,9 @@ std::vector<Player> players_in_folders(const fs::path& players_dir, const std::v
     if (std::any_of(known.begin(), known.end(), [&](const Player& p) { return p.id == id; })) continue;
     std::optional<std::string> text = read_whole_file(entry.path() / PLAYER_FILE_NAME);
     if (!text) continue;
-    JsonReader reader(*text);
-    std::optional<JsonReader::Object> object = reader.object();
-    if (!object || !reader.at_end()) continue;
-    std::optional<Player> player = player_of(*object);
-    if (!player || player->id != id || !valid_player(*player) || (*object)["removed"] == "true") continue;
+    const std::optional<nlohmann::json> card = read_json(*text);
+    std::optional<Player> player = card ? player_of(*card) : std::nullopt;
+    if (!player || player->id != id || !valid_player(*player) || marked_removed(*card)) continue;
     found.push_back(std::move(*player));
   }
   const auto order = [](const Player& p) {
@@ -360,10 +178,9 @@ std::string draw_player_id(const std::vector<Player>& players, const fs::path& p
     char text[1 + kDrawnIdDigits + 1];
     std::snprintf(text, sizeof text, "p%016llx", static_cast<unsigned long long>(bits));
     const std::string id(text);
-    std::error_code error;
     const bool taken =
         std::any_of(players.begin(), players.end(), [&](const Player& p) { return p.id == id; }) ||
-        fs::exists(players_dir / id, error);
+        entry_exists(players_dir / id);
     if (!taken) return id;
   }
 }
@@ -514,16 +331,9 @@ std::string PlayerRoster::load() {
   }
   // Kept aside under a name no later damage overwrites, then rebuilt.
   fs::path aside;
-  for (int n = 1;; ++n) {
-    aside = file;
-    aside += ".damaged-" + std::to_string(n);
-    if (!entry_exists(aside)) break;
-  }
-  if (const FileDescriptor folder = open_folder(players_dir());
-      !folder.valid() ||
-      ::renameat(folder.get(), file.filename().c_str(), folder.get(), aside.filename().c_str()) != 0) {
+  if (const FileStatus kept = set_aside(file, "damaged", aside); !kept.ok()) {
     players_ = with_unlisted({}, players_dir());
-    return "the player list " + failure(file, errno) + "; the players were read from their folders";
+    return "the player list " + kept.error + "; the players were read from their folders";
   }
   players_ = with_unlisted({}, players_dir());
   const std::string error = replace_whole(file, list_json(players_));
@@ -554,8 +364,8 @@ RosterChange PlayerRoster::change(Change&& apply) {
     result.error = made.error;
     return result;
   }
-  const LockedFolder folder(players_dir());
-  if (!folder.valid()) {
+  const FolderLock folder(players_dir());
+  if (!folder.locked()) {
     result.error = failure(players_dir(), errno);
     return result;
   }
@@ -571,15 +381,12 @@ RosterChange PlayerRoster::change(Change&& apply) {
     return result;
   }
   // The player's own file first: a list written without it could not be rebuilt.
-  std::string error =
-      replace_whole(own_dir / PLAYER_FILE_NAME, player_json(touched->first, true, touched->second) + "\n");
+  std::string error = replace_whole(own_dir / PLAYER_FILE_NAME, card_json(touched->first, touched->second));
   if (error.empty()) error = replace_whole(players_dir() / PLAYER_LIST_FILE_NAME, list_json(players));
   if (!error.empty()) {
     // A folder made for a new player who was not saved (a full disk) goes again.
     if (!created.empty()) {
-      if (const FileDescriptor own = open_folder(own_dir); own.valid()) {
-        ::unlinkat(own.get(), std::string(PLAYER_FILE_NAME).c_str(), 0);
-      }
+      (void)remove_file(own_dir / PLAYER_FILE_NAME);
       remove_empty_folders(own_dir, created);
     }
     result.error = error;
@@ -654,323 +461,14 @@ RosterChange PlayerRoster::remove(std::string_view id) {
   });
 }
 
-namespace {
-
-// One record of a log file as it stands, bytes and fields.
-struct RawRecord {
-  std::string_view bytes;  // CR LF included
-  std::optional<CsvRecord> fields;
-};
-
-// The records of `text`, each up to a CR LF outside quotes; a last piece without
-// one is a record too (a line left unfinished). Well-formed records of `columns`
-// fields have their fields; with `columns` 0 none is parsed.
-std::vector<RawRecord> split_records(std::string_view text, size_t columns) {
-  std::vector<RawRecord> records;
-  size_t start = 0;
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') quoted = !quoted;
-    if (quoted || text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') continue;
-    records.push_back({text.substr(start, i + 2 - start), std::nullopt});
-    start = i + 2;
-    ++i;
-  }
-  if (start < text.size()) records.push_back({text.substr(start), std::nullopt});
-  if (columns == 0) return records;  // only the bytes wanted
-  for (RawRecord& record : records) {
-    std::optional<std::vector<CsvRecord>> parsed = parse_csv(record.bytes);
-    if (parsed && parsed->size() == 1 && parsed->front().size() == columns) record.fields = parsed->front();
-  }
-  return records;
-}
-
-template <size_t N>
-size_t column_index(const std::array<std::string_view, N>& columns, std::string_view name) {
-  return static_cast<size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin());
-}
-
-template <size_t N>
-bool is_header(const RawRecord& record, const std::array<std::string_view, N>& columns) {
-  return record.fields && std::equal(columns.begin(), columns.end(), record.fields->begin());
-}
-
-// A log file opened and locked against its writers, and its bytes; `exists`
-// false when there is none.
-struct LockedLog {
-  fs::path file;
-  FileDescriptor fd;
-  bool exists = false;
-  std::string text;
-};
-
-// Opens, locks and reads `file`; an error line, empty when read or missing.
-std::string open_log(const fs::path& file, LockedLog& log) {
-  log = LockedLog{file, FileDescriptor(), false, {}};
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    log.fd = open_file(file, O_RDONLY);
-    if (!log.fd.valid()) return errno == ENOENT ? std::string() : failure(file, errno);
-    if (!lock_exclusive(log.fd.get())) return failure(file, errno);
-    struct stat info {};
-    // Replaced while this waited for the lock: the file now in its place is the log.
-    if (::fstat(log.fd.get(), &info) == 0 && info.st_nlink == 0) continue;
-    std::optional<std::string> text = read_all(log.fd.get());
-    if (!text) return failure(file, errno);
-    log.text = std::move(*text);
-    log.exists = true;
-    return {};
-  }
-  return failure(file, EAGAIN);
-}
-
-// A move as its journal records it: the rows are the bytes of the source logs.
-struct MoveRecord {
-  fs::path from_dir;
-  fs::path to_dir;
-  std::string session_file;
-  std::string answers_file;
-  std::string started_at;
-  std::string session_rows;  // the game's session row, its CR LF included
-  std::string answer_rows;   // its answer rows, each with its CR LF, in file order
-};
-
-std::string journal_json(const MoveRecord& move) {
-  std::string out = "{";
-  const std::pair<const char*, std::string> members[] = {
-      {"from", move.from_dir.string()}, {"to", move.to_dir.string()},    {"sessions", move.session_file},
-      {"answers", move.answers_file},   {"started_at", move.started_at}, {"session_rows", move.session_rows},
-      {"answer_rows", move.answer_rows}};
-  for (const auto& [name, value] : members) {
-    out += out.size() == 1 ? "\n  " : ",\n  ";
-    append_json_string(out, name);
-    out += ": ";
-    append_json_string(out, value);
-  }
-  out += "\n}\n";
-  return out;
-}
-
-// A plain file name: no folder, no way out of the folder it is in.
-bool plain_file_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
-std::optional<MoveRecord> read_journal(std::string_view text) {
-  JsonReader reader(text);
-  std::optional<JsonReader::Object> object = reader.object();
-  if (!object || !reader.at_end()) return std::nullopt;
-  MoveRecord move;
-  for (const auto& [name, field] :
-       std::initializer_list<std::pair<const char*, std::string*>>{{"sessions", &move.session_file},
-                                                                   {"answers", &move.answers_file},
-                                                                   {"started_at", &move.started_at},
-                                                                   {"session_rows", &move.session_rows},
-                                                                   {"answer_rows", &move.answer_rows}}) {
-    const auto found = object->find(name);
-    if (found == object->end()) return std::nullopt;
-    *field = found->second;
-  }
-  const auto from = object->find("from");
-  const auto to = object->find("to");
-  if (from == object->end() || to == object->end() || from->second.empty() || to->second.empty() ||
-      !plain_file_name(move.session_file) || !plain_file_name(move.answers_file)) {
-    return std::nullopt;
-  }
-  move.from_dir = from->second;
-  move.to_dir = to->second;
-  return move;
-}
-
-// The bytes of each record of `rows` (records as split_records cuts them).
-std::vector<std::string_view> record_bytes(std::string_view rows) {
-  std::vector<std::string_view> bytes;
-  for (const RawRecord& record : split_records(rows, 0)) bytes.push_back(record.bytes);
-  return bytes;
-}
-
-// `text` with a row cut off at its end ended, as the log writer ends one.
-std::string with_cut_row_ended(std::string text) {
-  if (text.empty() || text.ends_with('\n')) return text;
-  const bool quoted = std::count(text.begin(), text.end(), '"') % 2 != 0;
-  const RowEnd end = end_cut_row(
-      std::string_view(text).substr(text.size() - std::min<size_t>(4, text.size())), text.size(), quoted);
-  text.resize(end.keep);
-  return text + end.before;
-}
-
-// Adds to the log `file` the rows of `rows` it does not hold yet, behind
-// `header` where the log is new. An error line, empty when done.
-std::string add_missing_rows(const fs::path& file, std::string_view header, std::string_view rows) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    LockedLog target;
-    if (std::string error = open_log(file, target); !error.empty()) return error;
-    const std::vector<RawRecord> present = split_records(target.text, 0);
-    std::string missing;
-    for (const std::string_view row : record_bytes(rows)) {
-      const bool there = std::any_of(present.begin(), present.end(),
-                                     [&](const RawRecord& record) { return record.bytes == row; });
-      if (!there) missing += row;
-    }
-    if (missing.empty()) return {};
-    const std::string text =
-        with_cut_row_ended(target.exists ? std::move(target.text) : std::string(header)) + missing;
-    StagedFile staged;
-    if (FileStatus status = stage_file(file, text, staged); !status.ok()) return status.error;
-    // A new log is linked, so it never overwrites one that another copy made meanwhile.
-    const FileStatus committed = commit_staged(staged, !target.exists);
-    if (committed.ok()) return {};
-    if (target.exists || errno != EEXIST) return committed.error;
-  }
-  return failure(file, EEXIST);
-}
-
-// Takes every record equal to one of `rows` out of the log `file`. An error line, empty when done.
-std::string take_out_rows(const fs::path& file, std::string_view rows) {
-  LockedLog source;
-  if (std::string error = open_log(file, source); !error.empty() || !source.exists) return error;
-  const std::vector<std::string_view> taken = record_bytes(rows);
-  std::string kept;
-  bool changed = false;
-  for (const RawRecord& record : split_records(source.text, 0)) {
-    if (std::find(taken.begin(), taken.end(), record.bytes) != taken.end()) {
-      changed = true;
-    } else {
-      kept += record.bytes;
-    }
-  }
-  if (!changed) return {};
-  StagedFile staged;
-  if (FileStatus status = stage_file(file, kept, staged); !status.ok()) return status.error;
-  return commit_staged(staged).error;
-}
-
-// Carries out `move`, from wherever a killed program left it: the rows added to
-// the target logs where missing, then taken out of the source logs. Doing it
-// again changes nothing more.
-std::optional<std::string> apply_move(const MoveRecord& move) {
-  if (FileStatus made = make_directories(move.to_dir); !made.ok()) return made.error;
-  const std::string session_header = csv_record(std::span<const std::string_view>(SESSION_LOG_COLUMNS));
-  const std::string answer_header = csv_record(std::span<const std::string_view>(ANSWER_LOG_COLUMNS));
-  // The targets first: a stop between the steps leaves the game in both folders,
-  // never in neither, and the journal says which way it goes.
-  for (const auto& [file, header, rows] :
-       {std::tuple(move.session_file, std::string_view(session_header), std::string_view(move.session_rows)),
-        std::tuple(move.answers_file, std::string_view(answer_header), std::string_view(move.answer_rows))}) {
-    if (rows.empty()) continue;
-    if (std::string error = add_missing_rows(move.to_dir / file, header, rows); !error.empty()) return error;
-  }
-  for (const auto& [file, rows] : {std::pair(move.session_file, std::string_view(move.session_rows)),
-                                   std::pair(move.answers_file, std::string_view(move.answer_rows))}) {
-    if (rows.empty()) continue;
-    if (std::string error = take_out_rows(move.from_dir / file, rows); !error.empty()) return error;
-  }
-  // The column descriptions go with the logs to a folder that has none yet.
-  for (const std::string& file : {move.session_file, move.answers_file}) {
-    const fs::path sidecar = move.to_dir / sidecar_name(file);
-    std::optional<std::string> text = read_whole_file(move.from_dir / sidecar_name(file));
-    if (text && !entry_exists(sidecar)) (void)replace_file(sidecar, *text);
-  }
-  sync_folder(move.to_dir);
-  sync_folder(move.from_dir);
-  return std::nullopt;
-}
-
-// Under the journal folder's lock: carries out the move its journal records, then removes the journal.
-std::optional<std::string> finish_move_locked(const fs::path& journal) {
-  std::optional<std::string> text = read_whole_file(journal);
-  if (!text) return errno == ENOENT ? std::nullopt : std::optional(failure(journal, errno));
-  std::optional<MoveRecord> move = read_journal(*text);
-  const FileDescriptor folder = open_folder(journal.parent_path());
-  if (!folder.valid()) return failure(journal.parent_path(), errno);
-  if (!move) {
-    // Kept for whoever looks into it; nothing moves.
-    fs::path aside;
-    for (int n = 1;; ++n) {
-      aside = journal;
-      aside += ".damaged-" + std::to_string(n);
-      if (!entry_exists(aside)) break;
-    }
-    ::renameat(folder.get(), journal.filename().c_str(), folder.get(), aside.filename().c_str());
-    return "the move journal " + journal.string() + " was damaged: kept as " + aside.string() +
-           "; the game it named was not moved";
-  }
-  if (std::optional<std::string> error = apply_move(*move)) return error;
-  if (::unlinkat(folder.get(), journal.filename().c_str(), 0) != 0) return failure(journal, errno);
-  ::fsync(folder.get());
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> move_last_game(const fs::path& journal, const fs::path& from_dir,
-                                          const fs::path& to_dir, std::string_view session_file,
-                                          std::string_view answers_file, std::string_view started_at,
-                                          MovedGame* moved) {
-  if (moved) *moved = {};
-  std::error_code same_error;
-  if (fs::equivalent(from_dir, to_dir, same_error)) return std::nullopt;
-  // One move at a time, and none while a roster change runs.
-  if (FileStatus made = make_directories(journal.parent_path()); !made.ok()) return made.error;
-  const LockedFolder folder(journal.parent_path());
-  if (!folder.valid()) return failure(journal.parent_path(), errno);
-  // A move that a killed program left is finished first: its game was the last one then.
-  if (std::optional<std::string> error = finish_move_locked(journal)) return error;
-
-  MoveRecord move{from_dir, to_dir, std::string(session_file), std::string(answers_file), {}, {}, {}};
-  std::vector<RowMove> row_moves;
-  {
-    LockedLog sessions, answers;
-    if (std::string error = open_log(from_dir / session_file, sessions); !error.empty()) return error;
-    if (std::string error = open_log(from_dir / answers_file, answers); !error.empty()) return error;
-    // The newest well-formed session row (of the game asked for), and the answer rows that name its start.
-    const size_t start = column_index(SESSION_LOG_COLUMNS, "started_at");
-    const std::vector<RawRecord> session_rows = split_records(sessions.text, SESSION_LOG_COLUMNS.size());
-    const auto last = std::find_if(session_rows.rbegin(), session_rows.rend(), [&](const RawRecord& record) {
-      return record.fields && !is_header(record, SESSION_LOG_COLUMNS) && record.bytes.ends_with("\r\n") &&
-             (started_at.empty() || (*record.fields)[start] == started_at);
-    });
-    if (last == session_rows.rend()) return std::nullopt;
-    move.started_at = (*last->fields)[start];
-    move.session_rows = last->bytes;
-    const size_t join = column_index(ANSWER_LOG_COLUMNS, "session_started_at");
-    const std::vector<RawRecord> answer_rows = split_records(answers.text, ANSWER_LOG_COLUMNS.size());
-    std::vector<std::string> answer_records;
-    for (const RawRecord& record : answer_rows) {
-      const bool header = &record == &answer_rows.front() && is_header(record, ANSWER_LOG_COLUMNS);
-      if (!header && record.fields && (*record.fields)[join] == move.started_at &&
-          record.bytes.ends_with("\r\n")) {
-        move.answer_rows += record.bytes;
-        answer_records.emplace_back(record.bytes);
-      }
-    }
-    row_moves.push_back({sessions.file, to_dir / session_file, {move.session_rows}});
-    if (!answer_records.empty()) row_moves.push_back({answers.file, to_dir / answers_file, answer_records});
-  }
-  const int answer_count = row_moves.size() > 1 ? static_cast<int>(row_moves[1].rows.size()) : 0;
-
-  // Where the logs are a store's rows (the browser), the store moves them itself, in one step.
-  if (const std::optional<FileStatus> stored = move_stored_rows(row_moves)) {
-    if (!stored->ok()) return stored->error;
-    if (moved) *moved = {move.started_at, answer_count};
-    return std::nullopt;
-  }
-
-  // Recorded before any log changes: from here on the move is finished, now or at the next start.
-  if (std::string error = replace_whole(journal, journal_json(move)); !error.empty()) return error;
-  if (std::optional<std::string> error = finish_move_locked(journal)) return error;
-  if (moved) *moved = {move.started_at, answer_count};
-  return std::nullopt;
-}
-
 std::vector<std::string> PlayerRoster::recover(const std::optional<fs::path>& fallback_dir) {
   std::vector<std::string> problems;
   std::vector<fs::path> folders{log_dir_};
   if (fallback_dir && *fallback_dir != log_dir_) folders.push_back(*fallback_dir);
   if (entry_exists(players_dir())) {
-    const LockedFolder folder(players_dir());
-    if (!folder.valid()) return {"players: " + failure(players_dir(), errno)};
-    if (std::optional<std::string> error = finish_move_locked(move_journal())) {
+    const FolderLock folder(players_dir());
+    if (!folder.locked()) return {"players: " + failure(players_dir(), errno)};
+    if (std::optional<std::string> error = finish_recorded_move(move_journal())) {
       problems.push_back("players: " + *error);
     }
     // A change killed between a player's own file and the list leaves the file
@@ -981,15 +479,12 @@ std::vector<std::string> PlayerRoster::recover(const std::optional<fs::path>& fa
       const fs::path card = log_dir_of(player.id) / PLAYER_FILE_NAME;
       const std::optional<std::string> text = read_whole_file(card);
       if (!text) continue;  // none: nothing out of step
-      JsonReader reader(*text);
-      const std::optional<JsonReader::Object> object = reader.object();
+      const std::optional<nlohmann::json> object = read_json(*text);
       const std::optional<Player> named = object ? player_of(*object) : std::nullopt;
-      const auto removed = object ? object->find("removed") : JsonReader::Object::const_iterator();
-      if (named && named->name == player.name && named->code == player.code &&
-          (removed == object->end() || removed->second != "true")) {
+      if (named && named->name == player.name && named->code == player.code && !marked_removed(*object)) {
         continue;
       }
-      const FileStatus status = replace_file(card, player_json(player, true, false) + "\n");
+      const FileStatus status = replace_file(card, card_json(player, false));
       if (!status.ok()) problems.push_back("players: " + status.error);
       rewritten = rewritten || status.ok();
     }

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+// Moving a game between the players' folders, whose journal is the players' folder's.
+#include "shared/game_move.h"
+
 namespace boralmi {
 
 inline constexpr std::string_view PLAYERS_DIR_NAME = "players";
@@ -100,9 +103,9 @@ class PlayerRoster {
   RosterChange remove(std::string_view id);
 
   // What a program killed midway left, tidied at the start: a recorded move
-  // finished (its rows added to the target logs where they are missing, then
-  // taken out of the source logs, then the journal removed; a journal that
-  // cannot be read is kept aside as <journal>.damaged-<n> and nothing moves),
+  // finished (finish_recorded_move: its rows added to the target logs where
+  // they are missing, then taken out of the source logs, then the journal
+  // removed; a journal that cannot be read is kept aside and nothing moves),
   // each player's own file written again where it
   // disagrees with the list, and temporary files of programs no longer running
   // removed from the log folder, the players' folder and each player's folder
@@ -125,27 +128,5 @@ class PlayerRoster {
   std::filesystem::path log_dir_;
   std::vector<Player> players_;
 };
-
-// Moves a game of the logs in `from_dir` (its row of `session_file` and its rows
-// of `answers_file`, joined by the session's start time): the one that started
-// at `started_at`, or the newest where that is empty; to the end of
-// the same logs in `to_dir`: every other byte of both folders' logs stays as it
-// was. The move is recorded in `journal` (written whole) before any log changes,
-// and the journal is removed when it is done, so a program killed at any point
-// leaves a move that PlayerRoster::recover() completes. A row that the target log holds
-// already is not added again, so a game moved twice (or half moved before) is
-// there once. Each log is replaced whole, written beside the old one first, so a
-// failure (a full disk) before the journal changes nothing. Returns an error
-// line, or nothing when moved (or when there was no such game: `moved` then
-// names none).
-struct MovedGame {
-  std::string started_at;  // the game moved; empty when there was none
-  int answers = 0;
-};
-std::optional<std::string> move_last_game(const std::filesystem::path& journal,
-                                          const std::filesystem::path& from_dir,
-                                          const std::filesystem::path& to_dir, std::string_view session_file,
-                                          std::string_view answers_file, std::string_view started_at = {},
-                                          MovedGame* moved = nullptr);
 
 }  // namespace boralmi

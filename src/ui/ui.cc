@@ -128,9 +128,9 @@ UIRenderer::UIRenderer(Screen& screen_, const LanguageManager& lang_, const Scre
                        FontLoader load_font)
     : screen(screen_),
       lang(lang_),
-      font_large(load_font(config.font_size_large)),
-      font_medium(load_font(config.font_size_medium)),
-      font_small(load_font(config.font_size_small)),
+      font_large(&load_font(config.font_size_large)),
+      font_medium(&load_font(config.font_size_medium)),
+      font_small(&load_font(config.font_size_small)),
       width_(config.width),
       height_(config.height),
       bar_height_(top_bar_height(config.width, config.height)),
@@ -139,9 +139,9 @@ UIRenderer::UIRenderer(Screen& screen_, const LanguageManager& lang_, const Scre
       load_font_(std::move(load_font)) {}
 
 void UIRenderer::set_screen(const ScreenConfig& config) {
-  font_large = load_font_(config.font_size_large);
-  font_medium = load_font_(config.font_size_medium);
-  font_small = load_font_(config.font_size_small);
+  font_large = &load_font_(config.font_size_large);
+  font_medium = &load_font_(config.font_size_medium);
+  font_small = &load_font_(config.font_size_small);
   width_ = config.width;
   height_ = config.height;
   bar_height_ = top_bar_height(config.width, config.height);
@@ -150,14 +150,7 @@ void UIRenderer::set_screen(const ScreenConfig& config) {
   guide_rows_.reset();
 }
 
-const Font& UIRenderer::sized_font(int pixel_size) {
-  for (const auto* font : {font_large.get(), font_medium.get(), font_small.get()}) {
-    if (font->pixel_size() == pixel_size) return *font;
-  }
-  auto& slot = other_fonts_[pixel_size];
-  if (!slot) slot = load_font_(pixel_size);
-  return *slot;
-}
+const Font& UIRenderer::sized_font(int pixel_size) { return load_font_(pixel_size); }
 
 int UIRenderer::widest(const std::vector<std::string>& lines, const Font& font) {
   int width = 0;

@@ -22,8 +22,9 @@
 
 namespace boralmi {
 
-// Opens the interface font at a pixel size; never gives nullptr.
-using FontLoader = std::function<std::unique_ptr<Font>(int pixel_size)>;
+// The interface font at a pixel size, opened once for each size and kept by
+// whoever gives it for as long as the renderer lives.
+using FontLoader = std::function<const Font&(int pixel_size)>;
 
 // What the player sees after an answer, in the top bar.
 struct Feedback {
@@ -338,7 +339,7 @@ class UIRenderer {
   // guide goes on below where it needs scrolling.
   int guide_band_bottom(const std::vector<GuideRow>& rows);
 
-  // The font of `pixel_size`: one of the three, or one kept from an earlier call.
+  // The font of `pixel_size`, as the loader keeps it.
   const Font& sized_font(int pixel_size);
   // The font the top bar's side lines use: the small one, or a smaller one
   // when `count` lines of it would not fit the box's height.
@@ -355,16 +356,15 @@ class UIRenderer {
   Screen& screen;               // owned by the controller
   const LanguageManager& lang;  // owned by the controller
   // The three interface fonts, loaded anew by set_screen().
-  std::unique_ptr<Font> font_large;
-  std::unique_ptr<Font> font_medium;
-  std::unique_ptr<Font> font_small;
+  const Font* font_large;  // these three kept by the loader
+  const Font* font_medium;
+  const Font* font_small;
   int width_;   // configured logical screen width
   int height_;  // configured logical screen height
   int bar_height_;
   int font_size_medium_;
   int font_size_small_;
   FontLoader load_font_;
-  std::map<int, std::unique_ptr<Font>> other_fonts_;  // by pixel size; never emptied
   std::unique_ptr<RendererHooks> hooks_;
   ReadingSwitch reading_switch_ = ReadingSwitch::kNone;
   std::optional<std::string> menu_player_;           // see set_menu_player

@@ -7,7 +7,7 @@
 
 #include "content/constants.h"
 #include "core/choice_engine.h"
-#include "web/json.h"
+#include "shared/json.h"
 
 namespace boralmi {
 namespace {
@@ -386,80 +386,116 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
   return p;
 }
 
+namespace {
+
+void write_strings(JsonWriter& json, const std::vector<std::string>& texts) { json.string_array(texts); }
+
+constexpr PayloadMember kPayloadMembers[] = {
+    {"menuVisible", nullptr, [](JsonWriter& json, const Payload& p) { json.boolean(p.menuVisible); }},
+    {"hudVisible", nullptr, [](JsonWriter& json, const Payload& p) { json.boolean(p.hudVisible); }},
+    {"modalVisible", nullptr, [](JsonWriter& json, const Payload& p) { json.boolean(p.modalVisible); }},
+    {"blockPointer", nullptr, [](JsonWriter& json, const Payload& p) { json.boolean(p.blockPointer); }},
+    {"leftLines", nullptr, [](JsonWriter& json, const Payload& p) { write_strings(json, p.leftLines); }},
+    {"rightLines", nullptr, [](JsonWriter& json, const Payload& p) { write_strings(json, p.rightLines); }},
+    {"centerLine", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.centerLine); }},
+    {"contentBlocks", nullptr,
+     [](JsonWriter& json, const Payload& p) {
+       json.begin_array();
+       for (const ContentBlock& block : p.contentBlocks) write_block(json, block);
+       json.end_array();
+     }},
+    {"toastText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.toastText); }},
+    {"modalKicker", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalKicker); }},
+    {"modalTitle", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalTitle); }},
+    {"modalBody", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalBody); }},
+    {"modalLines", nullptr, [](JsonWriter& json, const Payload& p) { write_strings(json, p.modalLines); }},
+    {"primaryAction", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.primaryAction); }},
+    {"primaryLabel", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.primaryLabel); }},
+    {"secondaryAction", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.secondaryAction); }},
+    {"secondaryLabel", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.secondaryLabel); }},
+    // Added since the seventeen above, which keep their places.
+    {"screenWidth", nullptr, [](JsonWriter& json, const Payload& p) { json.integer(p.screenWidth); }},
+    {"screenHeight", nullptr, [](JsonWriter& json, const Payload& p) { json.integer(p.screenHeight); }},
+    {"restMs", nullptr, [](JsonWriter& json, const Payload& p) { json.integer(p.restMs); }},
+    {"modalKickerText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalKickerText); }},
+    {"modalTitleText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalTitleText); }},
+    {"modalBodyText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalBodyText); }},
+    {"modalKeysText", nullptr, [](JsonWriter& json, const Payload& p) { json.string(p.modalKeysText); }},
+    {"primaryLabelText", nullptr,
+     [](JsonWriter& json, const Payload& p) { json.string(p.primaryLabelText); }},
+    {"secondaryLabelText", nullptr,
+     [](JsonWriter& json, const Payload& p) { json.string(p.secondaryLabelText); }},
+    {"texts", [](const Payload& p) { return !p.texts.empty(); },
+     [](JsonWriter& json, const Payload& p) {
+       json.begin_object();
+       for (const auto& [key, text] : p.texts) json.key(key).string(text);
+       json.end_object();
+     }},
+    {"guideLines", [](const Payload& p) { return !p.guideLines.empty(); },
+     [](JsonWriter& json, const Payload& p) { write_strings(json, p.guideLines); }},
+    {"guideKeyLines", [](const Payload& p) { return !p.guideLines.empty(); },
+     [](JsonWriter& json, const Payload& p) {
+       json.begin_array();
+       for (const int line : p.guideKeyLines) json.integer(line);
+       json.end_array();
+     }},
+    {"progress", [](const Payload& p) { return p.progress.has_value(); },
+     [](JsonWriter& json, const Payload& p) { write_progress(json, *p.progress); }},
+    {"optionCount", [](const Payload& p) { return p.optionCount > 0; },
+     [](JsonWriter& json, const Payload& p) { json.integer(p.optionCount); }},
+    {"focusIndex", [](const Payload& p) { return p.optionCount > 0; },
+     [](JsonWriter& json, const Payload& p) { json.integer(p.focusIndex); }},
+    {"stopButton", [](const Payload& p) { return p.stopButton.has_value(); },
+     [](JsonWriter& json, const Payload& p) { write_block(json, *p.stopButton); }},
+    {"readAgain", [](const Payload& p) { return p.readAgain; },
+     [](JsonWriter& json, const Payload&) { json.boolean(true); }},
+    {"barHeight", [](const Payload& p) { return p.barHeight > 0; },
+     [](JsonWriter& json, const Payload& p) { json.integer(p.barHeight); }},
+    // Only where a voice is there; the page reads a missing member as false.
+    {"readingOffered", [](const Payload& p) { return p.readingOffered; },
+     [](JsonWriter& json, const Payload&) { json.boolean(true); }},
+    {"readingOn", [](const Payload& p) { return p.readingOffered; },
+     [](JsonWriter& json, const Payload& p) { json.boolean(p.readingOn); }},
+    {"menuPlayer", [](const Payload& p) { return !p.menuPlayer.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.menuPlayer); }},
+    {"logFolder", [](const Payload& p) { return !p.fileLabel.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.logFolder); }},
+    {"fileLabel", [](const Payload& p) { return !p.fileLabel.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.fileLabel); }},
+    {"modalChoices", [](const Payload& p) { return !p.modalChoices.empty(); },
+     [](JsonWriter& json, const Payload& p) {
+       json.begin_array();
+       for (const PageChoice& choice : p.modalChoices) {
+         json.begin_object().key("action").string(choice.action).key("text").string(choice.text);
+         if (choice.current) json.key("current").boolean(true);
+         json.end_object();
+       }
+       json.end_array();
+     }},
+    {"modalFocus", [](const Payload& p) { return !p.modalChoices.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.integer(p.modalFocus); }},
+    {"modalForm", [](const Payload& p) { return p.modalForm.has_value(); },
+     [](JsonWriter& json, const Payload& p) {
+       const PageForm& f = *p.modalForm;
+       json.begin_object();
+       json.key("nameLabel").string(f.nameLabel).key("codeLabel").string(f.codeLabel);
+       json.key("name").string(f.name).key("code").string(f.code);
+       json.key("message").string(f.message).key("player").string(f.player);
+       json.end_object();
+     }},
+};
+
+}  // namespace
+
+const std::span<const PayloadMember> PAYLOAD_MEMBERS = kPayloadMembers;
+
 std::string encode_payload(const Payload& p) {
   JsonWriter json;
   json.begin_object();
-  json.key("menuVisible").boolean(p.menuVisible);
-  json.key("hudVisible").boolean(p.hudVisible);
-  json.key("modalVisible").boolean(p.modalVisible);
-  json.key("blockPointer").boolean(p.blockPointer);
-  json.key("leftLines").string_array(p.leftLines);
-  json.key("rightLines").string_array(p.rightLines);
-  json.key("centerLine").string(p.centerLine);
-  json.key("contentBlocks").begin_array();
-  for (const ContentBlock& block : p.contentBlocks) write_block(json, block);
-  json.end_array();
-  json.key("toastText").string(p.toastText);
-  json.key("modalKicker").string(p.modalKicker);
-  json.key("modalTitle").string(p.modalTitle);
-  json.key("modalBody").string(p.modalBody);
-  json.key("modalLines").string_array(p.modalLines);
-  json.key("primaryAction").string(p.primaryAction);
-  json.key("primaryLabel").string(p.primaryLabel);
-  json.key("secondaryAction").string(p.secondaryAction);
-  json.key("secondaryLabel").string(p.secondaryLabel);
-  // Added since the seventeen above, which keep their places.
-  json.key("screenWidth").integer(p.screenWidth).key("screenHeight").integer(p.screenHeight);
-  json.key("restMs").integer(p.restMs);
-  json.key("modalKickerText").string(p.modalKickerText);
-  json.key("modalTitleText").string(p.modalTitleText).key("modalBodyText").string(p.modalBodyText);
-  json.key("modalKeysText").string(p.modalKeysText);
-  json.key("primaryLabelText").string(p.primaryLabelText);
-  json.key("secondaryLabelText").string(p.secondaryLabelText);
-  if (!p.texts.empty()) {
-    json.key("texts").begin_object();
-    for (const auto& [key, text] : p.texts) json.key(key).string(text);
-    json.end_object();
-  }
-  if (!p.guideLines.empty()) {
-    json.key("guideLines").string_array(p.guideLines);
-    json.key("guideKeyLines").begin_array();
-    for (const int line : p.guideKeyLines) json.integer(line);
-    json.end_array();
-  }
-  if (p.progress) {
-    json.key("progress");
-    write_progress(json, *p.progress);
-  }
-  if (p.optionCount > 0)
-    json.key("optionCount").integer(p.optionCount).key("focusIndex").integer(p.focusIndex);
-  if (p.stopButton) {
-    json.key("stopButton");
-    write_block(json, *p.stopButton);
-  }
-  if (p.readAgain) json.key("readAgain").boolean(true);
-  if (p.barHeight > 0) json.key("barHeight").integer(p.barHeight);
-  // Only where a voice is there; the page reads a missing member as false.
-  if (p.readingOffered) json.key("readingOffered").boolean(true).key("readingOn").boolean(p.readingOn);
-  if (!p.menuPlayer.empty()) json.key("menuPlayer").string(p.menuPlayer);
-  if (!p.fileLabel.empty()) json.key("logFolder").string(p.logFolder).key("fileLabel").string(p.fileLabel);
-  if (!p.modalChoices.empty()) {
-    json.key("modalChoices").begin_array();
-    for (const PageChoice& choice : p.modalChoices) {
-      json.begin_object().key("action").string(choice.action).key("text").string(choice.text);
-      if (choice.current) json.key("current").boolean(true);
-      json.end_object();
-    }
-    json.end_array();
-    json.key("modalFocus").integer(p.modalFocus);
-  }
-  if (p.modalForm) {
-    const PageForm& f = *p.modalForm;
-    json.key("modalForm").begin_object();
-    json.key("nameLabel").string(f.nameLabel).key("codeLabel").string(f.codeLabel);
-    json.key("name").string(f.name).key("code").string(f.code);
-    json.key("message").string(f.message).key("player").string(f.player);
-    json.end_object();
+  for (const PayloadMember& member : kPayloadMembers) {
+    if (member.carried != nullptr && !member.carried(p)) continue;
+    json.key(member.name);
+    member.write(json, p);
   }
   json.end_object();
   return json.text();

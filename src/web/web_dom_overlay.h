@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -238,7 +239,22 @@ ModalRecord _capture_button_screen(const LanguageManager& lang, const ButtonScre
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
                        const std::vector<ContentBlock>& content_blocks);
 
-// The payload's JSON text, exactly as the page and the change detection see it.
+class JsonWriter;
+
+// One member of the payload's JSON text: its name, whether a payload carries it
+// (every payload does where `carried` is null), and how its value is written.
+struct PayloadMember {
+  std::string_view name;
+  bool (*carried)(const Payload&);
+  void (*write)(JsonWriter&, const Payload&);
+};
+// The payload's members in the order of its text: the seventeen the page has
+// always read (PAYLOAD_FIRST_MEMBERS), then those added since.
+extern const std::span<const PayloadMember> PAYLOAD_MEMBERS;
+inline constexpr size_t PAYLOAD_FIRST_MEMBERS = 17;
+
+// The payload's JSON text, exactly as the page and the change detection see
+// it: PAYLOAD_MEMBERS, each that the payload carries.
 std::string encode_payload(const Payload& payload);
 
 // The program's side of the page's game-UI object. Every operation looks the

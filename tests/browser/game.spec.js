@@ -1,6 +1,8 @@
 // The game in the host page: menu, HUD and text blocks, answering by pointer
 // and keyboard, the feedback with its marks, level result, guide, the half
 // second after a change of screen, and what the canvas itself shows.
+const fs = require('fs');
+const path = require('path');
 const { test, expect } = require('@playwright/test');
 const {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, answerWithEnter, finishLevel,
@@ -13,12 +15,10 @@ const COLORS = {
 };
 
 // The start menu's payload begins with its seventeen members as the page has
-// always read them; those added since follow.
+// always read them (the fixture, byte for byte); those added since follow.
 const START_MENU_MEMBERS =
-  '{"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, ' +
-  '"leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", ' +
-  '"modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", ' +
-  '"primaryLabel": "", "secondaryAction": "", "secondaryLabel": "", ';
+  fs.readFileSync(path.join(__dirname, '..', 'fixtures', 'start_menu_payload.json'), 'utf8')
+    .replace(/\}\n?$/, ', ');
 
 // The one start-menu payload handed over so far.
 async function startMenuPayloadOnce(page) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/json_text.h"
-#include "web/json.h"
+#include "shared/json.h"
 #include "web/web_dom_overlay.h"
 
 namespace {
@@ -164,19 +164,19 @@ void check_payload(FuzzedDataProvider& in) {
 
   const std::string text = boralmi::encode_payload(p);
   const Value v = parsed_ascii(text);
-  // The seventeen members the page has always read in their places, then those added since.
-  static const char* kNames[] = {"menuVisible",      "hudVisible",         "modalVisible",  "blockPointer",
-                                 "leftLines",        "rightLines",         "centerLine",    "contentBlocks",
-                                 "toastText",        "modalKicker",        "modalTitle",    "modalBody",
-                                 "modalLines",       "primaryAction",      "primaryLabel",  "secondaryAction",
-                                 "secondaryLabel",   "screenWidth",        "screenHeight",  "restMs",
-                                 "modalKickerText",  "modalTitleText",     "modalBodyText", "modalKeysText",
-                                 "primaryLabelText", "secondaryLabelText", "texts"};
-  if (!v.is_object() || v.size() != std::size(kNames)) fail("the payload has other members", text);
+  // The payload's members in their places, those the payload carries: the
+  // seventeen the page has always read, then those added since.
+  std::vector<std::string_view> names;
+  for (const boralmi::PayloadMember& member : boralmi::PAYLOAD_MEMBERS) {
+    if (member.carried == nullptr || member.carried(p)) names.push_back(member.name);
+  }
+  // The checks below read the members by their places: these 27.
+  if (names.size() != 27) fail("the payload carries other members", text);
+  if (!v.is_object() || v.size() != names.size()) fail("the payload has other members", text);
   std::vector<Value> m;  // the members' values, in the text's order
   for (const auto& [name, value] : v.items()) {
     const size_t i = m.size();
-    if (name != kNames[i]) fail(std::string("member ") + std::to_string(i) + " is not " + kNames[i], text);
+    if (name != names[i]) fail("member " + std::to_string(i) + " is not " + std::string(names[i]), text);
     m.push_back(value);
   }
   const bool flags[] = {p.menuVisible, p.hudVisible, p.modalVisible, p.blockPointer};

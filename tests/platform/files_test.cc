@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -42,10 +43,9 @@ class FilesTest : public ::testing::Test {
   static void write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
-  // append_record in a child process whose files may grow to `limit` bytes; the
+  // `write` in a child process whose files may grow to `limit` bytes; the
   // error it reports, "" when it reports success.
-  static std::string append_with_size_limit(rlim_t limit, const fs::path& file, std::string_view record,
-                                            HeaderWrite header_write = HeaderWrite::linked) {
+  static std::string with_size_limit(rlim_t limit, const std::function<std::string()>& write) {
     int out[2];
     if (::pipe(out) != 0) return "pipe failed";
     const pid_t child = fork();
@@ -53,9 +53,7 @@ class FilesTest : public ::testing::Test {
       ::close(out[0]);
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit size_limit{limit, RLIM_INFINITY};
-      const std::string error = ::setrlimit(RLIMIT_FSIZE, &size_limit) != 0
-                                    ? "setrlimit failed"
-                                    : append_record(file, "h\r\n", record, header_write).error;
+      const std::string error = ::setrlimit(RLIMIT_FSIZE, &size_limit) != 0 ? "setrlimit failed" : write();
       (void)!::write(out[1], error.data(), error.size());
       ::_exit(0);
     }
@@ -67,6 +65,24 @@ class FilesTest : public ::testing::Test {
     ::close(out[0]);
     if (child < 0 || ::waitpid(child, nullptr, 0) != child) return "fork failed";
     return error;
+  }
+  // append_record in a child process whose files may grow to `limit` bytes.
+  static std::string append_with_size_limit(rlim_t limit, const fs::path& file, std::string_view record,
+                                            HeaderWrite header_write = HeaderWrite::linked) {
+    return with_size_limit(limit, [&] { return append_record(file, "h\r\n", record, header_write).error; });
+  }
+  // Waits until process `pid` waits in flock(2): the kernel lists it with an arrow in /proc/locks.
+  static bool waits_for_a_lock(pid_t pid) {
+    const std::string waiting = " " + std::to_string(pid) + " ";
+    for (int tries = 0; tries < 1000; ++tries) {
+      std::istringstream locks(read("/proc/locks"));
+      for (std::string line; std::getline(locks, line);) {
+        if (line.find("-> FLOCK") != std::string::npos && line.find(waiting) != std::string::npos)
+          return true;
+      }
+      ::usleep(5000);
+    }
+    return false;
   }
 
   fs::path root_;
@@ -265,6 +281,47 @@ TEST_F(FilesTest, FileRemovedWhileAWriterWaitsIsCreatedAfresh) {
   ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
   EXPECT_EQ(read(file), "new\r\n1\r\n");
+}
+
+// A log held as a LockedFile (a game being moved out of it) keeps its writers
+// waiting: a row written meanwhile comes after the log is cut back, not before.
+TEST_F(FilesTest, ALockedFileKeepsWritersOutUntilItIsDone) {
+  const fs::path file = root_ / "log.csv";
+  write(file, "h\r\n1\r\n2\r\n");
+  pid_t child = -1;
+  {
+    LockedFile log;
+    ASSERT_TRUE(log.open(file).ok());
+    ASSERT_TRUE(log.exists());
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The lock belongs to the open file, which the child shares until it lets it go.
+      ::close(log.fd());
+      ::_exit(append_record(file, "h\r\n", "3\r\n").ok() ? 0 : 1);
+    }
+    EXPECT_TRUE(waits_for_a_lock(child)) << "the writer never waited for the lock";
+    EXPECT_EQ(log.read(3), "1\r\n2\r\n");
+    ASSERT_TRUE(log.truncate(6).ok());
+    ASSERT_TRUE(log.append("4\r\n").ok());
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  EXPECT_EQ(read(file), "h\r\n1\r\n4\r\n3\r\n");
+
+  // An append the kernel takes only part of is a failure, and the part is taken back out.
+  EXPECT_EQ(with_size_limit(15,
+                            [&] {
+                              LockedFile log;
+                              const FileStatus opened = log.open(file);
+                              return opened.ok() ? log.append("5,a long record\r\n").error : opened.error;
+                            }),
+            file.string() + ": short write (3 of 17 bytes)");
+  EXPECT_EQ(read(file), "h\r\n1\r\n4\r\n3\r\n");
+  LockedFile missing;
+  EXPECT_TRUE(missing.open(root_ / "none.csv").ok());
+  EXPECT_FALSE(missing.exists());
 }
 
 // An exFAT image mounted through FUSE for the guard's life: a real file system

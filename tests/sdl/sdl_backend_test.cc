@@ -15,6 +15,7 @@
 #include "platform/platform_utils.h"
 #include "platform/sdl/sdl_media.h"
 #include "shared/senior_helpers.h"
+#include "support/kept_fonts.h"
 #include "support/progress_history.h"
 #include "support/recording_media.h"
 #include "ui/progress_view.h"
@@ -142,7 +143,7 @@ TEST_F(SdlFrame, ProgressScreenFitsWithTheShippedFace) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     RecordingScreen recorded(w, h);
     UIRenderer ui(recorded, lang, make_screen_config(w, h),
-                  [&](int size) { return load_ui_font(chain, size); });
+                  kept_fonts([&](int size) { return load_ui_font(chain, size); }));
     ui.draw_progress(view);
     ASSERT_GT(recorded.texts().size(), 60u);  // bars, table and calendar
     for (const ImageOp& text : recorded.texts()) {

@@ -15,6 +15,7 @@
 #include "content/language.h"
 #include "content/levels.h"
 #include "platform/sdl/sdl_fonts.h"
+#include "support/kept_fonts.h"
 #include "support/recording_media.h"
 #include "ui/ui.h"
 
@@ -42,14 +43,17 @@ class NamedFace final : public Font {
   std::unique_ptr<Font> face_;
 };
 
-FontLoader face_loader(const std::string& path) {
-  return [path](int size) {
+// Opens the face at `path`, at each call anew.
+std::function<std::unique_ptr<Font>(int)> face_opener(const std::string& path) {
+  return [path](int size) -> std::unique_ptr<Font> {
     sdl::SdlFontSource source;
     auto face = source.open_file(path, size);
     if (!face) throw std::runtime_error("cannot open " + path);
     return std::make_unique<NamedFace>(std::move(face));
   };
 }
+
+FontLoader face_loader(const std::string& path) { return kept_fonts(face_opener(path)); }
 
 // The widest right answer the trial builders give in `font` over many games
 // of every level: the wrong answer's message names it whole.
@@ -132,7 +136,7 @@ class TopBarInRealFaces : public ::testing::Test {
  protected:
   // The wrong answer's message naming the widest answer.
   static void SetUpTestSuite() {
-    const auto font = face_loader(kPageFace)(49);
+    const auto font = face_opener(kPageFace)(49);
     wrong_ = LanguageManager().get_text("wrong") + " " +
              LanguageManager().format_text("right_answer", widest_answer(*font));
   }
@@ -171,7 +175,7 @@ TEST_F(TopBarInRealFaces, FeedbackStaysInTheBarClearOfTheScoreAndTheStopButton) 
           boxes.push_back(t.rect);
           if (t.color == feedback.color) message = t.text;
           // Every line fits its box in the page's face at the size given.
-          const auto font = face_loader(kPageFace)(t.font_size);
+          const auto font = face_opener(kPageFace)(t.font_size);
           for (size_t at = 0, end; at <= t.text.size(); at = end + 1) {
             end = std::min(t.text.find('\n', at), t.text.size());
             EXPECT_LE(font->measure(t.text.substr(at, end - at)), t.rect.width) << t.text;

@@ -7,9 +7,6 @@
 #include <cstring>
 #include <set>
 
-#include "shared/answer_logger.h"
-#include "shared/csv.h"
-#include "shared/shared_session_logger.h"
 #include "support/process_race.h"
 #include "support/temp_folder.h"
 
@@ -125,6 +122,32 @@ TEST_F(RosterTest, ChangesAreKeptAndReadBack) {
   const std::vector<Player> expected = {{p2, "박철수 어르신", "P018", "2026-12-16T10:05:00"},
                                         {p3, "김영희", "", "2026-12-16T11:00:00"}};
   EXPECT_EQ(again.players(), expected);
+}
+
+// The list and the players' own files are read by people too: their bytes are
+// these, UTF-8 as typed, one player a line, whatever writes them.
+TEST_F(RosterTest, TheFilesKeepTheirForm) {
+  PlayerRoster roster(folder_.path());
+  const std::string p1 = roster.add("김영희", "P017", "2026-12-16T10:00:00").id;
+  const std::string p2 = roster.add("박 \"철수\"", "", "2026-12-16T10:05:00").id;
+  ASSERT_TRUE(roster.remove(p1).ok());
+  const std::string p3 = roster.add("이순자", "", "2026-12-16T10:06:00").id;
+  EXPECT_EQ(file_bytes(list()),
+            "{\n  \"players\": [\n"
+            "    {\"id\": \"" +
+                p2 +
+                "\", \"name\": \"박 \\\"철수\\\"\", \"code\": \"\", \"created\": \"2026-12-16T10:05:00\"},\n"
+                "    {\"id\": \"" +
+                p3 +
+                "\", \"name\": \"이순자\", \"code\": \"\", \"created\": \"2026-12-16T10:06:00\"}\n"
+                "  ]\n}\n");
+  EXPECT_EQ(file_bytes(folder_.path() / "players" / p1 / PLAYER_FILE_NAME),
+            "{\"id\": \"" + p1 +
+                "\", \"name\": \"김영희\", \"code\": \"P017\", \"created\": \"2026-12-16T10:00:00\", "
+                "\"removed\": true}\n");
+  ASSERT_TRUE(roster.remove(p2).ok());
+  ASSERT_TRUE(roster.remove(p3).ok());
+  EXPECT_EQ(file_bytes(list()), "{\n  \"players\": []\n}\n");
 }
 
 // A study code is one player's on the device, whatever the case of its letters;
@@ -339,154 +362,6 @@ TEST_F(RosterTest, PlayersOfFoldersTheListLacksJoinIt) {
   std::vector<Player> after = expected;
   after.push_back({later, "정미숙", "", "2026-12-16T11:00:00"});
   EXPECT_EQ(again.players(), after);
-}
-
-// Logs of a few games, as the loggers write them, in a folder.
-class MoveGameTest : public ::testing::Test {
- protected:
-  const std::string sessions_ = session_log_file_name("g");
-  const std::string answers_ = answer_log_file_name("g");
-
-  static std::string header(std::span<const std::string_view> columns) { return csv_record(columns); }
-  static std::string session_row(const std::string& started_at, int answered) {
-    const std::vector<std::string> fields = {"g",  "stopped", started_at, started_at,
-                                             "60", "ko",      "0",        std::to_string(answered),
-                                             "0",  "0",       "0",        std::to_string(answered)};
-    return csv_record(fields);
-  }
-  static std::string answer_row(const std::string& started_at, int number) {
-    const std::vector<std::string> fields = {started_at,  std::to_string(number),
-                                             "1",         std::to_string(number),
-                                             "cheaper",   "사과는 1,000원, \"배\"는",
-                                             "사과 | 배", "사과",
-                                             "사과",      "1",
-                                             "900",       "touch",
-                                             started_at};
-    return csv_record(fields);
-  }
-  // Two games; a damaged row between them, and the first game's answers after it.
-  void write_logs(const fs::path& dir) {
-    fs::create_directories(dir);
-    write_bytes(dir / sessions_, header(SESSION_LOG_COLUMNS) + session_row("2026-12-15T10:00:00", 2) +
-                                     "broken,row\r\n" + session_row("2026-12-16T10:00:00", 3));
-    write_bytes(dir / answers_,
-                header(ANSWER_LOG_COLUMNS) + answer_row("2026-12-15T10:00:00", 1) +
-                    answer_row("2026-12-16T10:00:00", 1) + answer_row("2026-12-15T10:00:00", 2) +
-                    answer_row("2026-12-16T10:00:00", 2) + answer_row("2026-12-16T10:00:00", 3));
-    write_bytes(dir / sidecar_name(sessions_), "{}\n");
-  }
-  // Moves the last game, the move recorded in the journal of the logs' players' folder.
-  std::optional<std::string> move(const fs::path& from, const fs::path& to, MovedGame* moved = nullptr) {
-    return move_last_game(journal(), from, to, sessions_, answers_, {}, moved);
-  }
-  fs::path journal() const { return folder_.path() / "players" / MOVE_JOURNAL_FILE_NAME; }
-  // No temporary file and no move journal left under `dir`.
-  static void expect_no_temporaries(const fs::path& dir) {
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-      const std::string name = entry.path().filename().string();
-      EXPECT_FALSE(name.ends_with(".tmp") || name == MOVE_JOURNAL_FILE_NAME) << entry.path();
-    }
-  }
-  TempFolder folder_{"move"};
-};
-
-TEST_F(MoveGameTest, TheLastGameMovesWholeAndNothingElseChanges) {
-  const fs::path from = folder_.path(), to = folder_.path() / "players" / "p2";
-  write_logs(from);
-  MovedGame moved;
-  EXPECT_EQ(move(from, to, &moved), std::nullopt);
-  EXPECT_EQ(moved.started_at, "2026-12-16T10:00:00");
-  EXPECT_EQ(moved.answers, 3);
-  EXPECT_EQ(file_bytes(from / sessions_),
-            header(SESSION_LOG_COLUMNS) + session_row("2026-12-15T10:00:00", 2) + "broken,row\r\n");
-  EXPECT_EQ(file_bytes(from / answers_), header(ANSWER_LOG_COLUMNS) + answer_row("2026-12-15T10:00:00", 1) +
-                                             answer_row("2026-12-15T10:00:00", 2));
-  EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS) + session_row("2026-12-16T10:00:00", 3));
-  EXPECT_EQ(file_bytes(to / answers_), header(ANSWER_LOG_COLUMNS) + answer_row("2026-12-16T10:00:00", 1) +
-                                           answer_row("2026-12-16T10:00:00", 2) +
-                                           answer_row("2026-12-16T10:00:00", 3));
-  EXPECT_EQ(file_bytes(to / sidecar_name(sessions_)), "{}\n");
-
-  // Moved back, it goes behind the game that is there; a folder with no game left moves nothing.
-  EXPECT_EQ(move(to, from, &moved), std::nullopt);
-  EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS));
-  EXPECT_EQ(file_bytes(from / sessions_), header(SESSION_LOG_COLUMNS) +
-                                              session_row("2026-12-15T10:00:00", 2) + "broken,row\r\n" +
-                                              session_row("2026-12-16T10:00:00", 3));
-  EXPECT_EQ(move(to, from, &moved), std::nullopt);
-  EXPECT_EQ(moved.started_at, "");
-  expect_no_temporaries(folder_.path());
-}
-
-// A game in both folders (a move killed midway, by a version without the
-// journal): moved again, it is in the target once and gone from the source.
-TEST_F(MoveGameTest, MovingAGameAgainAddsNothingTwice) {
-  const fs::path from = folder_.path(), to = folder_.path() / "players" / "p2";
-  write_logs(from);
-  fs::create_directories(to);
-  const std::string game = session_row("2026-12-16T10:00:00", 3);
-  const std::string answers = answer_row("2026-12-16T10:00:00", 1) + answer_row("2026-12-16T10:00:00", 2) +
-                              answer_row("2026-12-16T10:00:00", 3);
-  write_bytes(to / sessions_, header(SESSION_LOG_COLUMNS) + game);
-  write_bytes(to / answers_, header(ANSWER_LOG_COLUMNS) + answers);
-  MovedGame moved;
-  EXPECT_EQ(move(from, to, &moved), std::nullopt);
-  EXPECT_EQ(moved.answers, 3);
-  EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS) + game);
-  EXPECT_EQ(file_bytes(to / answers_), header(ANSWER_LOG_COLUMNS) + answers);
-  EXPECT_EQ(file_bytes(from / sessions_),
-            header(SESSION_LOG_COLUMNS) + session_row("2026-12-15T10:00:00", 2) + "broken,row\r\n");
-  EXPECT_EQ(file_bytes(from / answers_), header(ANSWER_LOG_COLUMNS) + answer_row("2026-12-15T10:00:00", 1) +
-                                             answer_row("2026-12-15T10:00:00", 2));
-  expect_no_temporaries(folder_.path());
-}
-
-// The game named moves, not a newer row (a game left before its first answer,
-// which the past games do not show); a game no log holds moves nothing.
-TEST_F(MoveGameTest, TheGameNamedMoves) {
-  const fs::path from = folder_.path(), to = folder_.path() / "players" / "p2";
-  write_logs(from);
-  const std::string stray = session_row("2026-12-16T11:00:00", 0);
-  write_bytes(from / sessions_, file_bytes(from / sessions_) + stray);
-  MovedGame moved;
-  EXPECT_EQ(move_last_game(journal(), from, to, sessions_, answers_, "2026-12-16T10:00:00", &moved),
-            std::nullopt);
-  EXPECT_EQ(moved.started_at, "2026-12-16T10:00:00");
-  EXPECT_EQ(file_bytes(to / sessions_), header(SESSION_LOG_COLUMNS) + session_row("2026-12-16T10:00:00", 3));
-  EXPECT_TRUE(file_bytes(from / sessions_).ends_with("broken,row\r\n" + stray));
-  EXPECT_EQ(move_last_game(journal(), from, to, sessions_, answers_, "2026-12-17T10:00:00", &moved),
-            std::nullopt);
-  EXPECT_EQ(moved.started_at, "");
-}
-
-TEST_F(MoveGameTest, FullDiskRefusesTheMoveAndChangesNothing) {
-  const fs::path disk = folder_.path() / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
-  struct Unmount {
-    fs::path dir;
-    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-  } unmount{disk};
-  const fs::path from = disk / "logs", to = disk / "logs" / "players" / "p1";
-  write_logs(from);
-  fs::create_directories(to);
-  {
-    std::ofstream filler(disk / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size())) {
-    }
-  }
-  const std::string sessions = file_bytes(from / sessions_), answers = file_bytes(from / answers_);
-  const std::optional<std::string> error = move(from, to);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find(std::strerror(ENOSPC)), std::string::npos) << *error;
-  EXPECT_EQ(file_bytes(from / sessions_), sessions);
-  EXPECT_EQ(file_bytes(from / answers_), answers);
-  EXPECT_FALSE(fs::exists(to / sessions_));
-  EXPECT_FALSE(fs::exists(to / answers_));
-  expect_no_temporaries(disk);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/constants.h"
+#include "support/kept_fonts.h"
 #include "support/progress_history.h"
 #include "support/recording_media.h"
 #include "ui/progress_view.h"
@@ -123,7 +124,7 @@ class ProgressScreenTest : public ::testing::TestWithParam<std::pair<int, int>> 
     const auto [w, h] = GetParam();
     screen = std::make_unique<RecordingScreen>(w, h);
     UIRenderer ui(*screen, lang, make_screen_config(w, h),
-                  [](int size) { return std::make_unique<RecordingFont>(size / 2, size, size); });
+                  kept_fonts([](int size) { return std::make_unique<RecordingFont>(size / 2, size, size); }));
     ui.draw_progress(view);
   }
   std::vector<ImageOp> texts_in(Color color) const {

@@ -10,6 +10,7 @@
 #include "content/constants.h"
 #include "content/language.h"
 #include "shared/keyboard_nav.h"
+#include "support/kept_fonts.h"
 #include "support/recording_media.h"
 
 namespace boralmi {
@@ -65,10 +66,11 @@ class UIRendererTest : public ::testing::Test {
   // Fonts whose code points are half their pixel size wide, and whose line
   // size and image height are `line_percent` of it.
   std::unique_ptr<UIRenderer> make(const ScreenConfig& config, int line_percent = 100) {
-    return std::make_unique<UIRenderer>(screen, lang, config, [this, line_percent](int size) {
-      loaded_sizes.push_back(size);
-      return std::make_unique<RecordingFont>(size / 2, size * line_percent / 100, size);
-    });
+    return std::make_unique<UIRenderer>(
+        screen, lang, config, kept_fonts([this, line_percent](int size) -> std::unique_ptr<Font> {
+          loaded_sizes.push_back(size);
+          return std::make_unique<RecordingFont>(size / 2, size * line_percent / 100, size);
+        }));
   }
 
   RecordingScreen screen;
@@ -131,7 +133,7 @@ TEST_F(UIRendererTest, MenuIsTitleSubtitleAndThreeButtons) {
 TEST_F(UIRendererTest, GeometryFollowsTheConfigNotTheWindow) {
   RecordingScreen small_window(800, 600);
   UIRenderer ui(small_window, lang, make_screen_config(1440, 900),
-                [](int size) { return std::make_unique<RecordingFont>(size / 2, size, size); });
+                kept_fonts([](int size) { return std::make_unique<RecordingFont>(size / 2, size, size); }));
   ui.draw_menu();
   const auto start = small_window.find_text("시작하기");
   ASSERT_TRUE(start.has_value());

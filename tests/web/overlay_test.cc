@@ -13,6 +13,7 @@
 #include "support/choice_game_peer.h"
 #include "support/fake_media.h"
 #include "support/fake_page.h"
+#include "support/golden_payload.h"
 #include "support/read_file.h"
 #include "web/web_dom_overlay.h"
 
@@ -38,13 +39,6 @@ Payload with_page_texts(Payload p) {
   return p;
 }
 
-// The start menu's payload: its seventeen members as the page has always read
-// them, byte for byte, then those added since.
-const std::string kStartMenuMembers =
-    R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, )"
-    R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
-    R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
-    R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": "", )";
 const std::string kMenuText =
     encode_payload(with_every_frame_members({.menuVisible = true, .blockPointer = true}));
 // The start menu as the game's first payload.
@@ -195,7 +189,7 @@ TEST(OverlayPayload, StartMenuIsHandedOverOnceByteForByte) {
   BrowserGame run;
   run.frames(5);
   EXPECT_EQ(run.page.states, std::vector<std::string>{kStartMenuText});
-  EXPECT_TRUE(kStartMenuText.starts_with(kStartMenuMembers)) << kStartMenuText;
+  EXPECT_TRUE(kStartMenuText.starts_with(start_menu_golden_head())) << kStartMenuText;
   EXPECT_NE(kStartMenuText.find(R"("texts": {"title": "\ubcf4\ub784\ubbf8", )"), std::string::npos);
   EXPECT_NE(kStartMenuText.find(R"("restMs": 500, )"), std::string::npos);
 }

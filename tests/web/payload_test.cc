@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "shared/json.h"
+#include "support/golden_payload.h"
 #include "web/web_dom_overlay.h"
 
 namespace boralmi {
 namespace {
-
-// The start menu's payload as the page has always read it: seventeen members.
-const std::string kStartMenuMembers =
-    R"({"menuVisible": true, "hudVisible": false, "modalVisible": false, "blockPointer": true, )"
-    R"("leftLines": [], "rightLines": [], "centerLine": "", "contentBlocks": [], "toastText": "", )"
-    R"("modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", )"
-    R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": "")";
 
 // Members added since follow the seventeen, which keep their places.
 TEST(EncodePayload, StartMenuBeginsByteForByteWithTheSeventeenMembers) {
@@ -26,8 +22,8 @@ TEST(EncodePayload, StartMenuBeginsByteForByteWithTheSeventeenMembers) {
   menu.texts = {{"title", "보랄미"}, {"page_start", "시작하기"}};
   EXPECT_EQ(
       encode_payload(menu),
-      kStartMenuMembers +
-          R"(, "screenWidth": 1440, "screenHeight": 900, "restMs": 500, "modalKickerText": "", )"
+      start_menu_golden_head() +
+          R"("screenWidth": 1440, "screenHeight": 900, "restMs": 500, "modalKickerText": "", )"
           R"("modalTitleText": "", "modalBodyText": "", "modalKeysText": "", "primaryLabelText": "", "secondaryLabelText": "", )"
           R"("texts": {"title": "\ubcf4\ub784\ubbf8", "page_start": "\uc2dc\uc791\ud558\uae30"}})");
 }
@@ -53,8 +49,22 @@ std::vector<std::string> member_names(const std::string& json) {
   return names;
 }
 
-// A member inserted anywhere, or one moved, changes this list.
+// The payload's members are those of its table, in its order, each written
+// where its payload carries it: the seventeen of the start menu always, and
+// first; a member written twice, or out of its place, or under another name,
+// fails here.
 TEST(EncodePayload, EveryMemberHasItsPlace) {
+  std::vector<std::string> names, always;
+  for (const PayloadMember& member : PAYLOAD_MEMBERS) {
+    names.emplace_back(member.name);
+    if (member.carried == nullptr) always.emplace_back(member.name);
+  }
+  const std::vector<std::string> first = member_names(start_menu_golden());
+  ASSERT_EQ(first.size(), PAYLOAD_FIRST_MEMBERS);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + PAYLOAD_FIRST_MEMBERS), first);
+  EXPECT_EQ(std::vector<std::string>(always.begin(), always.begin() + PAYLOAD_FIRST_MEMBERS), first);
+
+  EXPECT_EQ(member_names(encode_payload(Payload{})), always);
   Payload p;
   p.contentBlocks = {{1, 2, 3, 4, "q", {{"fontSize", 9}}, "question", -1}};
   p.texts = {{"title", "t"}};
@@ -63,16 +73,30 @@ TEST(EncodePayload, EveryMemberHasItsPlace) {
   p.progress = ProgressView{};
   p.optionCount = 1;
   p.focusIndex = 0;
+  p.stopButton = ContentBlock{5, 6, 7, 8, "그만", {}, "stop", -1};
+  p.readAgain = true;
+  p.barHeight = 90;
   p.readingOffered = true;
-  EXPECT_EQ(member_names(encode_payload(p)),
-            (std::vector<std::string>{
-                "menuVisible", "hudVisible", "modalVisible", "blockPointer", "leftLines", "rightLines",
-                "centerLine", "contentBlocks", "toastText", "modalKicker", "modalTitle", "modalBody",
-                "modalLines", "primaryAction", "primaryLabel", "secondaryAction", "secondaryLabel",
-                // added since
-                "screenWidth", "screenHeight", "restMs", "modalKickerText", "modalTitleText", "modalBodyText",
-                "modalKeysText", "primaryLabelText", "secondaryLabelText", "texts", "guideLines",
-                "guideKeyLines", "progress", "optionCount", "focusIndex", "readingOffered", "readingOn"}));
+  p.menuPlayer = "김영희 님";
+  p.logFolder = "/logs/players/p1";
+  p.fileLabel = "P017";
+  p.modalChoices = {{"press add_player", "새로 온 분", false}};
+  p.modalFocus = 0;
+  p.modalForm = PageForm{};
+  const std::string text = encode_payload(p);
+  EXPECT_EQ(member_names(text), names);
+  // Each member's value is where its name is: the text reads back as these values.
+  const std::optional<nlohmann::json> value = read_json(text);
+  ASSERT_TRUE(value.has_value()) << text;
+  EXPECT_EQ((*value)["focusIndex"], 0);
+  EXPECT_EQ((*value)["barHeight"], 90);
+  EXPECT_EQ((*value)["stopButton"]["role"], "stop");
+  EXPECT_EQ((*value)["readingOn"], false);
+  EXPECT_EQ((*value)["logFolder"], "/logs/players/p1");
+  EXPECT_EQ((*value)["fileLabel"], "P017");
+  EXPECT_EQ((*value)["modalChoices"][0]["action"], "press add_player");
+  EXPECT_EQ((*value)["modalFocus"], 0);
+  EXPECT_EQ((*value)["guideKeyLines"], nlohmann::json::array({0}));
 }
 
 TEST(EncodePayload, EveryMemberInOrderWithBlocksKeepingTheirStyleOrder) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "content/language.h"
-#include "web/json.h"
+#include "shared/json.h"
 #include "web/web_dom_overlay.h"
 
 int main() {

@@ -1,9 +1,10 @@
-#include "web/json.h"
+#include "shared/json.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
@@ -189,6 +190,73 @@ TEST(JsonWriter, SeparatorsNestingAndValues) {
   EXPECT_EQ(json.text(),
             R"({"a": [1, -2], "b": {}, "c": [], "d": [{"e": true, "f": false}, {}], "g": 1.25, "h": null, )"
             R"("i": ["x", "y"]})");
+}
+
+// Files that people read keep their characters as UTF-8: the same escapes as
+// the payload's below U+0080, and the same one character for a byte that is no UTF-8.
+TEST(JsonString, Utf8FormKeepsCharactersAndEscapesTheRest) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"Korean and Latin-1 as they are", "단계 \xc3\xa9 \xf0\x9f\x98\x80",
+       "\"단계 \xc3\xa9 \xf0\x9f\x98\x80\""},
+      {"quote, backslash, short escapes", "\"\\\n\r\t\b\f", R"("\"\\\n\r\t\b\f")"},
+      {"other controls and DEL", std::string("\0\x1f\x7f", 3), R"("\u0000\u001f\u007f")"},
+      {"a byte that is no UTF-8", "a\xff\xeb\x8b", "\"a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JsonWriter({.ascii = false}).string(c.in).text(), c.out) << c.name;
+  }
+}
+
+// Objects and arrays nested less deep than `broken_levels` put an element a
+// line; the rest stays on one line, as the players' list and the logs' column
+// descriptions have always been written.
+TEST(JsonWriter, BrokenLevelsPutAnElementALine) {
+  const auto list = [](JsonWriter json) {
+    json.begin_object().key("players").begin_array();
+    json.begin_object().key("id").string("p1").key("code").string("").end_object();
+    json.begin_object().key("id").string("p2").end_object();
+    json.end_array().key("empty").begin_array().end_array().key("none").begin_object().end_object();
+    return json.end_object().text();
+  };
+  EXPECT_EQ(list(JsonWriter({.broken_levels = 2})),
+            "{\n"
+            "  \"players\": [\n"
+            "    {\"id\": \"p1\", \"code\": \"\"},\n"
+            "    {\"id\": \"p2\"}\n"
+            "  ],\n"
+            "  \"empty\": [],\n"
+            "  \"none\": {}\n"
+            "}");
+  EXPECT_EQ(list(JsonWriter({.broken_levels = 1})),
+            "{\n"
+            "  \"players\": [{\"id\": \"p1\", \"code\": \"\"}, {\"id\": \"p2\"}],\n"
+            "  \"empty\": [],\n"
+            "  \"none\": {}\n"
+            "}");
+  EXPECT_EQ(list(JsonWriter()),
+            R"({"players": [{"id": "p1", "code": ""}, {"id": "p2"}], "empty": [], "none": {}})");
+}
+
+// Whatever the layout and form, nlohmann's reader reads back what was written;
+// and it takes one whole JSON value in UTF-8, nothing else.
+TEST(ReadJson, ReadsBackEveryFormAndRefusesAllElse) {
+  const std::string text = "김영희 \"a\\b\"\n\x7f\xf0\x9f\x98\x80";
+  for (const JsonLayout layout : {JsonLayout{}, JsonLayout{.broken_levels = 3, .ascii = false}}) {
+    JsonWriter json(layout);
+    json.begin_object().key(text).begin_array().string(text).integer(-7).boolean(true).end_array();
+    json.key("n").number(1.25).end_object();
+    const std::optional<nlohmann::json> read = read_json(json.text());
+    ASSERT_TRUE(read.has_value()) << json.text();
+    EXPECT_EQ(*read, (nlohmann::json{{text, {text, -7, true}}, {"n", 1.25}})) << json.text();
+  }
+  for (const std::string bad : {"", "{", "{\"a\": 1} x", "{\"a\": \"\xff\"}", "{'a': 1}", "[1,]", "nul"}) {
+    EXPECT_EQ(read_json(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(read_json(" [1, \"\\u00e9\"]\n"), (nlohmann::json{1, "\xc3\xa9"}));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "web/json.h"
+#include "shared/json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace boralmi {
 namespace {
@@ -80,6 +80,12 @@ void append_escaped(std::string& out, char32_t cp) {
 
 }  // namespace
 
+std::optional<nlohmann::json> read_json(std::string_view text) {
+  nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
 std::string js_number_text(double value) {
   if (std::isnan(value)) return "NaN";
   if (value == 0) return "0";
@@ -112,40 +118,57 @@ std::string js_number_text(double value) {
   return out + (n - 1 < 0 ? "e-" : "e+") + std::to_string(std::abs(n - 1));
 }
 
+bool JsonWriter::broken(size_t depth) const {
+  return layout_.broken_levels > 0 && depth < static_cast<size_t>(layout_.broken_levels);
+}
+
+void JsonWriter::break_line(size_t depth) {
+  out_ += '\n';
+  out_.append(2 * depth, ' ');
+}
+
 void JsonWriter::begin_value() {
   if (after_key_) {
     after_key_ = false;
     return;
   }
-  if (!has_element_.empty()) {
-    if (has_element_.back()) out_ += ", ";
-    has_element_.back() = true;
-  }
+  if (has_element_.empty()) return;
+  const size_t depth = has_element_.size() - 1;  // of the object or array this value is in
+  if (has_element_.back()) out_ += broken(depth) ? "," : ", ";
+  if (broken(depth)) break_line(depth + 1);
+  has_element_.back() = true;
+}
+
+void JsonWriter::begin_nested(char bracket) {
+  begin_value();
+  out_ += bracket;
+  has_element_.push_back(false);
+}
+
+void JsonWriter::end_nested(char bracket) {
+  const size_t depth = has_element_.size() - 1;
+  if (has_element_.back() && broken(depth)) break_line(depth);
+  out_ += bracket;
+  has_element_.pop_back();
 }
 
 JsonWriter& JsonWriter::begin_object() {
-  begin_value();
-  out_ += '{';
-  has_element_.push_back(false);
+  begin_nested('{');
   return *this;
 }
 
 JsonWriter& JsonWriter::end_object() {
-  out_ += '}';
-  has_element_.pop_back();
+  end_nested('}');
   return *this;
 }
 
 JsonWriter& JsonWriter::begin_array() {
-  begin_value();
-  out_ += '[';
-  has_element_.push_back(false);
+  begin_nested('[');
   return *this;
 }
 
 JsonWriter& JsonWriter::end_array() {
-  out_ += ']';
-  has_element_.pop_back();
+  end_nested(']');
   return *this;
 }
 
@@ -163,8 +186,15 @@ JsonWriter& JsonWriter::string(std::string_view text) {
     char32_t cp = 0;
     const size_t length = decode_utf8(text, i, cp);
     if (length == 0) {
-      append_u_escape(out_, 0xfffd);
+      if (layout_.ascii) {
+        append_u_escape(out_, 0xfffd);
+      } else {
+        out_ += "\xef\xbf\xbd";  // U+FFFD
+      }
       ++i;
+    } else if (cp > 0x7f && !layout_.ascii) {
+      out_.append(text.substr(i, length));
+      i += length;
     } else {
       append_escaped(out_, cp);
       i += length;
