@@ -186,14 +186,17 @@ void progress_screen_open(benchmark::State& st, bool cold) {
   Game& game = desktop.game();
   for (auto _ : st) {
     st.PauseTiming();
-    game.apply({.kind = PageAction::Kind::kMenu});
+    // The rest after each change of screen, cut: the commands act at once.
+    desktop.peer().input_guard_frames() = 0;
+    game.apply(Command::press(ScreenButton::kMenu));
+    desktop.peer().input_guard_frames() = 0;
     if (cold) {
       drop_cached_pages(log.sessions_csv);
       drop_cached_pages(log.answers_csv);
     }
     force_redraw(desktop.screen());
     st.ResumeTiming();
-    game.apply({.kind = PageAction::Kind::kProgress});
+    game.apply(Command::press(ScreenButton::kProgress));
     game.draw();
   }
   st.counters["games_shown"] = static_cast<double>(desktop.peer().progress_view().games.size());

@@ -35,14 +35,16 @@ let scale = 1;
 let state = null;  // the last payload
 const actions = [];  // page actions waiting for the game's next update
 
-// For a moment after the menu or a dialog appears (the game's rest after a
-// change of screen, restMs), its controls do nothing, as the game's own
-// screen does: the second press of a double click on the next-level or menu
-// button must not act on what appears next.
+// Every press meant for the game goes to it at once, and the game drops one
+// that comes in the half second after a change of screen, as it drops a key:
+// the second press of a double click on the next-level or menu button must
+// not act on what appears next. The page's own controls, which the game
+// never sees (the downloads, the backup, printing), rest as long after the
+// menu or a dialog appears (the game's rest, restMs).
 let layerShownAt = -Infinity;
 const resting = () => state !== null && performance.now() - layerShownAt < state.restMs;
-// A control's action, unless the screen it is on has only just appeared.
-const whenSettled = (act) => (e) => {
+// One of the page's own controls: its action, unless the screen it is on has only just appeared.
+const ownControl = (act) => (e) => {
   if (resting()) {
     e.preventDefault();
     return;
@@ -436,7 +438,7 @@ function renderChoices(choices) {
     } else {
       button.textContent = choice.text;
     }
-    button.addEventListener('click', whenSettled(() => pressChoice(choice.action)));
+    button.addEventListener('click', () => pressChoice(choice.action));
     (player ? players : actionRow).append(button);
   });
   const parts = players.childElementCount > 0 ? [players, more, actionRow] : [actionRow];
@@ -478,7 +480,7 @@ ui.form.addEventListener('keydown', (e) => {
   if (e.key !== 'Enter' || e.isComposing || e.keyCode === 229) return;
   e.preventDefault();
   const main = ui.choices.querySelector('button');
-  if (main && !resting() && !e.repeat) pressChoice(main.dataset.action);
+  if (main && !e.repeat) pressChoice(main.dataset.action);
 });
 ui.form.addEventListener('submit', (e) => e.preventDefault());
 
@@ -694,19 +696,20 @@ window.addEventListener('keydown', (e) => {
 
 // --- controls ------------------------------------------------------------
 
-ui.start.addEventListener('click', whenSettled(() => send('start')));
-ui.primary.addEventListener('click', whenSettled(() => state && send(state.primaryAction)));
-ui.secondary.addEventListener('click', whenSettled(() => state && send(state.secondaryAction)));
+ui.start.addEventListener('click', () => send('start'));
+ui.primary.addEventListener('click', () => state && send(state.primaryAction));
+ui.secondary.addEventListener('click', () => state && send(state.secondaryAction));
 ui.stop.addEventListener('click', () => send('stop'));
 
-ui.guide.addEventListener('click', whenSettled(() => send('guide')));
-ui.players.addEventListener('click', whenSettled(() => send('press other_player')));
-ui.reading.addEventListener('click', whenSettled(() => state && send(state.readingOn ? 'reading off' : 'reading on')));
+ui.guide.addEventListener('click', () => send('guide'));
+ui.players.addEventListener('click', () => send('press other_player'));
+ui.reading.addEventListener('click', () => state && send(state.readingOn ? 'reading off' : 'reading on'));
 ui.readAgain.addEventListener('click', () => send('again'));
 // The past games read the logs: first the rows that the page's other copies wrote
 // (R, forwarded to the game, relies on their broadcasts and on the read when the page shows).
-ui.progress.addEventListener('click', whenSettled(() => logStore.refresh().then(() => send('progress'))));
-ui.print.addEventListener('click', whenSettled(() => window.print()));
+// The store's read takes milliseconds; the game judges the press when it arrives.
+ui.progress.addEventListener('click', () => logStore.refresh().then(() => send('progress')));
+ui.print.addEventListener('click', ownControl(() => window.print()));
 
 // The game's keys that open and leave its screens (I, R, Escape, and M that
 // moves the last game from the past games), and those
@@ -760,12 +763,12 @@ const sayForAWhile = (text) => sayAboutLogs(text, DOWNLOAD_NOTE_MS);
 // study code, else the name); the unnamed player's by default.
 const folder = () => (state && state.logFolder) || undefined;
 const label = () => (state && state.fileLabel) || '';
-ui.download.addEventListener('click', whenSettled(() => logStore.download(0, folder(), label()).then(sayForAWhile)));
+ui.download.addEventListener('click', ownControl(() => logStore.download(0, folder(), label()).then(sayForAWhile)));
 ui.downloadAnswers.addEventListener('click',
-  whenSettled(() => logStore.download(1, folder(), label()).then(sayForAWhile)));
+  ownControl(() => logStore.download(1, folder(), label()).then(sayForAWhile)));
 // The backup is the device's: every player's logs and the players' list.
-ui.downloadAll.addEventListener('click', whenSettled(() => logStore.downloadAll().then(sayForAWhile)));
-ui.loadLogs.addEventListener('click', whenSettled(() => ui.logsFile.click()));
+ui.downloadAll.addEventListener('click', ownControl(() => logStore.downloadAll().then(sayForAWhile)));
+ui.loadLogs.addEventListener('click', ownControl(() => ui.logsFile.click()));
 ui.logsFile.addEventListener('change', () => {
   const file = ui.logsFile.files[0];
   ui.logsFile.value = '';

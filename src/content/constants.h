@@ -97,7 +97,8 @@ struct StateName {
   std::string_view name;
 };
 
-// Every state by its name: the six every choice game has, then this game's own.
+// Every state by its name: the six every choice game has (MENU, PLAYING,
+// FEEDBACK, LEVEL_COMPLETE, GAME_COMPLETE, LICENSE), then this game's own.
 inline constexpr std::array<StateName, 10> GAME_STATES{{
     {GameState::kMenu, "menu"},
     {GameState::kPlaying, "playing"},
@@ -119,6 +120,8 @@ std::string_view state_name(GameState state);
 // The logical screen, with the three font sizes in pixels derived from its
 // height; on a screen taller than wide, from 1.25 times its width instead, so
 // that an upright screen 720 wide gets the sizes of a 1440 x 900 one.
+// Computed once at start: `width` x `height` are SCREEN_WIDTH x SCREEN_HEIGHT,
+// the three sizes FONT_SIZE_LARGE, FONT_SIZE_MEDIUM and FONT_SIZE_SMALL.
 struct ScreenConfig {
   int width;
   int height;

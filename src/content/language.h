@@ -12,7 +12,8 @@ namespace boralmi {
 inline constexpr std::string_view GAME_TITLE = "보랄미";
 inline constexpr std::string_view GAME_SUBTITLE = "두 물건의 값을 견주어 싼 쪽을 골라 보세요.";
 
-// The guide, line by line, under its title (the key "license_title"): sections
+// The guide (LICENSE_TEXT, which get_license_text() joins line by line),
+// line by line, under its title (the key "license_title"): sections
 // parted by empty lines. A section's first line is its heading when list
 // items ("- ...") follow. Lines about keys are shown only where there are
 // keys: a touch screen names none. "{}" stands for the research notes' name,

@@ -67,8 +67,8 @@ class LevelManager {
 
   // Makes the level's trials and shows the first; resets trial index and score.
   void start_level(int level_index);
-  // The trial being asked; nullptr before the first level. After the last
-  // trial it stays on that trial.
+  // The trial being asked (the level's current_trial); nullptr before the
+  // first level. After the last trial it stays on that trial.
   const Trial* get_current_trial() const;
   // True when `option_index` is the right option; a right answer scores 1.
   bool check_answer(int option_index);
@@ -82,6 +82,8 @@ class LevelManager {
   // The 0-based index of the level being played, or after next_level() of
   // the level to start.
   int current_level() const { return current_level_; }
+  // The 0-based index of the trial being asked in trials().
+  int current_trial_index() const { return current_trial_index_; }
   // The level's trials, in the order they are asked.
   const std::vector<Trial>& trials() const { return trials_; }
   // Puts `trial` in the place of the trial being asked (tests set a question's

@@ -1,9 +1,12 @@
 // The generic controller for games that show one question with several answer
-// options: the state machine, input, scoring, feedback timing, the layout of the
-// question screen and its drawing.
+// options: the state machine, the commands it takes, scoring, feedback timing,
+// the layout of the question screen and its drawing. The players' screens,
+// reading aloud and the past games are parts of their own that it owns
+// (Players, ReadingAloud, PastGames) and calls.
 //
-// Sections of choice_engine.cc: construction; frame loop; input; transitions;
-// answers and feedback; levels and trials; layout; session log; drawing.
+// Sections of choice_engine.cc: construction; frame loop; commands; keys and
+// presses; transitions; players' screens; answers and feedback; levels and
+// trials; layout; session log; drawing.
 #pragma once
 
 #include <algorithm>
@@ -17,12 +20,14 @@
 #include "content/constants.h"
 #include "content/language.h"
 #include "content/levels.h"
-#include "core/page_action.h"
+#include "core/command.h"
+#include "core/past_games.h"
+#include "core/players.h"
 #include "core/question_layout.h"
+#include "core/reading_aloud.h"
 #include "platform/media.h"
 #include "platform/platform_utils.h"
 #include "shared/answer_logger.h"
-#include "shared/player_roster.h"
 #include "shared/random_source.h"
 #include "shared/shared_session_logger.h"
 #include "ui/ui.h"
@@ -63,17 +68,11 @@ struct GameServices {
 
 // After every change of screen, presses and keys rest for this many frames
 // (half a second): the second press of a double click or tap must not act on
-// the new screen. The page's own controls rest as long (the payload's restMs).
+// the new screen. Every command that is a press or a key waits it out, the
+// page's buttons as the game's own (Command::rests); the page's own controls
+// rest as long (the payload's restMs).
 inline constexpr int INPUT_REST_FRAMES = FPS / 2;
 inline constexpr int INPUT_REST_MS = INPUT_REST_FRAMES * 1000 / FPS;
-
-// What a transition into a new game or the menu clears besides what it must.
-// The page's start and menu buttons clear what an earlier visit left (the
-// guide's scroll position, the result lines, a feedback message still
-// running): the page opens its dialogs afresh, and nothing of an earlier game
-// may show in them. The game's own keys and presses keep the guide where the
-// player left it.
-enum class Leftovers { kKeep, kClear };
 
 class ChoiceGame {
  public:
@@ -96,32 +95,37 @@ class ChoiceGame {
   void run();
   // Handles all pending input in order; false when the program is to end.
   bool handle_events();
-  // Handles one input event; false when the program is to end.
+  // Handles one input event: closing the window ends the program (false);
+  // any other event the game uses becomes a command for apply().
   bool handle_event(const InputEvent& event);
   // Counts the feedback timer down and moves on when it ends.
   void update();
   // Draws and presents one frame.
   void draw();
 
+  // --- commands -----------------------------------------------------------------
+
+  // Carries out one command when the screen on show takes it; false when it
+  // did nothing. Keys, presses and the page's actions all come this way, and
+  // every press or key does nothing in the half second after a change of
+  // screen (Command::rests). Which screen takes what:
+  //   key             the screen's own keys (_key_pressed)
+  //   point           a button of the screen there, else what a press there does (_pointer_pressed)
+  //   wheel           LICENSE, scrolled within its range
+  //   text            a player's form
+  //   button          any screen that shows that button (buttons_on_show); the
+  //                   final result, the guide and the past games also take the
+  //                   menu button, which the page's dialogs show
+  //   answer <option> PLAYING (answers it), FEEDBACK (goes on)
+  //   stop            PLAYING, FEEDBACK (asks the stop question)
+  //   again           PLAYING, FEEDBACK, while reading aloud
+  //   reading on|off  MENU, where a voice is there
+  //   fields          a player's form
+  // While the stop question shows, only its keys and buttons are taken.
+  bool apply(const Command& command);
+
   // --- what the page and the entry points ask for ------------------------------
 
-  // Applies one of the page's actions when the state on show takes it; false
-  // when it did nothing. This is the one place that says which state takes
-  // which of the page's commands:
-  //   start, guide, progress  MENU
-  //   next                    LEVEL_COMPLETE
-  //   menu                    GAME_COMPLETE, LICENSE, PROGRESS; LEVEL_COMPLETE asks the stop question
-  //   stop                    PLAYING, FEEDBACK (asks the stop question)
-  //   resume, end             while the stop question shows
-  //   answer <option>         PLAYING (answers it), FEEDBACK (goes on), after the rest
-  //   key <key>               as the key on the game's own screen, after the rest
-  //   reading on|off          MENU, where a voice is there
-  //   again                   PLAYING, FEEDBACK, while reading aloud
-  //   press <button> [<index>] any screen that shows that button
-  //   fields <name> <code>    a player's form
-  // While the stop question shows, only its answers and keys are taken.
-  // The page's start, menu and end clear what an earlier visit left (Leftovers).
-  bool apply(const PageAction& action);
   // The page went away: a running session finishes as "stopped"; the screen stays.
   void stop_session();
   // Back to the start menu from any screen, nothing of the earlier game kept
@@ -155,34 +159,30 @@ class ChoiceGame {
   const ScreenConfig& screen_config() const { return config; }
   // The option under the focus ring, -1 while the screen shows no options.
   int focused_option() const;
-  // Whether this device has a Korean voice, so that the menu offers the switch.
-  bool reading_offered() const { return media.speech().available(); }
-  // Whether the game reads aloud: the switch is on and a voice is there.
-  bool reading_on() const { return reading && reading_offered(); }
-  // Whether the switch is on but the speech service stopped answering: the
-  // game reads nothing more in this run, and says so where the switch and
-  // "다시 듣기" stood. The switch stays on for the next run.
-  bool reading_stopped() const { return reading && media.speech().state() == VoiceState::kFailed; }
-  // Who plays: a player of the device's list, or nothing for the unnamed
-  // player, whose logs are the log folder's own.
-  const Player* current_player() const { return roster.find(player_id); }
-  const std::vector<Player>& players() const { return roster.players(); }
-  // The folder of the current player's logs.
-  std::filesystem::path player_log_dir() const { return roster.log_dir_of(player_id); }
-  // What names the current player's downloaded files: the study code where
-  // there is one, else the name; "" for the unnamed player.
-  std::string player_file_label() const;
+  // What the start menu shows: who plays, and the switch of reading aloud
+  // (none in the browser, whose page has a switch of its own).
+  MenuView menu_view() const;
+  // Who plays, and the device's other players.
+  const Players& players() const { return players_; }
+  // Reading aloud: whether it is offered, and on.
+  const ReadingAloud& reading() const { return reading_; }
 
  private:
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
 
-  // Transitions (the input handlers, the page's actions and the entry points).
-  // A new game from level 1: both totals 0, a new session, PLAYING.
-  void _start_new_game(Leftovers leftovers = Leftovers::kKeep);
-  // The next level after a level result; the session goes on.
+  // Transitions (the commands and the entry points).
+  // A new game from level 1 (_reset_start_fields, then level 1); a new session, PLAYING.
+  void _start_new_game();
+  // What a new game starts from: both totals 0, and nothing of an earlier game
+  // or visit left (the guide's scroll position, the result lines, a feedback
+  // message still running), on every way a game starts.
+  void _reset_start_fields();
+  // The next level after a level result (the page's "next": `_advance_level`);
+  // the session goes on.
   void _go_next_level();
-  // Back to the start menu; a running session ends as "stopped".
-  void _go_menu(Leftovers leftovers = Leftovers::kKeep);
+  // Back to the start menu; a running session ends as "stopped", the result
+  // lines go. The guide stays where the player left it.
+  void _go_menu();
   // Finishes the running session with `status`; nothing when none runs.
   void _finish_session(SessionStatus status);
   // The progress screen, its figures read from both logs now (not per frame).
@@ -193,6 +193,8 @@ class ChoiceGame {
   bool press_option(int index, AnswerInput input);
   // A key on the game's screen, by the state on show; false when it did nothing.
   bool _key_pressed(Key key);
+  // A press on the screen at `position`, by the state on show; false when it did nothing.
+  bool _pointer_pressed(Point position, AnswerInput input);
   // Scrolls the guide by `rows` (down when positive), within its range.
   void _scroll_license(long long rows);
   // The buttons of the screen on show (the stop question's while it shows),
@@ -201,64 +203,40 @@ class ChoiceGame {
   // An arrow moves the ring among buttons_on_show(), Space or Return presses
   // the ringed one; false for any other key.
   bool _key_on_buttons(Key key);
+  // A press of the button `button` (at `index` in a list) of the screen on
+  // show; false where the screen shows no such button.
+  bool press_shown_button(ScreenButton button, int index);
   // What a press of `button` does.
   void press_button(const PlacedButton& button);
-  // Tells the renderer how the menu shows the switch of reading aloud (its
-  // place is kept wherever a speech service may give a voice).
-  void show_reading_switch();
   // Asks "게임을 그만할까요?" over the game; the game holds still meanwhile.
   void ask_stop();
   // The stop question's "계속하기": the game goes on where it was.
   void keep_playing();
 
-  // Players. A press of the button `button` (at `index` in a list) of the
-  // screen on show, as a press on the game's screen; false where the screen
-  // shows no such button.
-  bool press_shown_button(ScreenButton button, int index);
+  // Players' screens.
   // The current player's logs from now on; remembered on this device. Only
   // while no session runs.
   void choose_player(std::string_view id);
-  // The log options of player `id` ("" the unnamed one): their folder, and a
-  // folder of their own under the fallback.
-  LogOptions player_log_options(std::string_view id) const;
-  // Whom the players screen lists, in order: the players by their ids, then ""
-  // (the unnamed player) where the log folder holds that player's games; read
-  // once as the screen opens (players_shown).
-  std::vector<std::string> players_listed() const;
-  // The labels of players_shown.
-  std::vector<std::string> player_labels() const;
-  // The list of players to choose from; with `moving`, of those the last game
-  // on show in the past games may go to.
-  void open_players(bool moving = false);
-  // The buttons at the list's foot.
-  std::vector<ScreenButton> players_foot() const;
+  // The list of players to choose from, `notice` under its title; with
+  // `moving`, of those the last game on show in the past games may go to.
+  // The ring starts on who plays now.
+  void open_players(bool moving = false, std::string notice = {});
   // The form of a new player, or with `id` of that player, to change them.
   void open_player_form(const std::string& id = "");
   // The form's "추가하기": the player added to the list, which shows again
-  // for whoever plays to be chosen (nobody is chosen by being added); its
-  // "저장하기": the player changed, back to the menu. Or the form stays with
-  // the reason it was refused.
+  // with the ring on them for whoever plays to be chosen (nobody is chosen by
+  // being added); its "저장하기": the player changed, back to the menu. Or
+  // the form stays with the reason it was refused.
   void save_player_form();
   // The form's "목록에서 빼기": the player off the list, their logs kept; the
-  // unnamed player plays from now on.
+  // unnamed player plays from now on where it was them.
   void remove_player_in_form();
-  // Whether the past games offer "게임 옮기기": they show a game, and the
-  // device has another player to give it to.
-  bool move_offered() const;
-  // The question asked before the last game moves to `move_to`.
-  std::vector<std::string> move_question() const;
-  // Moves the current player's last game to `move_to`, whole; the past games again.
+  // Moves the current player's last game on show to the player chosen, whole;
+  // the past games again. The question stays, saying so, where it failed.
   void move_game();
-  // Text typed into the form's field, or the input method's composition.
-  void edit_player_form(const InputEvent& event);
   // The form's field typed into; the input method's window goes beside it.
   void type_into(int field);
 
-  // Reading aloud. The switch, remembered on this device; false when it is
-  // not offered.
-  bool set_reading(bool on);
-  // Stops the voice and, while reading aloud, reads `sentences` instead.
-  void read_aloud(const std::vector<std::string>& sentences);
   // The question on show and its options, read again; false outside play.
   bool read_question();
 
@@ -269,8 +247,7 @@ class ChoiceGame {
   // sizes of their texts.
   void _layout(const Trial& trial);
 
-  // Input and answers.
-  void _pointer_pressed(Point position, AnswerInput input);
+  // Answers.
   void _handle_choice(int option_index, AnswerInput input);
   // Appends the answer's row to the answers log.
   void _record_answer(int option_index, bool correct, AnswerInput input);
@@ -283,8 +260,6 @@ class ChoiceGame {
   // Every change of screen goes through here: the state changes, and presses
   // and keys rest for half a second.
   void _show(GameState next);
-  // The guide's scroll position, the result lines and the feedback message.
-  void clear_leftovers();
 
   // Session log.
   void _ensure_session_started();
@@ -316,22 +291,19 @@ class ChoiceGame {
   LanguageManager language_manager;
   UIRenderer ui_renderer;
   const LogOptions log_options;  // of both logs of the unnamed player
-  PlayerRoster roster;           // the device's players, in the log folder
-  std::string player_id;         // the current player's; "" the unnamed one
+
+  // --- the parts the controller owns besides play ---
+  Players players_;       // who plays, the players' screens, moving a game
+  ReadingAloud reading_;  // the switch of reading aloud and the voice
+  PastGames past_games_;  // the past games on show, read as the screen opened
   // The current player's two logs, made anew when another player is chosen.
   struct PlayerLogs {
     PlayerLogs(const std::string& game_key, const LogOptions& options)
-        : session(game_key, options), answers(game_key, options, trial_kind_levels()) {}
-    SessionLogger session;
+        : session_logger(game_key, options), answers(game_key, options, trial_kind_levels()) {}
+    SessionLogger session_logger;
     AnswerLogger answers;
   };
   std::unique_ptr<PlayerLogs> logs;
-  PlayerForm player_form;                  // while a player's form shows
-  std::vector<std::string> players_shown;  // the ids the list shows, in order ("" the unnamed player)
-  std::string players_notice;              // under the list's title; "" for none
-  bool moving_game = false;                // the list chooses whom the last game goes to
-  std::string move_to;                     // the player chosen for it
-  std::string move_message;                // why the last move failed; "" before any
 
   // --- the game in play: from a start in the menu to its end ---
   LevelManager level_manager;
@@ -343,7 +315,6 @@ class ChoiceGame {
   // The stop question shows over PLAYING, FEEDBACK or LEVEL_COMPLETE, whose
   // state stays; its feedback timer waits until the question is answered.
   bool stop_asked = false;
-  bool reading = false;  // the switch of reading aloud, as remembered
 
   // --- the screen's interaction state ---
   int input_guard_frames = 0;  // presses and keys do nothing while above 0
@@ -357,8 +328,6 @@ class ChoiceGame {
   int button_focus_index = 0;     // into buttons_on_show(); 0 on every new screen
   bool question_drawn = false;    // the trial on show has been drawn: its answer time runs
   int license_scroll_offset = 0;  // guide lines scrolled, 0 to the renderer's max_license_scroll()
-  ProgressView progress_view;     // read from the logs when the progress screen opened
-  std::string last_game_shown;    // the started_at of its last game, the one "게임 옮기기" moves
   // The current trial's layout, set when the trial is prepared.
   Rect board_rect;
   Rect prompt_rect;

@@ -244,14 +244,14 @@ class ProgressPainter {
 
 }  // namespace
 
-void UIRenderer::draw_progress(const ProgressView& view) {
-  if (hooks_) return hooks_->draw_progress(view, move_offered_);
+void UIRenderer::draw_progress(const ProgressView& view, bool move_offered) {
+  if (hooks_) return hooks_->draw_progress(view, move_offered);
   ProgressPainter painter(screen, view, width_, height_, *font_large, *font_medium, *font_small);
   const auto bars = painter.bars([this](int size) -> const Font& { return sized_font(size); });
   painter.draw(sized_font(bars.label_size), bars.count);
-  if (const std::optional<Rect> move = move_game_button()) {
-    draw_button(screen, *move, lang.get_text("move_game"), *font_small, colors::WHITE, colors::DARK_GRAY,
-                colors::BLACK);
+  if (move_offered) {
+    draw_button(screen, move_game_button(), lang.get_text("move_game"), *font_small, colors::WHITE,
+                colors::DARK_GRAY, colors::BLACK);
   }
 }
 

@@ -204,14 +204,14 @@ void UIRenderer::draw_option(int index, const Rect& rect, std::string_view text,
 
 // --- buttons ----------------------------------------------------------------------
 
-void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focus, int marked,
-                              std::string_view mark_word) {
+void UIRenderer::draw_buttons(const std::vector<LabelledButton>& buttons, int focus, int marked,
+                              std::string_view mark_word, bool reading_on) {
   for (size_t i = 0; i < buttons.size(); ++i) {
-    const PlacedButton& b = buttons[i];
+    const PlacedButton& b = buttons[i].placed;
     const Font& font = b.button == ScreenButton::kStart ? *font_large : *font_medium;
-    const std::string label = button_label(b);
+    const std::string& label = buttons[i].label;
     if (b.button == ScreenButton::kReading) {
-      draw_reading_switch(b.rect, reading_switch_ == ReadingSwitch::kOn);
+      draw_reading_switch(b.rect, reading_on);
     } else if (static_cast<int>(i) == marked) {
       // The word in the small font at the right end, the check before it,
       // the label in the middle of the room left of them.
@@ -232,7 +232,7 @@ void UIRenderer::draw_buttons(const std::vector<PlacedButton>& buttons, int focu
     }
   }
   if (focus >= 0 && focus < static_cast<int>(buttons.size())) {
-    draw_rect_focus(screen, buttons[static_cast<size_t>(focus)].rect, colors::ACCENT);
+    draw_rect_focus(screen, buttons[static_cast<size_t>(focus)].placed.rect, colors::ACCENT);
   }
 }
 
@@ -285,34 +285,37 @@ std::vector<PlacedButton> UIRenderer::button_row(const std::vector<ScreenButton>
   return row;
 }
 
-std::string UIRenderer::button_label(const PlacedButton& placed) const {
-  const ScreenButton button = placed.button;
-  if (button == ScreenButton::kPlayer) {
-    return placed.index >= 0 && placed.index < static_cast<int>(player_labels_.size())
-               ? player_labels_[static_cast<size_t>(placed.index)]
+std::string UIRenderer::button_label(const PlacedButton& placed,
+                                     const std::vector<std::string>& names) const {
+  if (placed.button == ScreenButton::kPlayer) {
+    return placed.index >= 0 && placed.index < static_cast<int>(names.size())
+               ? names[static_cast<size_t>(placed.index)]
                : std::string();
   }
-  std::string label = lang.get_text(button_text_key(button));
-  if (button == ScreenButton::kReading) {
-    label += ": " + lang.get_text(reading_switch_ == ReadingSwitch::kOn ? "switch_on" : "switch_off");
-  }
-  return label;
+  return lang.get_text(button_text_key(placed.button));
+}
+
+std::vector<LabelledButton> UIRenderer::labelled(const std::vector<PlacedButton>& buttons,
+                                                 const std::vector<std::string>& names) const {
+  std::vector<LabelledButton> out;
+  for (const PlacedButton& b : buttons) out.push_back({b, button_label(b, names)});
+  return out;
 }
 
 // --- the fixed screens ------------------------------------------------------------
 
-std::vector<PlacedButton> UIRenderer::menu_buttons() { return menu_layout().buttons; }
+std::vector<PlacedButton> UIRenderer::menu_buttons(const MenuView& view) { return menu_layout(view).buttons; }
 
-UIRenderer::MenuLayout UIRenderer::menu_layout() {
+UIRenderer::MenuLayout UIRenderer::menu_layout(const MenuView& view) {
   // The start button the largest, the others under it, the whole in the
   // middle of the room under the subtitle (and the player's name).
-  const int top = menu_player_ && !menu_player_->empty() ? kMenuTop + kMenuPlayerLine : kMenuTop;
+  const int top = view.player_line.empty() ? kMenuTop : kMenuTop + kMenuPlayerLine;
   constexpr int kBottomMargin = 40;
   const int main_width = std::min(640, width_ - 160);
   std::vector<ScreenButton> below = {ScreenButton::kGuide, ScreenButton::kProgress};
-  if (menu_player_) below.push_back(ScreenButton::kOtherPlayer);
+  if (view.players) below.push_back(ScreenButton::kOtherPlayer);
   // The switch's place is the last, with the switch in it or not.
-  const bool place = reading_switch_ != ReadingSwitch::kNone;
+  const bool place = view.reading != ReadingSwitch::kNone;
   const size_t places = below.size() + (place ? 1 : 0);
   // Three or four below the start button go two by two (the odd one in the
   // middle), so that the menu keeps its size.
@@ -334,7 +337,7 @@ UIRenderer::MenuLayout UIRenderer::menu_layout() {
       layout.buttons.push_back({below[i], rect});
     } else {
       layout.reading_place = rect;
-      if (reading_switch_ == ReadingSwitch::kOff || reading_switch_ == ReadingSwitch::kOn) {
+      if (view.reading == ReadingSwitch::kOff || view.reading == ReadingSwitch::kOn) {
         layout.buttons.push_back({ScreenButton::kReading, rect});
       }
     }
@@ -343,19 +346,17 @@ UIRenderer::MenuLayout UIRenderer::menu_layout() {
   return layout;
 }
 
-void UIRenderer::draw_menu(int focus) {
-  const std::string player_line =
-      menu_player_ && !menu_player_->empty() ? lang.format_text("player_line", *menu_player_) : "";
-  if (hooks_) return hooks_->draw_menu(player_line);
+void UIRenderer::draw_menu(const MenuView& view, int focus) {
+  if (hooks_) return hooks_->draw_menu(view);
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, lang.get_title(), colors::BLACK, cx, 120);
   draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
-  if (!player_line.empty()) {
-    draw_centered(screen, *font_large, player_line, colors::BLACK, cx, kMenuTop + kMenuPlayerLine / 2);
+  if (!view.player_line.empty()) {
+    draw_centered(screen, *font_large, view.player_line, colors::BLACK, cx, kMenuTop + kMenuPlayerLine / 2);
   }
-  const MenuLayout layout = menu_layout();
-  draw_buttons(layout.buttons, focus);
-  if (reading_switch_ == ReadingSwitch::kStopped && layout.reading_place) {
+  const MenuLayout layout = menu_layout(view);
+  draw_buttons(labelled(layout.buttons), focus, -1, {}, view.reading == ReadingSwitch::kOn);
+  if (view.reading == ReadingSwitch::kStopped && layout.reading_place) {
     // In the switch's place, in the largest size up to the small one whose lines fit it.
     const std::string text = lang.get_text("reading_stopped");
     const Rect place = *layout.reading_place;
@@ -371,15 +372,13 @@ void UIRenderer::draw_menu(int focus) {
 
 // --- the players ------------------------------------------------------------------
 
-std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::string>& names,
-                                                     const std::vector<ScreenButton>& foot) {
-  player_labels_ = names;
+std::vector<PlacedButton> UIRenderer::player_buttons(const PlayersView& view) {
   constexpr int kTop = 180;
   constexpr int kBottomMargin = 40;
   constexpr int kMinHeight = 64;
   const int foot_top = height_ - kBottomMargin - kButtonHeight;
   const int room = foot_top - kButtonGap - kTop;
-  const int count = static_cast<int>(names.size());
+  const int count = static_cast<int>(view.names.size());
   // As few columns as hold every name at a touch's height, at most three.
   int columns = 1;
   auto rows_of = [&](int cols) { return std::max(1, (count + cols - 1) / cols); };
@@ -401,40 +400,30 @@ std::vector<PlacedButton> UIRenderer::player_buttons(const std::vector<std::stri
     if (rect.bottom() > foot_top - kButtonGap / 2) continue;  // more players than the screen holds
     buttons.push_back({ScreenButton::kPlayer, rect, i});
   }
-  for (PlacedButton& b : button_row(foot, width_ / 2, foot_top)) buttons.push_back(b);
+  for (PlacedButton& b : button_row(view.foot, width_ / 2, foot_top)) buttons.push_back(b);
   return buttons;
 }
 
-namespace {
-
-std::vector<LabelledButton> labelled(const UIRenderer& renderer, const std::vector<PlacedButton>& buttons) {
-  std::vector<LabelledButton> out;
-  for (const PlacedButton& b : buttons) out.push_back({b, renderer.button_label(b)});
-  return out;
-}
-
-}  // namespace
-
-void UIRenderer::draw_players(std::string_view title, std::string_view notice,
-                              const std::vector<std::string>& names, const std::vector<ScreenButton>& foot,
-                              int focus, int current) {
-  const std::vector<PlacedButton> buttons = player_buttons(names, foot);
+void UIRenderer::draw_players(const PlayersView& view, int focus) {
+  const std::vector<PlacedButton> buttons = player_buttons(view);
   int marked = -1;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    if (buttons[i].button == ScreenButton::kPlayer && buttons[i].index == current)
+    if (buttons[i].button == ScreenButton::kPlayer && buttons[i].index == view.current)
       marked = static_cast<int>(i);
   }
   if (hooks_) {
     return hooks_->draw_button_screen(
-        {.title = std::string(title),
-         .lines = notice.empty() ? std::vector<std::string>{} : std::vector{std::string(notice)},
-         .buttons = labelled(*this, buttons),
+        {.title = view.title,
+         .lines = view.notice.empty() ? std::vector<std::string>{} : std::vector{view.notice},
+         .buttons = labelled(buttons, view.names),
          .focus = focus,
          .current = marked});
   }
-  draw_centered(screen, *font_large, title, colors::BLACK, width_ / 2, 90);
-  if (!notice.empty()) draw_centered(screen, *font_small, notice, colors::DARK_GRAY, width_ / 2, 150);
-  draw_buttons(buttons, focus, marked, lang.get_text("player_now"));
+  draw_centered(screen, *font_large, view.title, colors::BLACK, width_ / 2, 90);
+  if (!view.notice.empty()) {
+    draw_centered(screen, *font_small, view.notice, colors::DARK_GRAY, width_ / 2, 150);
+  }
+  draw_buttons(labelled(buttons, view.names), focus, marked, lang.get_text("player_now"));
 }
 
 Rect UIRenderer::player_field(int field) const {
@@ -450,8 +439,7 @@ std::vector<PlacedButton> UIRenderer::player_form_buttons(const PlayerForm& form
   return button_row(kinds, width_ / 2, height_ - 40 - kButtonHeight);
 }
 
-std::optional<Rect> UIRenderer::move_game_button() {
-  if (!move_offered_) return std::nullopt;
+Rect UIRenderer::move_game_button() {
   const int height = std::min(kStopMaxHeight, font_large->line_size());
   const int width = font_small->measure(lang.get_text("move_game")) + 2 * kStopPadding;
   return Rect{kSideMargin / 2, 8, width, height};
@@ -467,7 +455,7 @@ void UIRenderer::draw_move_question(const std::vector<std::string>& lines, int f
     return hooks_->draw_button_screen(
         {.title = lines.empty() ? std::string() : lines.front(),
          .lines = lines.empty() ? lines : std::vector(lines.begin() + 1, lines.end()),
-         .buttons = labelled(*this, move_question_buttons(lines)),
+         .buttons = labelled(move_question_buttons(lines)),
          .focus = focus});
   }
   draw_question_panel(question_panel(lines, ScreenButton::kConfirmMove, ScreenButton::kCancel), focus);
@@ -477,7 +465,7 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
   const std::string title = lang.get_text(form.id.empty() ? "add_player" : "edit_player");
   if (hooks_) {
     return hooks_->draw_button_screen(
-        {.title = title, .form = form, .buttons = labelled(*this, player_form_buttons(form))});
+        {.title = title, .form = form, .buttons = labelled(player_form_buttons(form))});
   }
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, title, colors::BLACK, cx, 90);
@@ -513,7 +501,7 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
   }
   draw_centered(screen, *font_small, lang.get_text("player_keys"), colors::DARK_GRAY, cx,
                 player_field(1).bottom() + 100);
-  draw_buttons(player_form_buttons(form), -1);
+  draw_buttons(labelled(player_form_buttons(form)), -1);
 }
 
 std::string UIRenderer::read_again_label() const { return "H 키: " + lang.get_text("read_again"); }
@@ -697,7 +685,7 @@ void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& 
   const int hint_dy = buttons.front().rect.bottom() + font_small->line_size() - height_ / 2;
   draw_result({kLevelResult.alpha, kLevelResult.title_dy, kLevelResult.first_line_dy, "next_level", hint_dy},
               lang.format_text("complete", std::to_string(level)), summary_lines);
-  draw_buttons(buttons, focus);
+  draw_buttons(labelled(buttons), focus);
 }
 
 std::vector<PlacedButton> UIRenderer::level_result_buttons() {
@@ -736,7 +724,7 @@ void UIRenderer::draw_question_panel(const QuestionPanel& question, int focus) {
                   y + font_medium->line_size() / 2);
     y += font_medium->line_size();
   }
-  draw_buttons(question.buttons, focus);
+  draw_buttons(labelled(question.buttons), focus);
 }
 
 std::vector<PlacedButton> UIRenderer::stop_question_buttons() {

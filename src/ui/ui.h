@@ -83,6 +83,13 @@ enum class ReadingSwitch {
   kStopped,  // in its place, why this run reads no more (the service stopped answering)
 };
 
+// What the start menu shows besides its title and its fixed buttons.
+struct MenuView {
+  bool players = false;       // the device has players: "다른 사람" among the buttons
+  std::string player_line{};  // who plays, shown large ("김영희 님"); "" for nobody named
+  ReadingSwitch reading = ReadingSwitch::kNone;
+};
+
 // A button where the renderer lays it out, in logical pixels.
 struct PlacedButton {
   ScreenButton button;
@@ -99,6 +106,17 @@ struct PlayerForm {
   std::string composing;  // the input method's composition, shown after the field's text
   int field = 0;          // the field typed into: 0 the name, 1 the study code
   std::string message;    // why the last try was refused; "" before any
+};
+
+// The players screen: `title`, `notice` under it ("" for none), a button a
+// player labelled with `names`, and `foot` at the foot. `current` (an index
+// into `names`, -1 for none) is who plays now.
+struct PlayersView {
+  std::string title{};
+  std::string notice{};
+  std::vector<std::string> names{};
+  std::vector<ScreenButton> foot{};
+  int current = -1;
 };
 
 // A button as a screen of the page shows it: where the renderer placed it, and its label.
@@ -138,8 +156,8 @@ class RendererHooks {
   // `rect`; after an answer its mark, whose word stands at `mark_word`.
   virtual void draw_option(int index, const Rect& rect, std::string_view text, int font_size, OptionMark mark,
                            const std::optional<PlacedText>& mark_word) = 0;
-  // The start menu; `player_line` names who plays ("김영희 님"), "" for nobody named.
-  virtual void draw_menu(std::string_view player_line) = 0;
+  // The start menu as `view` gives it.
+  virtual void draw_menu(const MenuView& view) = 0;
   virtual void draw_top_bar(const std::vector<std::string>& left_lines,
                             const std::optional<std::string>& center_line,
                             const std::optional<std::vector<std::string>>& right_lines) = 0;
@@ -183,39 +201,29 @@ class UIRenderer {
   void draw_option(int index, const Rect& rect, std::string_view text, const Font& font,
                    OptionMark mark = OptionMark::kNone);
 
-  // The title, the subtitle and menu_buttons(), a ring around the one at `focus`.
-  void draw_menu(int focus = 0);
+  // The title, the subtitle, who plays and menu_buttons(view), a ring around
+  // the one at `focus`.
+  void draw_menu(const MenuView& view = {}, int focus = 0);
   // The start menu's buttons: "시작하기" (the largest) and under it, one above
   // the other or two by two where "다른 사람" is among them, "게임 안내",
   // "지난 기록", "다른 사람" where the menu has players, and the switch of
   // reading aloud where a voice is there ("읽어 주기: 켜짐" / "꺼짐").
-  std::vector<PlacedButton> menu_buttons();
-  // How the menu shows the switch.
-  void set_reading_switch(ReadingSwitch look) { reading_switch_ = look; }
-  // Who plays, for the menu: "" for the unnamed player, else the name, shown
-  // large ("김영희 님"); either way with the button "다른 사람" among the menu's
-  // (nothing: a menu without players).
-  void set_menu_player(std::optional<std::string> name) { menu_player_ = std::move(name); }
+  std::vector<PlacedButton> menu_buttons(const MenuView& view = {});
 
-  // The players screen: `title`, `notice` under it (where not empty), a button
-  // a player labelled `names`, in up to three columns, and `foot` at the foot.
-  // The button of `current` (an index into `names`, -1 for none), who plays
-  // now, carries a check and "지금 하는 분".
-  std::vector<PlacedButton> player_buttons(const std::vector<std::string>& names,
-                                           const std::vector<ScreenButton>& foot);
-  void draw_players(std::string_view title, std::string_view notice, const std::vector<std::string>& names,
-                    const std::vector<ScreenButton>& foot, int focus, int current = -1);
+  // The players screen: its title and notice, a button a player in up to
+  // three columns, and the foot's buttons. Who plays now carries a check and
+  // "지금 하는 분".
+  std::vector<PlacedButton> player_buttons(const PlayersView& view);
+  void draw_players(const PlayersView& view, int focus);
   // A player's form, new ("새 사람 추가") or changed ("이름 고치기"): the name's
   // field and the study code's, the message, and player_form_buttons(); the
   // field typed into is ringed.
   Rect player_field(int field) const;
   std::vector<PlacedButton> player_form_buttons(const PlayerForm& form);
   void draw_player_form(const PlayerForm& form);
-  // The label `placed` shows: its text from the table, a player's name, the switch's state.
-  std::string button_label(const PlacedButton& placed) const;
-  // The past games' button "게임 옮기기" at the title's left, where offered.
-  void set_move_offered(bool offered) { move_offered_ = offered; }
-  std::optional<Rect> move_game_button();
+  // The past games' button "게임 옮기기" at the title's left, where the past
+  // games offer it.
+  Rect move_game_button();
   // A question on a panel over a pale layer (as the stop question): its
   // lines, then "옮기기" and "취소".
   std::vector<PlacedButton> move_question_buttons(const std::vector<std::string>& lines);
@@ -264,12 +272,12 @@ class UIRenderer {
   // of the guide's band. 0 when every line fits.
   int max_license_scroll();
   // The past games: score bars, the recent games against the earlier ones, and
-  // the days played (progress_screen.cc).
-  void draw_progress(const ProgressView& view);
+  // the days played (progress_screen.cc); with `move_offered`, the button
+  // "게임 옮기기".
+  void draw_progress(const ProgressView& view, bool move_offered = false);
 
   // From now on the texts go to `hooks` (see RendererHooks); nullptr restores drawing.
   void set_hooks(std::unique_ptr<RendererHooks> hooks) { hooks_ = std::move(hooks); }
-  RendererHooks* hooks() const { return hooks_.get(); }
 
  private:
   // One of the two result screens, which differ only in these numbers.
@@ -287,10 +295,17 @@ class UIRenderer {
   int first_result_line_y(const ResultLayout& layout);
   void draw_result(const ResultLayout& layout, std::string_view title,
                    const std::vector<std::string>& summary_lines);
+  // The label `placed` shows: its text from the table, or a player's name
+  // from `names` by its index.
+  std::string button_label(const PlacedButton& placed, const std::vector<std::string>& names = {}) const;
+  // `buttons` with their labels.
+  std::vector<LabelledButton> labelled(const std::vector<PlacedButton>& buttons,
+                                       const std::vector<std::string>& names = {}) const;
   // `buttons` with their texts, the one at `focus` ringed; the first is the main
   // one. The one at `marked` carries a check and `mark_word` at its right end.
-  void draw_buttons(const std::vector<PlacedButton>& buttons, int focus, int marked = -1,
-                    std::string_view mark_word = {});
+  // A switch of reading aloud among them shows `reading_on`.
+  void draw_buttons(const std::vector<LabelledButton>& buttons, int focus, int marked = -1,
+                    std::string_view mark_word = {}, bool reading_on = false);
   // The switch of reading aloud in `rect`: its name, and its state's word on
   // a pill, green when on, grey when off; a thicker green border when on.
   void draw_reading_switch(const Rect& rect, bool on);
@@ -301,7 +316,7 @@ class UIRenderer {
     std::vector<PlacedButton> buttons;
     std::optional<Rect> reading_place;
   };
-  MenuLayout menu_layout();
+  MenuLayout menu_layout(const MenuView& view);
   // A question asked on a panel: the panel, the texts' lines in it, and its
   // two answers' buttons under them (the stop question's, the move's).
   struct QuestionPanel {
@@ -366,11 +381,7 @@ class UIRenderer {
   int font_size_small_;
   FontLoader load_font_;
   std::unique_ptr<RendererHooks> hooks_;
-  ReadingSwitch reading_switch_ = ReadingSwitch::kNone;
-  std::optional<std::string> menu_player_;           // see set_menu_player
-  std::vector<std::string> player_labels_;           // of the kPlayer buttons last placed
   std::optional<std::vector<GuideRow>> guide_rows_;  // see guide_rows
-  bool move_offered_ = false;                        // see set_move_offered
 };
 
 }  // namespace boralmi

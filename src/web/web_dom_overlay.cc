@@ -37,6 +37,9 @@ void add_placed(std::vector<ContentBlock>& blocks, const PlacedText& text, std::
 // A text the page is given, "" for none.
 std::string _safe_text(const std::optional<std::string>& value) { return value.value_or(""); }
 
+// What replaces a drawing that the page does itself: nothing at all.
+void _noop() {}
+
 // Records into the overlay's capture record and content blocks what the
 // renderer would have drawn.
 class CaptureHooks final : public RendererHooks {
@@ -67,7 +70,8 @@ class CaptureHooks final : public RendererHooks {
                            "option", index);
     if (mark_word) add_placed(feedback_, *mark_word, "mark", index);
   }
-  void draw_menu(std::string_view player_line) override { record_.menu_player = player_line; }
+  // The page's menu is its own: who plays reaches it from the game's menu view (_build_payload).
+  void draw_menu(const MenuView&) override { _noop(); }
   void draw_top_bar(const std::vector<std::string>& left_lines, const std::optional<std::string>& center_line,
                     const std::optional<std::vector<std::string>>& right_lines) override {
     record_.hud =
@@ -375,11 +379,11 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
   if (active) p.stopButton = capture.stop_button;
   p.readAgain = active && capture.read_again;
   if (active) p.barHeight = top_bar_height(game.screen_config().width, game.screen_config().height);
-  p.readingOffered = game.reading_offered();
-  p.readingOn = game.reading_on();
-  if (p.menuVisible) p.menuPlayer = capture.menu_player;
-  p.fileLabel = game.player_file_label();
-  if (!p.fileLabel.empty()) p.logFolder = game.player_log_dir().string();
+  p.readingOffered = game.reading().offered();
+  p.readingOn = game.reading().on();
+  if (p.menuVisible) p.menuPlayer = game.menu_view().player_line;
+  p.fileLabel = game.players().file_label();
+  if (!p.fileLabel.empty()) p.logFolder = game.players().log_dir().string();
   p.modalChoices = modal.choices;
   p.modalFocus = modal.choiceFocus;
   p.modalForm = modal.form;
@@ -633,7 +637,7 @@ std::optional<int> small_number(std::string_view text, size_t digits) {
   return n;
 }
 
-std::optional<PageAction> parse_press(std::string_view rest) {
+std::optional<Command> parse_press(std::string_view rest) {
   const size_t space = rest.find(' ');
   const std::string_view name = rest.substr(0, space);
   for (const auto& [button, known] : kButtonNames) {
@@ -641,12 +645,12 @@ std::optional<PageAction> parse_press(std::string_view rest) {
     // A player's button names its place in the list; no other button has one.
     if (button != ScreenButton::kPlayer) {
       if (space != std::string_view::npos) return std::nullopt;
-      return PageAction{.kind = PageAction::Kind::kPress, .button = button};
+      return Command::press(button);
     }
     if (space == std::string_view::npos) return std::nullopt;
     const std::optional<int> index = small_number(rest.substr(space + 1), 4);
     if (!index) return std::nullopt;
-    return PageAction{.kind = PageAction::Kind::kPress, .option = *index, .button = button};
+    return Command::press(button, *index);
   }
   return std::nullopt;
 }
@@ -663,8 +667,8 @@ std::string page_button_action(const PlacedButton& button) {
   return "";
 }
 
-std::optional<PageAction> parse_page_action(std::string_view action) {
-  using Kind = PageAction::Kind;
+std::optional<Command> parse_page_action(std::string_view action) {
+  using Kind = Command::Kind;
   constexpr std::string_view kPressWord = "press ";
   if (action.starts_with(kPressWord)) return parse_press(action.substr(kPressWord.size()));
   constexpr std::string_view kFieldsWord = "fields ";
@@ -675,26 +679,30 @@ std::optional<PageAction> parse_page_action(std::string_view action) {
     if (feed == std::string_view::npos || fields.find('\n', feed + 1) != std::string_view::npos) {
       return std::nullopt;
     }
-    return PageAction{.kind = Kind::kFields,
-                      .name = std::string(fields.substr(0, feed)),
-                      .code = std::string(fields.substr(feed + 1))};
+    return Command{.kind = Kind::kFields,
+                   .text = std::string(fields.substr(0, feed)),
+                   .code = std::string(fields.substr(feed + 1))};
   }
-  static constexpr std::pair<std::string_view, Kind> kWords[] = {
-      {"start", Kind::kStart},   {"guide", Kind::kGuide}, {"progress", Kind::kProgress},
-      {"next", Kind::kNext},     {"menu", Kind::kMenu},   {"stop", Kind::kStop},
-      {"resume", Kind::kResume}, {"end", Kind::kEnd},     {"again", Kind::kReadAgain},
+  // The dialogs' and the menu's buttons, by the words the page has always sent.
+  static constexpr std::pair<std::string_view, ScreenButton> kButtonWords[] = {
+      {"start", ScreenButton::kStart},       {"guide", ScreenButton::kGuide},
+      {"progress", ScreenButton::kProgress}, {"next", ScreenButton::kNext},
+      {"menu", ScreenButton::kMenu},         {"resume", ScreenButton::kKeepPlaying},
+      {"end", ScreenButton::kStopGame},
   };
-  for (const auto& [word, kind] : kWords) {
-    if (action == word) return PageAction{.kind = kind};
+  for (const auto& [word, button] : kButtonWords) {
+    if (action == word) return Command::press(button);
   }
+  if (action == "stop") return Command{.kind = Kind::kStop};
+  if (action == "again") return Command{.kind = Kind::kReadAgain};
   if (action == "reading on" || action == "reading off") {
-    return PageAction{.kind = Kind::kReading, .on = action == "reading on"};
+    return Command{.kind = Kind::kReading, .on = action == "reading on"};
   }
   constexpr std::string_view kKeyWord = "key ";
   if (action.starts_with(kKeyWord)) {
     const Key key = key_for_page_code(action.substr(kKeyWord.size()));
     if (key == Key::kOther) return std::nullopt;
-    return PageAction{.kind = Kind::kKey, .key = key};
+    return Command{.kind = Kind::kKey, .key = key};
   }
   constexpr std::string_view kAnswerWord = "answer ";
   if (!action.starts_with(kAnswerWord)) return std::nullopt;
@@ -705,14 +713,14 @@ std::optional<PageAction> parse_page_action(std::string_view action) {
   if (!index) return std::nullopt;
   const std::string_view input = action.substr(space + 1);
   for (const AnswerInput kind : {AnswerInput::kKeyboard, AnswerInput::kMouse, AnswerInput::kTouch}) {
-    if (input == input_name(kind)) return PageAction{.kind = Kind::kAnswer, .option = *index, .input = kind};
+    if (input == input_name(kind)) return Command{.kind = Kind::kAnswer, .input = kind, .index = *index};
   }
   return std::nullopt;
 }
 
 void WebDomOverlay::_handle_action(const std::optional<std::string>& action) {
   if (!action) return;
-  const std::optional<PageAction> parsed = parse_page_action(*action);
+  const std::optional<Command> parsed = parse_page_action(*action);
   if (parsed && game_.apply(*parsed)) bridge.focus();
 }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "content/language.h"
-#include "core/page_action.h"
+#include "core/command.h"
 #include "platform/page.h"
 #include "shared/answer_logger.h"
 #include "ui/progress_view.h"
@@ -93,7 +93,6 @@ struct CaptureRecord {
   std::optional<ModalRecord> modal;
   std::optional<ContentBlock> stop_button{};  // the top bar's stop button
   bool read_again = false;                    // the top bar shows the button that reads the question again
-  std::string menu_player{};                  // the menu's line naming who plays; "" for none
   friend bool operator==(const CaptureRecord&, const CaptureRecord&) = default;
 };
 
@@ -206,14 +205,16 @@ inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
 using PageTexts = std::vector<std::pair<std::string, std::string>>;
 PageTexts page_texts(const LanguageManager& lang);
 
-// The page's action texts, each written exactly: "start", "guide",
-// "progress", "next", "menu", "stop", "resume", "end"; "answer <index> <input>" for an option's button,
+// The command of one of the page's action texts, each written exactly:
+// "start", "guide", "progress", "next", "menu", "resume" and "end" press the
+// buttons of those names (as "press start" does, and so on); "stop" and
+// "again" the top bar's buttons; "answer <index> <input>" an option's button,
 // the input one of the answers log's ("keyboard", "mouse", "touch"); "key
-// <code>" for a key the game uses, by its KeyboardEvent.code; "press <button>"
-// or "press player <index>" for a button the payload offered (page_button_action);
-// "fields <name>\n<code>" for what a player's form holds. Nothing for any
-// other text.
-std::optional<PageAction> parse_page_action(std::string_view action);
+// <code>" a key the game uses, by its KeyboardEvent.code; "press <button>" or
+// "press player <index>" a button the payload offered (page_button_action);
+// "reading on" and "reading off" the switch of reading aloud; "fields
+// <name>\n<code>" what a player's form holds. Nothing for any other text.
+std::optional<Command> parse_page_action(std::string_view action);
 
 // The action text of a press of `button` ("press add_player", "press player 2").
 std::string page_button_action(const PlacedButton& button);
@@ -305,9 +306,11 @@ class WebDomOverlay {
   // the payload to the page.
   void wrapped_draw();
 
-  // Reads the action and hands it to the game (ChoiceGame::apply decides
-  // whether the state on show takes it); when the game took it, asks the page
-  // to focus the game. Any other text does nothing.
+  // Reads the action and hands its command to the game at once
+  // (ChoiceGame::apply decides whether the screen on show takes it, and drops
+  // a press in the half second after a change of screen as it drops a key);
+  // when the game took it, asks the page to focus the game. Any other text
+  // does nothing.
   void _handle_action(const std::optional<std::string>& action);
 
   // Empties the frame's content blocks.

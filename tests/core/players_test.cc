@@ -115,15 +115,15 @@ TEST_F(PlayersTest, ANewPlayerTypedInHangulPlaysOnTheirOwnRecord) {
   // Added, not chosen: the list shows again, the ring on the new name;
   // Return chooses it.
   ASSERT_EQ(game_->current_state(), GameState::kPlayers);
-  EXPECT_EQ(game_->current_player(), nullptr) << "the unnamed player still plays";
+  EXPECT_EQ(game_->players().current(), nullptr) << "the unnamed player still plays";
   EXPECT_EQ(peer().player_labels(), (std::vector<std::string>{"김영희", "이름 없이 하기"}));
   EXPECT_EQ(peer().button_focus_index(), 0);
   push_key(SDLK_RETURN);
   frame();
   settle();
   ASSERT_EQ(game_->current_state(), GameState::kMenu);
-  ASSERT_NE(game_->current_player(), nullptr);
-  const Player player = *game_->current_player();
+  ASSERT_NE(game_->players().current(), nullptr);
+  const Player player = *game_->players().current();
   EXPECT_EQ(player.name, "김영희");
   EXPECT_EQ(player.code, "P017");
 
@@ -144,13 +144,13 @@ TEST_F(PlayersTest, ANewPlayerTypedInHangulPlaysOnTheirOwnRecord) {
 
   // The next start plays as the same player; the list offers the unnamed one too.
   open_game(1440, 900);
-  ASSERT_NE(game_->current_player(), nullptr);
-  EXPECT_EQ(game_->current_player()->id, player.id);
+  ASSERT_NE(game_->players().current(), nullptr);
+  EXPECT_EQ(game_->players().current()->id, player.id);
   press(ScreenButton::kOtherPlayer);
   EXPECT_EQ(peer().player_labels(), (std::vector<std::string>{"김영희", "이름 없이 하기"}));
   press(ScreenButton::kPlayer, 1);
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
-  EXPECT_EQ(game_->current_player(), nullptr);
+  EXPECT_EQ(game_->players().current(), nullptr);
   play_one();
   EXPECT_EQ(rows().size(), 2u);
   EXPECT_EQ(read_file(player_dir(player) / answers_path().filename()), own_answers);
@@ -158,7 +158,7 @@ TEST_F(PlayersTest, ANewPlayerTypedInHangulPlaysOnTheirOwnRecord) {
 
 TEST_F(PlayersTest, ARefusedEntrySaysWhyAndWritesNothing) {
   add("김영희", "P017");
-  ASSERT_EQ(game_->players().size(), 1u);
+  ASSERT_EQ(game_->players().list().size(), 1u);
   const fs::path list = dir_ / "session_logs" / "players" / "players.json";
   const std::string before = read_file(list);
   struct Case {
@@ -191,14 +191,14 @@ TEST_F(PlayersTest, ARefusedEntrySaysWhyAndWritesNothing) {
     type_in(c.name, c.code);
     EXPECT_EQ(game_->current_state(), GameState::kNewPlayer);
     EXPECT_EQ(peer().player_form().message, c.message);
-    EXPECT_EQ(game_->players().size(), 1u);
+    EXPECT_EQ(game_->players().list().size(), 1u);
     EXPECT_EQ(read_file(list), before);
   }
 }
 
 TEST_F(PlayersTest, AChangedNameAndARemovedPlayerKeepTheirRecords) {
   add("김영희", "P017");
-  const std::string id = game_->current_player()->id;
+  const std::string id = game_->players().current()->id;
   play_one();
   const fs::path answers = dir_ / "session_logs" / "players" / id / answers_path().filename();
   const std::string played = read_file(answers);
@@ -214,16 +214,16 @@ TEST_F(PlayersTest, AChangedNameAndARemovedPlayerKeepTheirRecords) {
   frame();
   settle();
   ASSERT_EQ(game_->current_state(), GameState::kMenu);
-  EXPECT_EQ(game_->current_player()->name, "김영자");
-  EXPECT_EQ(game_->current_player()->id, id);
-  EXPECT_EQ(game_->current_player()->code, "P017");
+  EXPECT_EQ(game_->players().current()->name, "김영자");
+  EXPECT_EQ(game_->players().current()->id, id);
+  EXPECT_EQ(game_->players().current()->code, "P017");
 
   press(ScreenButton::kOtherPlayer);
   press(ScreenButton::kEditPlayer);
   press(ScreenButton::kRemovePlayer);
   EXPECT_EQ(game_->current_state(), GameState::kPlayers);
-  EXPECT_EQ(game_->current_player(), nullptr);
-  EXPECT_TRUE(game_->players().empty());
+  EXPECT_EQ(game_->players().current(), nullptr);
+  EXPECT_TRUE(game_->players().list().empty());
   EXPECT_EQ(read_file(answers), played) << "the removed player's records stay";
 }
 
@@ -233,12 +233,12 @@ TEST_F(PlayersTest, TheLastGameMovesWholeToAnotherPlayer) {
   wall_clock = [now] { return *now += std::chrono::seconds(10); };
   open_game(1440, 900);
   add("김영희");
-  const Player first = *game_->current_player();
+  const Player first = *game_->players().current();
   add("이순자");
-  const Player second = *game_->current_player();
+  const Player second = *game_->players().current();
   press(ScreenButton::kOtherPlayer);
   press(ScreenButton::kPlayer, 0);
-  ASSERT_EQ(game_->current_player()->id, first.id);
+  ASSERT_EQ(game_->players().current()->id, first.id);
   play_one();
   const std::string first_game = read_file(player_dir(first) / answers_path().filename());
   play_one();  // 이순자 played on 김영희's record

@@ -49,22 +49,22 @@ class ReadingTest : public ::testing::Test {
 };
 
 TEST_F(ReadingTest, SwitchIsOffByDefaultAndRememberedOnTheDevice) {
-  EXPECT_TRUE(game_->reading_offered());
-  EXPECT_FALSE(game_->reading_on());
+  EXPECT_TRUE(game_->reading().offered());
+  EXPECT_FALSE(game_->reading().on());
   key(Key::kS);
-  EXPECT_TRUE(game_->reading_on());
+  EXPECT_TRUE(game_->reading().on());
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
   EXPECT_EQ(media_.load_setting("reading"), "on");
 
   open_game();  // the next run of the program
-  EXPECT_TRUE(game_->reading_on());
-  EXPECT_TRUE(game_->apply(PageAction{.kind = PageAction::Kind::kReading, .on = false}));
-  EXPECT_FALSE(game_->reading_on());
+  EXPECT_TRUE(game_->reading().on());
+  EXPECT_TRUE(game_->apply(Command{.kind = Command::Kind::kReading, .on = false}));
+  EXPECT_FALSE(game_->reading().on());
   open_game();
-  EXPECT_FALSE(game_->reading_on());
+  EXPECT_FALSE(game_->reading().on());
   // The switch is the menu's only: the page's action does nothing during play.
   key(Key::kSpace);
-  EXPECT_FALSE(game_->apply(PageAction{.kind = PageAction::Kind::kReading, .on = true}));
+  EXPECT_FALSE(game_->apply(Command{.kind = Command::Kind::kReading, .on = true}));
 }
 
 TEST_F(ReadingTest, TheMenuSwitchIsAButtonOfItsOwn) {
@@ -73,14 +73,14 @@ TEST_F(ReadingTest, TheMenuSwitchIsAButtonOfItsOwn) {
   ASSERT_EQ(buttons.back().button, ScreenButton::kReading);
   const Rect reading = buttons.back().rect;
   press(InputEvent::mouse_down({reading.centerx(), reading.centery()}));
-  EXPECT_TRUE(game_->reading_on());
+  EXPECT_TRUE(game_->reading().on());
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
   // By keys: down to "다른 사람", right to the switch, Space turns it off again.
   key(Key::kDown);
   key(Key::kDown);
   key(Key::kRight);
   key(Key::kSpace);
-  EXPECT_FALSE(game_->reading_on());
+  EXPECT_FALSE(game_->reading().on());
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
   const Rect start = buttons.front().rect;
   press(InputEvent::mouse_down({start.centerx(), start.centery()}));
@@ -89,11 +89,11 @@ TEST_F(ReadingTest, TheMenuSwitchIsAButtonOfItsOwn) {
 
 TEST_F(ReadingTest, NoVoiceNoSwitchAndNothingRead) {
   media_.recorded_speech.voice = false;
-  EXPECT_FALSE(game_->reading_offered());
+  EXPECT_FALSE(game_->reading().offered());
   EXPECT_EQ(ChoiceGamePeer(*game_).buttons_on_show().size(), 4u);  // without the switch
   key(Key::kS);
-  EXPECT_FALSE(game_->apply(PageAction{.kind = PageAction::Kind::kReading, .on = true}));
-  EXPECT_FALSE(game_->reading_on());
+  EXPECT_FALSE(game_->apply(Command{.kind = Command::Kind::kReading, .on = true}));
+  EXPECT_FALSE(game_->reading().on());
   EXPECT_EQ(media_.load_setting("reading"), std::nullopt);
   key(Key::kSpace);
   key(Key::kReturn);
@@ -117,7 +117,7 @@ TEST_F(ReadingTest, QuestionThenFeedbackThenAgain) {
 
   // "다시 듣기": the key H, the page's button, and the desktop's button in the top bar.
   key(Key::kH);
-  EXPECT_TRUE(game_->apply(PageAction{.kind = PageAction::Kind::kReadAgain}));
+  EXPECT_TRUE(game_->apply(Command{.kind = Command::Kind::kReadAgain}));
   press(InputEvent::mouse_down({720, 60}));
   ASSERT_EQ(media_.recorded_speech.readings.size(), 4u);
   EXPECT_EQ(last_reading(), question);

@@ -132,7 +132,7 @@ class SpeechServiceTest : public ::testing::Test {
 TEST_F(SpeechServiceTest, AServiceThatStopsAnsweringTurnsReadingOffWhileTheGamePlaysOn) {
   const FrameWatch watch(60s);
   start({"en", "ko"}, true, true);
-  ASSERT_TRUE(frames_until([&] { return game_->reading_on(); }));
+  ASSERT_TRUE(frames_until([&] { return game_->reading().on(); }));
   EXPECT_TRUE(has_switch(menu_buttons()));
 
   service_->hold();  // as when its sound output hangs
@@ -140,8 +140,8 @@ TEST_F(SpeechServiceTest, AServiceThatStopsAnsweringTurnsReadingOffWhileTheGameP
   ASSERT_EQ(game_->current_state(), GameState::kPlaying);
   key(Key::kDown);
   EXPECT_EQ(game_->focused_option(), 1);
-  ASSERT_TRUE(frames_until([&] { return !game_->reading_on(); }));
-  EXPECT_TRUE(game_->reading_stopped());
+  ASSERT_TRUE(frames_until([&] { return !game_->reading().on(); }));
+  EXPECT_TRUE(game_->reading().stopped());
   EXPECT_TRUE(shown(stopped_)) << "in the top bar, where 다시 듣기 stood";
   EXPECT_FALSE(shown(LanguageManager().get_text("read_again")));
 
@@ -168,7 +168,7 @@ TEST_F(SpeechServiceTest, AConnectionThatNeverAnswersOffersNoSwitchAndHoldsNothi
   key(Key::kI);
   EXPECT_EQ(game_->current_state(), GameState::kLicense);
   key(Key::kEscape);
-  ASSERT_TRUE(frames_until([&] { return game_->reading_stopped(); }));
+  ASSERT_TRUE(frames_until([&] { return game_->reading().stopped(); }));
   EXPECT_FALSE(has_switch(menu_buttons()));
   EXPECT_TRUE(shown(stopped_)) << "the switch was on: the menu says why nothing is read";
   key(Key::kSpace);

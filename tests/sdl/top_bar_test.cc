@@ -101,7 +101,7 @@ class PlacedBar final : public RendererHooks {
   void draw_question(const Rect&, std::string_view, int, int) override {}
   void draw_option(int, const Rect&, std::string_view, int, OptionMark,
                    const std::optional<PlacedText>&) override {}
-  void draw_menu(std::string_view) override {}
+  void draw_menu(const MenuView&) override {}
   void draw_top_bar(const std::vector<std::string>&, const std::optional<std::string>&,
                     const std::optional<std::vector<std::string>>&) override {}
   void draw_read_again() override {}

@@ -25,7 +25,7 @@ class ChoiceGamePeer {
   const ScreenConfig& config() const { return game_.config; }
   int feedback_frames() const { return game_.host.feedback_frames; }
   const LevelManager& level_manager() const { return game_.level_manager; }
-  const SessionLogger& session_logger() const { return game_.logs->session; }
+  const SessionLogger& session_logger() const { return game_.logs->session_logger; }
   int max_license_scroll() { return game_.ui_renderer.max_license_scroll(); }
 
   // The game in play. The benchmarks set a finished game's totals.
@@ -63,9 +63,9 @@ class ChoiceGamePeer {
              size != game_.config.font_size_small;
     });
   }
-  const ProgressView& progress_view() const { return game_.progress_view; }
-  const PlayerForm& player_form() const { return game_.player_form; }
-  std::vector<std::string> player_labels() const { return game_.player_labels(); }
+  const ProgressView& progress_view() const { return game_.past_games_.view(); }
+  const PlayerForm& player_form() const { return game_.players_.form(); }
+  std::vector<std::string> player_labels() const { return game_.players_.list_view().names; }
 
   // Steps of the controller, called on their own.
   void start_level(int level_index) { game_.start_level(level_index); }

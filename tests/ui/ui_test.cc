@@ -93,7 +93,7 @@ TEST_F(UIRendererTest, MenuIsTitleSubtitleAndThreeButtons) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     screen.clear();
     const auto ui = make(make_screen_config(w, h));
-    ui->draw_menu(1);
+    ui->draw_menu({}, 1);
     const std::vector<PlacedButton> buttons = ui->menu_buttons();
     ASSERT_EQ(buttons.size(), 3u);
     const std::vector<ImageOp> texts = screen.texts();
@@ -650,8 +650,9 @@ TEST_F(UIRendererTest, PlayersListMarksWhoPlaysNow) {
     std::vector<std::string> names;
     for (int i = 0; i < c.players; ++i) names.push_back("김영희" + std::to_string(i));
     const std::vector<ScreenButton> foot{ScreenButton::kAddPlayer, ScreenButton::kMenu};
-    ui->draw_players("누가 하시나요?", "", names, foot, 0, c.current);
-    const std::vector<PlacedButton> buttons = ui->player_buttons(names, foot);
+    const PlayersView view{.title = "누가 하시나요?", .names = names, .foot = foot, .current = c.current};
+    ui->draw_players(view, 0);
+    const std::vector<PlacedButton> buttons = ui->player_buttons(view);
     const Rect marked = buttons[static_cast<size_t>(c.current)].rect;
     const std::optional<ImageOp> word = screen.find_text("지금 하는 분");
     const std::optional<ImageOp> name = screen.find_text(names[static_cast<size_t>(c.current)]);
@@ -685,9 +686,7 @@ class RecordingHooks final : public RendererHooks {
     if (word) call += " " + placed(*word);
     calls_.push_back(call);
   }
-  void draw_menu(std::string_view player_line) override {
-    calls_.push_back("menu " + std::string(player_line));
-  }
+  void draw_menu(const MenuView& view) override { calls_.push_back("menu " + view.player_line); }
   void draw_top_bar(const std::vector<std::string>& left, const std::optional<std::string>& center,
                     const std::optional<std::vector<std::string>>& right) override {
     std::string call = "top_bar";
@@ -763,12 +762,13 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   ui->draw_progress(ProgressView{.title = "지난 기록"});
   ui->draw_question({188, 150, 1064, 132}, "라면 값은?", medium, 45, 800);
   // The players' screens: a player's button is labelled with the name.
-  ui->set_menu_player("김영희");
-  ui->draw_menu();
-  ui->set_move_offered(true);
-  ui->draw_progress(ProgressView{.title = "김영희 님의 지난 기록"});
-  ui->draw_players("누가 하시나요?", "", {"김영희", "이순자"},
-                   {ScreenButton::kAddPlayer, ScreenButton::kMenu}, 1, 0);
+  ui->draw_menu({.players = true, .player_line = "김영희 님"});
+  ui->draw_progress(ProgressView{.title = "김영희 님의 지난 기록"}, true);
+  ui->draw_players({.title = "누가 하시나요?",
+                    .names = {"김영희", "이순자"},
+                    .foot = {ScreenButton::kAddPlayer, ScreenButton::kMenu},
+                    .current = 0},
+                   1);
   ui->draw_player_form(
       PlayerForm{.id = "p1", .name = "김영희", .code = "P017", .composing = "", .field = 0, .message = "m"});
   ui->draw_move_question({"옮길까요?", "겹쳐 남지 않습니다."}, 0);
@@ -814,7 +814,6 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   screen.clear();
 
   ui->set_hooks(nullptr);
-  ui->set_menu_player(std::nullopt);
   ui->draw_menu();
   EXPECT_EQ(screen.texts().size(), 5u) << "drawing resumes without hooks";
 }

@@ -469,18 +469,22 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
   BrowserGame run;
   run.act("start");
   run.play_level(1);
+  run.settle();
   run.act("menu");
   run.settle();
   run.act("end");
+  run.settle();
   run.act("start");
   run.answer(true);
   run.wait_feedback();
   run.settle();
   run.key(Key::kEscape);
+  run.settle();
   run.act("end");
   ASSERT_EQ(run.row_statuses(), (std::vector<std::string>{"stopped", "stopped"}));
   EXPECT_EQ(run.page.states.back().find(R"("progress")"), std::string::npos);
 
+  run.settle();
   run.act("progress");
   ASSERT_EQ(run.game->current_state(), State::kProgress);
   const Payload p = run.payload();
@@ -498,6 +502,7 @@ TEST(OverlayPayload, ProgressDialogCarriesBothGamesOnlyWhileItShows) {
   EXPECT_EQ(run.page.states.back(), encode_payload(p));
   EXPECT_NE(run.page.states.back().find(R"("progress": {"emptyNote": "", )"), std::string::npos);
 
+  run.settle();
   run.act("menu");
   EXPECT_EQ(run.game->current_state(), State::kMenu);
   EXPECT_EQ(run.page.states.back(), kMenuText);
@@ -683,8 +688,7 @@ TEST(OverlayActions, AcceptedOnlyInTheirStatesAndComparedExactly) {
 }
 
 // In the half second after a change of screen the game takes no answer and
-// no key from the page, as on its own screen; the page's buttons rest as long
-// on the page itself.
+// no key from the page, as on its own screen.
 TEST(OverlayActions, AnswersAndKeysRestAfterAChangeOfScreen) {
   BrowserGame run;
   run.act("start");
@@ -695,6 +699,48 @@ TEST(OverlayActions, AnswersAndKeysRestAfterAChangeOfScreen) {
   run.frames(INPUT_REST_FRAMES - 4);  // the start's frame and the three above were the first four
   run.act("key Escape");
   EXPECT_TRUE(run.game->stop_question_shown());
+}
+
+// The page sends every press at once; the game drops one that comes in the
+// half second after a change of screen, whichever button it is: the second
+// press of a double tap acts on nothing. Half a second on, the same press acts.
+TEST(OverlayActions, EveryPageButtonRestsAfterAChangeOfScreen) {
+  using Where = std::pair<State, bool>;  // the state, and whether the stop question shows
+  const struct Case {
+    const char* name;
+    State from;
+    std::string first;   // changes the screen
+    std::string second;  // the press right after it
+    Where then;          // where the second press leads once the rest is over
+  } cases[] = {
+      {"final result: menu, start", State::kGameComplete, "menu", "start", {State::kPlaying, false}},
+      {"menu: start, stop", State::kMenu, "start", "stop", {State::kPlaying, true}},
+      {"question: stop, end", State::kPlaying, "stop", "end", {State::kMenu, false}},
+      {"feedback: stop, resume", State::kFeedback, "stop", "resume", {State::kFeedback, false}},
+      {"level result: next, stop", State::kLevelComplete, "next", "stop", {State::kPlaying, true}},
+      {"menu: guide, menu", State::kMenu, "guide", "menu", {State::kMenu, false}},
+      {"menu: players, new player",
+       State::kMenu,
+       "press other_player",
+       "press add_player",
+       {State::kNewPlayer, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserGame run;
+    run.reach(c.from);
+    const auto where = [&run] { return Where{run.game->current_state(), run.game->stop_question_shown()}; };
+    run.act(c.first);
+    const Where shown = where();
+    ASSERT_NE(shown, (Where{c.from, false})) << "the first press changed the screen";
+    const int focus = run.page.focus_calls;
+    run.act(c.second);
+    EXPECT_EQ(where(), shown) << "the press in the rest did nothing";
+    EXPECT_EQ(run.page.focus_calls, focus);
+    run.settle();
+    run.act(c.second);
+    EXPECT_EQ(where(), c.then);
+  }
 }
 
 // The top bar's stop button reaches the page where the game placed it, at
@@ -743,11 +789,13 @@ TEST(OverlayActions, TheStopButtonAsksAndOnlyItsAnswersAreTaken) {
 
   run.settle();
   run.act("stop");
+  run.settle();
   run.act("resume");
   EXPECT_FALSE(run.game->stop_question_shown());
   EXPECT_FALSE(run.payload().modalVisible);
   run.settle();
   run.act("stop");
+  run.settle();
   run.act("end");
   EXPECT_EQ(run.game->current_state(), State::kMenu);
   EXPECT_EQ(run.row_statuses(), std::vector<std::string>{"stopped"});
@@ -759,6 +807,7 @@ TEST(OverlayActions, TheStopButtonAsksAndOnlyItsAnswersAreTaken) {
   result.reach(State::kLevelComplete);
   result.key(Key::kEscape);
   EXPECT_EQ(result.payload().primaryAction, "resume");
+  result.settle();
   result.act("next");
   EXPECT_EQ(result.game->current_state(), State::kLevelComplete);
   result.act("resume");
@@ -773,7 +822,9 @@ TEST(OverlayActions, StartBeginsANewGameFromNothingOfTheLastOne) {
   run.settle();
   run.key(Key::kI);
   run.peer().license_scroll_offset() = 3;  // as a longer guide, scrolled, would leave it
+  run.settle();
   run.act("menu");
+  run.settle();
   run.act("start");
 
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
@@ -829,6 +880,7 @@ TEST(OverlayActions, NextGoesOnInTheSameSessionAndASecondNextIsIgnored) {
   run.peer().start_level(2);
   run.play_level();
   ASSERT_EQ(run.game->current_state(), State::kLevelComplete);
+  run.settle();
   run.page.actions = {std::string("next"), std::string("next")};
   run.frame();
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
@@ -852,6 +904,7 @@ TEST(OverlayActions, EscapeDuringFeedbackThenStartShowsNoOldToast) {
   run.key(Key::kReturn);
   ASSERT_EQ(run.game->current_state(), State::kMenu);
   ASSERT_GT(run.peer().feedback_timer(), 0);
+  run.peer().input_guard_frames() = 0;  // the rest cut: the start comes while the old message runs
   run.act("start");
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
   EXPECT_EQ(run.overlay->_tavun_overlay_capture.toast, "");
@@ -875,28 +928,30 @@ TEST(OverlayActions, FailingPageCallsLeaveTheGameRunning) {
 }
 
 TEST(OverlayActions, ActionTextsAreReadExactly) {
-  using Kind = PageAction::Kind;
-  const std::pair<std::string, std::optional<PageAction>> cases[] = {
-      {"start", PageAction{.kind = Kind::kStart}},
-      {"guide", PageAction{.kind = Kind::kGuide}},
-      {"progress", PageAction{.kind = Kind::kProgress}},
-      {"next", PageAction{.kind = Kind::kNext}},
-      {"menu", PageAction{.kind = Kind::kMenu}},
-      {"stop", PageAction{.kind = Kind::kStop}},
-      {"resume", PageAction{.kind = Kind::kResume}},
-      {"end", PageAction{.kind = Kind::kEnd}},
+  using Kind = Command::Kind;
+  const std::pair<std::string, std::optional<Command>> cases[] = {
+      {"start", Command::press(ScreenButton::kStart)},
+      {"press start", Command::press(ScreenButton::kStart)},
+      {"guide", Command::press(ScreenButton::kGuide)},
+      {"progress", Command::press(ScreenButton::kProgress)},
+      {"next", Command::press(ScreenButton::kNext)},
+      {"menu", Command::press(ScreenButton::kMenu)},
+      {"press menu", Command::press(ScreenButton::kMenu)},
+      {"stop", Command{.kind = Kind::kStop}},
+      {"resume", Command::press(ScreenButton::kKeepPlaying)},
+      {"end", Command::press(ScreenButton::kStopGame)},
       {"Stop", std::nullopt},
       {"end ", std::nullopt},
-      {"answer 0 keyboard", PageAction{.kind = Kind::kAnswer, .option = 0, .input = AnswerInput::kKeyboard}},
-      {"answer 3 touch", PageAction{.kind = Kind::kAnswer, .option = 3, .input = AnswerInput::kTouch}},
-      {"answer 12 mouse", PageAction{.kind = Kind::kAnswer, .option = 12, .input = AnswerInput::kMouse}},
-      {"key ArrowDown", PageAction{.kind = Kind::kKey, .key = Key::kDown}},
-      {"key Space", PageAction{.kind = Kind::kKey, .key = Key::kSpace}},
-      {"key NumpadEnter", PageAction{.kind = Kind::kKey, .key = Key::kKeypadEnter}},
-      {"key KeyH", PageAction{.kind = Kind::kKey, .key = Key::kH}},
-      {"reading on", PageAction{.kind = Kind::kReading, .on = true}},
-      {"reading off", PageAction{.kind = Kind::kReading, .on = false}},
-      {"again", PageAction{.kind = Kind::kReadAgain}},
+      {"answer 0 keyboard", Command{.kind = Kind::kAnswer, .input = AnswerInput::kKeyboard, .index = 0}},
+      {"answer 3 touch", Command{.kind = Kind::kAnswer, .input = AnswerInput::kTouch, .index = 3}},
+      {"answer 12 mouse", Command{.kind = Kind::kAnswer, .input = AnswerInput::kMouse, .index = 12}},
+      {"key ArrowDown", Command{.kind = Kind::kKey, .key = Key::kDown}},
+      {"key Space", Command{.kind = Kind::kKey, .key = Key::kSpace}},
+      {"key NumpadEnter", Command{.kind = Kind::kKey, .key = Key::kKeypadEnter}},
+      {"key KeyH", Command{.kind = Kind::kKey, .key = Key::kH}},
+      {"reading on", Command{.kind = Kind::kReading, .on = true}},
+      {"reading off", Command{.kind = Kind::kReading, .on = false}},
+      {"again", Command{.kind = Kind::kReadAgain}},
       {"reading", std::nullopt},
       {"reading On", std::nullopt},
       {"key Tab", std::nullopt},
@@ -912,17 +967,17 @@ TEST(OverlayActions, ActionTextsAreReadExactly) {
       {"answer 1 keyboard ", std::nullopt},
       {"Answer 1 keyboard", std::nullopt},
       {"answer x keyboard", std::nullopt},
-      {"press other_player", PageAction{.kind = Kind::kPress, .button = ScreenButton::kOtherPlayer}},
-      {"press player 2", PageAction{.kind = Kind::kPress, .option = 2, .button = ScreenButton::kPlayer}},
-      {"press confirm_move", PageAction{.kind = Kind::kPress, .button = ScreenButton::kConfirmMove}},
+      {"press other_player", Command::press(ScreenButton::kOtherPlayer)},
+      {"press player 2", Command::press(ScreenButton::kPlayer, 2)},
+      {"press confirm_move", Command::press(ScreenButton::kConfirmMove)},
       {"press player", std::nullopt},
       {"press player -1", std::nullopt},
       {"press player 12345", std::nullopt},
       {"press add_player 1", std::nullopt},
       {"press Add_player", std::nullopt},
       {"press ", std::nullopt},
-      {"fields 김영희\nP017", PageAction{.kind = Kind::kFields, .name = "김영희", .code = "P017"}},
-      {"fields \n", PageAction{.kind = Kind::kFields}},
+      {"fields 김영희\nP017", Command{.kind = Kind::kFields, .text = "김영희", .code = "P017"}},
+      {"fields \n", Command{.kind = Kind::kFields}},
       {"fields 김영희", std::nullopt},
       {"fields a\nb\nc", std::nullopt},
   };
@@ -1027,7 +1082,9 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(g.payload().leftLines.back(), "김영희 님");
   g.answer(true);
   g.wait_feedback();
+  g.settle();
   g.act("stop");
+  g.settle();
   g.act("end");
   ASSERT_EQ(g.game->current_state(), State::kMenu);
   EXPECT_TRUE(fs::exists(yeonghui_dir / "halvek_66_price_compare_sessions.csv"));
