@@ -123,9 +123,15 @@ window.addEventListener('resize', () => {
 });
 fit();
 
-// The top bar's height, as the game lays its texts and buttons out in it.
+// The top bar's height and box, as the game lays its texts and buttons out in
+// it (style.css has the game's box until a state gives it).
 function takeBar(s) {
   if (s.barHeight > 0) frame.style.setProperty('--bar-height', `${s.barHeight}px`);
+  const bar = s.topBar;
+  for (const [name, value] of [['--bar-x', bar && bar.x], ['--bar-y', bar && bar.y], ['--bar-w', bar && bar.w]]) {
+    if (bar) frame.style.setProperty(name, `${value}px`);
+    else frame.style.removeProperty(name);
+  }
 }
 
 // The state's screen size, when it changed.
@@ -278,10 +284,9 @@ function renderBlocks(s) {
 }
 
 // The top bar's stop button where the game placed it; the bar's right lines
-// end left of it, as on the game's own screen. Its press asks the game
-// whether to stop, and the game shows its question as a dialog.
-const BAR_RIGHT = 20;  // the bar's right edge, in from the screen's
-const BAR_GAP = 24;    // between the right lines and the button
+// end left of it where the game ends them (topBar.linesEnd), as on the game's
+// own screen. Its press asks the game whether to stop, and the game shows its
+// question as a dialog.
 function renderStop(s) {
   const b = s.stopButton;
   ui.stop.hidden = !b || s.modalVisible;
@@ -293,7 +298,7 @@ function renderStop(s) {
   Object.assign(ui.stop.style, {
     left: px(b.x), top: px(b.y), width: px(b.w), height: px(b.h), fontSize: `max(16px, ${px(b.fontSize)})`,
   });
-  ui.hud.style.paddingRight = px(logical.width - BAR_RIGHT - b.x + BAR_GAP);
+  ui.hud.style.paddingRight = s.topBar ? px(s.topBar.x + s.topBar.w - s.topBar.linesEnd) : '';
 }
 
 // After an answer the words of the marks ("right answer", "your choice") go
@@ -608,13 +613,15 @@ function modalFocusTarget() {
 // with it; Escape asks whether to stop; Enter and Space answer). Enter and Space
 // on an option's button press that button (its click); the keypad's Enter
 // goes to the game, which answers nothing with it. A held key acts once.
-const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space', 'KeyH']);
+// The keys are the game's state's: `questionKeys` on the question's blocks,
+// `screenKeys` anywhere else but the canvas (below); none before its first state.
+const takes = (keys, code) => Array.isArray(keys) && keys.includes(code);
 const forwardKey = (e) => {
   e.preventDefault();
   if (!e.repeat) send(`key ${e.code}`);
 };
 ui.blocks.addEventListener('keydown', (e) => {
-  if (!GAME_KEYS.has(e.code) || e.altKey || e.ctrlKey || e.metaKey) return;
+  if (!state || !takes(state.questionKeys, e.code) || e.altKey || e.ctrlKey || e.metaKey) return;
   if ((e.code === 'Enter' || e.code === 'Space') && e.target.localName === 'button') {
     if (e.repeat) e.preventDefault();
     return;
@@ -717,13 +724,12 @@ ui.print.addEventListener('click', ownControl(() => window.print()));
 // game from anywhere on the page but the canvas (which has them already) and
 // the question's blocks (above); the game decides what they do on the
 // screen it shows.
-const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape', 'KeyH', 'KeyS', 'KeyM']);
 window.addEventListener('keydown', (e) => {
   if (e.target === canvas || ui.blocks.contains(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
   // Letters typed into a field are the field's; Escape still leaves the form
   // (but not while an input method composes).
   if (e.target.localName === 'input' && (e.code !== 'Escape' || e.isComposing)) return;
-  if (SCREEN_KEYS.has(e.code)) forwardKey(e);
+  if (state && takes(state.screenKeys, e.code)) forwardKey(e);
 });
 
 // --- logs: their status, the downloads and the backup (web/storage.js) -----
