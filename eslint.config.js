@@ -4,7 +4,7 @@ const js = require('@eslint/js');
 const globals = require('globals');
 
 // The node scripts under scripts/ have no extension: each is named here.
-const NODE_SCRIPTS = ['scripts/bench-web', 'scripts/measure-web', 'scripts/profile-web', 'scripts/serve-web',
+const NODE_SCRIPTS = ['scripts/bench-web', 'scripts/bench-store', 'scripts/measure-web', 'scripts/profile-web', 'scripts/serve-web',
                       'scripts/lib/*.js'];
 
 const RULES = {
@@ -15,8 +15,6 @@ const RULES = {
 };
 
 module.exports = [
-  // Being split into modules of one concern each, which are linted as they come.
-  { ignores: ['web/storage.js'] },
   js.configs.recommended,
   {
     files: ['web/**/*.js'],

@@ -38,6 +38,13 @@ boralmi_tests(web boralmi_web)
 boralmi_tests(soak boralmi_lib)
 boralmi_tests(faults boralmi_shared)
 add_dependencies(core_tests boralmi_assets)
+# The market's questions read back from their texts: in the content tests, and in the
+# tool that prints the market's figures over many seeded games (not a test).
+target_sources(content_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/content/market_reading.cc)
+add_executable(market_figures tests/content/market_figures.cc tests/content/market_reading.cc)
+target_include_directories(market_figures PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(market_figures PRIVATE ${BORALMI_WARNINGS})
+target_link_libraries(market_figures PRIVATE boralmi_content)
 if(TARGET sdl_tests)
   add_dependencies(sdl_tests boralmi_assets)
 endif()

@@ -193,13 +193,18 @@ std::vector<ColumnLevel> trial_kind_levels();
 
 // The difficulty of one level. Prices (won) are drawn as multiples of `step`
 // from `low` to `high`; `min_gap` is the smallest price difference of the
-// cheaper and gap kinds.
+// cheaper and gap kinds. The pack kinds price a piece in multiples of `step`
+// (at least 100) inside each good's own range, and their difficulty is how far
+// apart the two prices a piece lie relative to each other, |a - b| / min(a, b):
+// the level's median of it for each kind, 0 where the level asks no such kind.
 struct LevelConfig {
   std::vector<TrialKind> kinds;
   int low;
   int high;
   int step;
   int min_gap;
+  double unit_closeness;    // 0.138: a unit question's two packs usually 13.8 % apart a piece
+  double bundle_closeness;  // the bundle's price a piece and the single price, likewise
 };
 
 // The configuration of a 0-based level index; indices past the table get its

@@ -725,7 +725,9 @@ void ChoiceGame::_advance_after_feedback() {
 }
 
 std::string ChoiceGame::score_line(int score, int count) const {
-  return language_manager.format_text("score_line", {std::to_string(count), std::to_string(score)});
+  return score > 0
+             ? language_manager.format_text("score_line", {std::to_string(count), std::to_string(score)})
+             : language_manager.get_text("score_none");
 }
 
 // --- levels and trials ------------------------------------------------------
@@ -840,7 +842,7 @@ void ChoiceGame::_draw_gameplay() {
     std::vector<std::string> progress_lines{
         language_manager.format_text("level", {std::to_string(TOTAL_LEVELS), std::to_string(info.level)}),
         language_manager.format_text("question",
-                                     {std::to_string(info.total_questions), std::to_string(info.question)})};
+                                     {std::to_string(info.total_questions), native_ordinal(info.question)})};
     // Whose record the game is, so that nobody plays on another's by mistake.
     if (const Player* player = players_.current()) {
       progress_lines.push_back(language_manager.format_text("player_line", player->name));

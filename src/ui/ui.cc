@@ -506,7 +506,7 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
   draw_buttons(labelled(player_form_buttons(form)), -1);
 }
 
-std::string UIRenderer::read_again_label() const { return "H 키: " + lang.get_text("read_again"); }
+std::string UIRenderer::read_again_label() const { return lang.get_text("read_again"); }
 
 Rect UIRenderer::read_again_rect() const {
   // As wide as its label needs on one line (a button's label keeps 14 pixels either side).

@@ -73,7 +73,7 @@ test('two players take turns: each plays and sees only their own games, files ar
   await settle(page);
   await page.locator('#player-name').fill('김/영희');
   await page.keyboard.press('Enter');
-  await expect(page.locator('#form-message')).toHaveText('이름에는 / 나 \\ 를 쓸 수 없습니다.');
+  await expect(page.locator('#form-message')).toHaveText('이름에는 빗금(/)이나 역빗금(\\)을 쓸 수 없습니다.');
   await expect(page.locator('#player-name')).toHaveValue('김/영희');
   await page.addScriptTag({ path: AXE });
   const violations = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }))

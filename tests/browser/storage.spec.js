@@ -43,7 +43,7 @@ test('three answers, then the tab crashes: the three answer rows are there after
     await again.locator('#progress').click();
     const games = again.locator('#modal-progress .score-bars li');
     await expect(games).toHaveCount(1);
-    await expect(games.first().locator('.mark')).toHaveText('그만둠');
+    await expect(games.first().locator('.mark')).toHaveText('중간에 그만함');
     const right = given.filter((row) => row.split(',').at(-4) === '1').length;
     await expect(games.first().locator('.share')).toHaveText(`${Math.floor((right * 200 + 3) / 6)}%`);
   } finally {
@@ -207,7 +207,7 @@ test('the backup file carries both logs to another browser, once; a foreign or d
     };
 
     await load('backup.json', backup);
-    await expect(status).toHaveText('기록을 불러왔습니다. 이름 없이 한 기록에 지난 게임 1판과 답한 문제 2개를 더했습니다.');
+    await expect(status).toHaveText('기록을 불러왔습니다. 이름 없이 한 기록에 지난 게임 1판과 답한 2문제를 더했습니다.');
     // The rows from the other browser are older: they come first.
     expect(await rows(here, 'sessions')).toEqual([...there.sessions, ...own.sessions]);
     expect(await rows(here, 'answers')).toEqual([...there.answers, ...own.answers]);
@@ -227,7 +227,7 @@ test('the backup file carries both logs to another browser, once; a foreign or d
       ['notes.json', '{"hello": "world"}', '이 파일은 보랄미 기록 파일이 아닙니다. 기록은 바뀌지 않았습니다.'],
       ['cut.json', backup.slice(0, backup.length / 2), '이 파일은 보랄미 기록 파일이 아닙니다. 기록은 바뀌지 않았습니다.'],
       ['rows.json', JSON.stringify(cut),
-        '이 파일의 이름 없이 한 문제 기록 1번째 줄은 이 게임이 남기는 기록과 달라 파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.'],
+        '이 파일의 이름 없이 한 문제별 기록 1번째 줄은 이 게임이 남기는 기록과 달라 파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.'],
       ['damaged.json', JSON.stringify(damaged), '이 파일은 손상되어 불러올 수 없습니다. 기록은 바뀌지 않았습니다.'],
       ['columns.json', JSON.stringify(otherColumns),
         '이 파일의 기록은 이 게임의 기록과 형식이 달라 불러올 수 없습니다. 기록은 바뀌지 않았습니다.'],
@@ -311,8 +311,8 @@ test('a full store: the status line says which rows wait, and the past games and
   await answer(page, 1);
   await leaveGame(page);
   const status = page.locator('#log-status');
-  const waiting = '이 브라우저에 아직 저장하지 못한 기록이 있습니다: 지난 게임 1판과 답한 문제 1개. ' +
-    '지난 기록과 내려받는 파일에는 들어 있습니다. 창을 닫기 전에 "기록 모두 내려받기"로 파일을 받아 두세요.';
+  const waiting = '이 브라우저에 아직 저장하지 못한 기록이 있습니다: 지난 게임 1판과 답한 1문제. ' +
+    '지난 기록과 받는 파일에는 들어 있습니다. 창을 닫기 전에 ‘보관 파일 받기’로 모든 기록을 받아 두세요.';
   await expect(status).toHaveText(waiting);
   const given = { sessions: await rows(page, 'sessions'), answers: await rows(page, 'answers') };
   expect(given.sessions).toHaveLength(1);
@@ -450,6 +450,8 @@ test('a kept folder comes back into the memory file system at the next load, and
     await test.step('the next load finds them before the game starts', async () => {
       await a.reload();
       await ready(a);
+      // A log's file is there once its player's records are read (the program reads them as it plays for them).
+      await a.evaluate(() => window.__tavunSessionLog.of('players/p1').load());
       expect(await filesIn(a)).toEqual(first);
     });
 
@@ -463,6 +465,7 @@ test('a kept folder comes back into the memory file system at the next load, and
       await expect.poll(() => filesIn(b)).toEqual(second);
       await b.reload();
       await ready(b);
+      await b.evaluate(() => window.__tavunSessionLog.of('players/p1').load());
       expect(await filesIn(b)).toEqual(second);
     });
   });
@@ -574,7 +577,7 @@ test('a move the store cannot make changes nothing; one whose transaction fails 
       });
       expect(await page.evaluate((m) => window.BoralmiLogStore.moveRows(m), [sessionsTo('p1', [game])])).toBe('');
       await expect.poll(() => page.evaluate(() => window.BoralmiLogStore.statusText()))
-        .toBe('게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 기록을 내려받아 두세요.');
+        .toBe('게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 ‘보관 파일 받기’로 모든 기록을 받아 두세요.');
       await expect.poll(() => logsOf(page, '')).toEqual(before['']);
       expect(await logsOf(page, 'p1')).toEqual(before.p1);
       await page.reload();
@@ -647,7 +650,7 @@ test('a player\'s downloads carry their label in the name and only their logs; t
     expect(await load('cancel')).toEqual({ said: '파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.', asked: [question] });
     expect(await logsOf(page, 'p3')).toEqual({ sessions: [], answers: [] });
     expect(await load('add')).toEqual({
-      said: '기록을 불러왔습니다. 박영수 님의 기록에 지난 게임 2판과 답한 문제 2개를 더했습니다.', asked: [question] });
+      said: '기록을 불러왔습니다. 박영수 님의 기록에 지난 게임 2판과 답한 2문제를 더했습니다.', asked: [question] });
     expect((await load('add')).said).toBe('불러온 파일의 기록은 모두 이미 있습니다. 기록은 바뀌지 않았습니다.');
     await page.reload();
     await ready(page);
