@@ -26,6 +26,11 @@ namespace boralmi {
 // whoever gives it for as long as the renderer lives.
 using FontLoader = std::function<const Font&(int pixel_size)>;
 
+// The top bar's box on a screen `width` wide, and where the bar's right lines
+// end when its stop button stands at `stop_x` (the page is handed both).
+Rect top_bar_box(int width, int bar_height);
+int top_bar_lines_end(int stop_x);
+
 // What the player sees after an answer, in the top bar.
 struct Feedback {
   std::string message;  // "맞았습니다.", or after a wrong answer the right one named

@@ -173,6 +173,19 @@ struct Payload {
   std::vector<PageChoice> modalChoices{};
   int modalFocus = -1;
   std::optional<PageForm> modalForm{};
+  // The keys the page hands on to the game (PAGE_KEYS, by KeyboardEvent.code):
+  // from anywhere on the page but the canvas, in every payload; from the
+  // question's blocks, while the question screen shows options.
+  std::vector<std::string> screenKeys{};
+  std::vector<std::string> questionKeys{};
+  // The top bar's box and where its right lines end, left of the stop button,
+  // while the question screen shows it: the page keeps its own lines there.
+  struct TopBar {
+    int x = 0, y = 0, w = 0, h = 0;
+    int linesEnd = 0;
+    friend bool operator==(const TopBar&, const TopBar&) = default;
+  };
+  std::optional<TopBar> topBar{};
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
