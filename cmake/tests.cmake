@@ -65,7 +65,7 @@ if(BORALMI_BROWSER_TESTS)
   add_test(NAME browser_tests COMMAND ${NPX} playwright test --config tests/browser/playwright.config.js
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(browser_tests PROPERTIES FIXTURES_REQUIRED web_build RUN_SERIAL TRUE TIMEOUT 1200
-                       ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
+                       ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web;BORALMI_CENTRE=$<TARGET_FILE:boralmi-centre>")
   # The site's cut-down face covers every text the game and the page can show.
   add_test(NAME web_font_subset
            COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/font_subset_test.py ${CMAKE_SOURCE_DIR}/build-web)

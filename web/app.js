@@ -11,45 +11,26 @@
 // whose keys go on to the game. The page decides nothing about the game: it
 // forwards its buttons' presses and the game's keys as actions, and the game
 // takes them or not. Payload text is only ever set with textContent.
+// The page's other modules: screen.js (the viewport rule), dom.js (the
+// elements), program.js (every call to and from the program), face.js (the
+// face and the program's files), menu_look.js (the menu as it was last),
+// ask.js (what loading a backup asks), progress.js (the past games),
+// speech.js (reading aloud) and storage.js (the log store).
 import * as progressView from './progress.js';
 import { offerToProgram, pageHidden, pageRestored, startProgram, wakeProgram } from './program.js';
 import { speech } from './speech.js';
 import { logStore } from './storage.js';
-
-// The game's logical screen for a viewport, as the game chooses it
-// (screen_size_for_viewport in src/content/constants.cc): on its side,
-// 1440 x 900 (less high on a very wide viewport), or upright, 720 wide, on
-// a viewport taller than wide.
-function screenFor(w, h) {
-  const clamp = (v, low, high) => Math.min(high, Math.max(low, v));
-  if (!(w > 0 && h > 0 && w < 1e6 && h < 1e6)) return { width: 1440, height: 900 };
-  if (h > w) return { width: 720, height: Math.trunc(clamp(720 * h / w, 900, 1600)) };
-  if (w >= 2 * h) return { width: 1440, height: Math.trunc(clamp(1440 * h / w, 600, 720)) };
-  return { width: 1440, height: 900 };
-}
+import { startCentre } from './centre/view.js';
+import { askAboutLogs } from './ask.js';
+import { canvas, frame, ui } from './dom.js';
+import { askForProgramOnceWordsShow, programScript } from './face.js';
+import { keepMenuLook, menuLookOf, restoreMenuLook, showMenuLook } from './menu_look.js';
+import { screenFor } from './screen.js';
 
 // The game's logical screen, as its last state gave it. Until its first
 // state the page chooses as the game will, so that the page is laid out
 // once: nothing moves when that state arrives.
 const logical = screenFor(window.innerWidth, window.innerHeight);
-
-const $ = (id) => document.getElementById(id);
-const frame = $('frame');
-const canvas = $('canvas');
-const ui = {
-  hud: $('hud'), hudLeft: $('hud-left'), hudCenter: $('hud-center'), hudRight: $('hud-right'),
-  blocks: $('blocks'), toast: $('toast'), menu: $('menu'), start: $('start'), guide: $('guide'),
-  modal: $('modal'), kicker: $('modal-kicker'), title: $('modal-title'), body: $('modal-body'),
-  lines: $('modal-lines'), guideText: $('modal-guide'), primary: $('modal-primary'), secondary: $('modal-secondary'),
-  download: $('download'), logStatus: $('log-status'), reload: $('reload'),
-  progress: $('progress'), progressText: $('modal-progress'), print: $('modal-print'),
-  downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
-  logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
-  readingOff: $('reading-off'), readAgain: $('read-again'),
-  menuPlayer: $('menu-player'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
-  nameLabel: $('player-name-label'), name: $('player-name'), codeLabel: $('player-code-label'),
-  code: $('player-code'), formMessage: $('form-message'),
-};
 
 let scale = 1;
 let state = null;  // the last payload
@@ -143,9 +124,15 @@ window.addEventListener('resize', () => {
 });
 fit();
 
-// The top bar's height, as the game lays its texts and buttons out in it.
+// The top bar's height and box, as the game lays its texts and buttons out in
+// it (style.css has the game's box until a state gives it).
 function takeBar(s) {
   if (s.barHeight > 0) frame.style.setProperty('--bar-height', `${s.barHeight}px`);
+  const bar = s.topBar;
+  for (const [name, value] of [['--bar-x', bar && bar.x], ['--bar-y', bar && bar.y], ['--bar-w', bar && bar.w]]) {
+    if (bar) frame.style.setProperty(name, `${value}px`);
+    else frame.style.removeProperty(name);
+  }
 }
 
 // The state's screen size, when it changed.
@@ -298,10 +285,9 @@ function renderBlocks(s) {
 }
 
 // The top bar's stop button where the game placed it; the bar's right lines
-// end left of it, as on the game's own screen. Its press asks the game
-// whether to stop, and the game shows its question as a dialog.
-const BAR_RIGHT = 20;  // the bar's right edge, in from the screen's
-const BAR_GAP = 24;    // between the right lines and the button
+// end left of it where the game ends them (topBar.linesEnd), as on the game's
+// own screen. Its press asks the game whether to stop, and the game shows its
+// question as a dialog.
 function renderStop(s) {
   const b = s.stopButton;
   ui.stop.hidden = !b || s.modalVisible;
@@ -313,7 +299,7 @@ function renderStop(s) {
   Object.assign(ui.stop.style, {
     left: px(b.x), top: px(b.y), width: px(b.w), height: px(b.h), fontSize: `max(16px, ${px(b.fontSize)})`,
   });
-  ui.hud.style.paddingRight = px(logical.width - BAR_RIGHT - b.x + BAR_GAP);
+  ui.hud.style.paddingRight = s.topBar ? px(s.topBar.x + s.topBar.w - s.topBar.linesEnd) : '';
 }
 
 // After an answer the words of the marks ("right answer", "your choice") go
@@ -407,6 +393,7 @@ const pageText = (key) => pageTexts[key] || '';
 function renderTexts(texts) {
   if (!texts) return;
   pageTexts = texts;
+  centre.render();
   document.querySelectorAll('[data-text]').forEach((el) => {
     const text = pageText(el.dataset.text);
     if (el.textContent !== text) el.textContent = text;
@@ -491,6 +478,10 @@ function renderForm(form) {
 
 // A press on one of the players' screens; on a form, what its fields hold goes first.
 function pressChoice(action) {
+  if (action === 'press join_centre') {
+    centre.openDialog();
+    return;
+  }
   if (!ui.form.hidden) send(`fields ${ui.name.value}\n${ui.code.value}`);
   send(action);
 }
@@ -546,6 +537,7 @@ function render(s) {
   renderGuide(guide, Array.isArray(s.guideKeyLines) ? s.guideKeyLines : []);
   // The past games come with their dialog only.
   progressView.render(ui.progressText, s.progress || null);
+  centre.dialogShown(s.progress);
   ui.print.hidden = !s.progress;
   ui.primary.textContent = s.primaryLabelText;
   ui.primary.hidden = s.primaryAction === '';
@@ -628,13 +620,15 @@ function modalFocusTarget() {
 // with it; Escape asks whether to stop; Enter and Space answer). Enter and Space
 // on an option's button press that button (its click); the keypad's Enter
 // goes to the game, which answers nothing with it. A held key acts once.
-const GAME_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'NumpadEnter', 'Space', 'KeyH']);
+// The keys are the game's state's: `questionKeys` on the question's blocks,
+// `screenKeys` anywhere else but the canvas (below); none before its first state.
+const takes = (keys, code) => Array.isArray(keys) && keys.includes(code);
 const forwardKey = (e) => {
   e.preventDefault();
   if (!e.repeat) send(`key ${e.code}`);
 };
 ui.blocks.addEventListener('keydown', (e) => {
-  if (!GAME_KEYS.has(e.code) || e.altKey || e.ctrlKey || e.metaKey) return;
+  if (!state || !takes(state.questionKeys, e.code) || e.altKey || e.ctrlKey || e.metaKey) return;
   if ((e.code === 'Enter' || e.code === 'Space') && e.target.localName === 'button') {
     if (e.repeat) e.preventDefault();
     return;
@@ -728,7 +722,9 @@ ui.readAgain.addEventListener('click', () => send('again'));
 // The past games read the logs: first the rows that the page's other copies wrote
 // (R, forwarded to the game, relies on their broadcasts and on the read when the page shows).
 // The store's read takes milliseconds; the game judges the press when it arrives.
-ui.progress.addEventListener('click', () => logStore.refresh().then(() => send('progress')));
+// A player's games on the centre's other devices join them (web/centre).
+ui.progress.addEventListener('click', () => logStore.refresh().then(() => centre.beforePastGames(folder()))
+  .then(() => send('progress')));
 ui.print.addEventListener('click', ownControl(() => window.print()));
 
 // The game's keys that open and leave its screens (I, R, Escape, and M that
@@ -737,13 +733,12 @@ ui.print.addEventListener('click', ownControl(() => window.print()));
 // game from anywhere on the page but the canvas (which has them already) and
 // the question's blocks (above); the game decides what they do on the
 // screen it shows.
-const SCREEN_KEYS = new Set(['KeyI', 'KeyR', 'Escape', 'KeyH', 'KeyS', 'KeyM']);
 window.addEventListener('keydown', (e) => {
   if (e.target === canvas || ui.blocks.contains(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
   // Letters typed into a field are the field's; Escape still leaves the form
   // (but not while an input method composes).
   if (e.target.localName === 'input' && (e.code !== 'Escape' || e.isComposing)) return;
-  if (SCREEN_KEYS.has(e.code)) forwardKey(e);
+  if (state && takes(state.screenKeys, e.code)) forwardKey(e);
 });
 
 // --- logs: their status, the downloads and the backup (web/storage.js) -----
@@ -792,139 +787,13 @@ ui.loadLogs.addEventListener('click', ownControl(() => ui.logsFile.click()));
 ui.logsFile.addEventListener('change', () => {
   const file = ui.logsFile.files[0];
   ui.logsFile.value = '';
-  if (file) logStore.importFile(file, folder(), askAboutLogs).then((text) => sayAboutLogs(text));
+  if (file) logStore.importFile(file, folder(), (question) => askAboutLogs(question, ui.loadLogs)).then((text) => sayAboutLogs(text));
 });
 
-// What loading a backup asks before rows go to a player ({title, body,
-// choices}), over the menu: the value of the button pressed, 'cancel' for
-// Escape. Its keys are its own: none reaches the game.
-const ask = $('ask');
-const askTitle = $('ask-title');
-const askBody = $('ask-body');
-const askChoices = $('ask-choices');
-function askAboutLogs(question) {
-  return new Promise((resolve) => {
-    askTitle.textContent = question.title;
-    askBody.textContent = question.body;
-    const answer = (value) => {
-      ask.hidden = true;
-      ask.onkeydown = null;
-      askChoices.replaceChildren();
-      ui.loadLogs.focus();
-      resolve(value);
-    };
-    const buttons = question.choices.map(({ value, label: text }, i) => {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.className = i === 0 ? 'primary' : 'secondary';
-      button.textContent = text;
-      button.addEventListener('click', () => answer(value));
-      return button;
-    });
-    askChoices.replaceChildren(...buttons);
-    ask.onkeydown = (e) => {
-      e.stopPropagation();
-      if (e.key === 'Escape') {
-        e.preventDefault();
-        answer('cancel');
-      } else if (e.key === 'Tab') {
-        // The focus goes round the question's buttons.
-        e.preventDefault();
-        const at = buttons.indexOf(document.activeElement);
-        buttons[(at + (e.shiftKey ? buttons.length - 1 : 1)) % buttons.length].focus();
-      }
-    };
-    ask.hidden = false;
-    buttons[0].focus();
-  });
-}
+// --- the menu as it was last, and the program and its face -----------------
 
-// --- the menu as it was last -------------------------------------------------
-
-// What of the menu a state may change in height: who plays (named large)
-// and the switch of reading aloud (where a Korean voice is there). The
-// menu's look of the last time is kept, so that the next visit shows it from
-// its first paint and nothing moves when the game's first state says the
-// same. Only a hint: the game's state decides.
-const MENU_LOOK = 'boralmi:menu';
-function menuLookOf(s) {
-  return { player: s.menuPlayer || '', reading: Boolean(s.readingOffered), readingOn: Boolean(s.readingOn) };
-}
-function showMenuLook(look) {
-  ui.menuPlayer.hidden = look.player === '';
-  if (ui.menuPlayer.textContent !== look.player) ui.menuPlayer.textContent = look.player;
-  ui.reading.hidden = !look.reading;
-  ui.reading.setAttribute('aria-checked', String(look.readingOn));
-  ui.readingOn.hidden = !look.readingOn;
-  ui.readingOff.hidden = look.readingOn;
-}
-let menuLook = '';
-function keepMenuLook(look) {
-  const text = JSON.stringify(look);
-  if (text === menuLook) return;
-  menuLook = text;
-  try {
-    window.localStorage.setItem(MENU_LOOK, text);
-  } catch {
-    // Not kept: the next visit's menu may move once.
-  }
-}
-try {
-  const kept = JSON.parse(window.localStorage.getItem(MENU_LOOK));
-  if (kept && typeof kept.player === 'string') {
-    showMenuLook({ player: kept.player, reading: Boolean(kept.reading), readingOn: Boolean(kept.readingOn) });
-  }
-} catch {
-  // Nothing kept, or not readable: the menu as the page has it.
-}
-
-// --- the program ---------------------------------------------------------------
-
-// The menu's words show at the first paint, in the face's first part, which
-// the style sheet carries. The program, and the face's files the game draws
-// and measures with, are asked for once those words are on the screen: on a
-// slow network they would hold that first paint back. The game waits for
-// the face's two weights of its first screens; the third (the past games'
-// dates and table heads) comes when the past games first show.
-const FACE = 'Boralmi Gothic';
-const WHOLE_RANGE = 'U+0-10FFFF';
-// Loads the parts of the page's face in these weights that `which` picks.
-function loadFace(weights, which) {
-  const parts = [];
-  if (document.fonts && typeof document.fonts.forEach === 'function') {
-    document.fonts.forEach((f) => {
-      if (f.family.replace(/"/g, '') === FACE && weights.includes(f.weight) && which(f)) parts.push(f);
-    });
-  }
-  return Promise.all(parts.map((f) => f.load()));
-}
-const firstPart = (f) => f.unicodeRange.toUpperCase() !== WHOLE_RANGE;
-const programScript = document.querySelector('script[data-program]');
-let programAsked = false;
-function askForProgram() {
-  if (programAsked) return;
-  programAsked = true;
-  const faceIn = () => frame.classList.add('face');
-  loadFace(['400', '800'], () => true).then(faceIn, faceIn);
-  // The program's file comes beside its script, not after it.
-  const file = document.createElement('link');
-  Object.assign(file, { rel: 'preload', as: 'fetch', type: 'application/wasm', crossOrigin: 'anonymous',
-                        href: programScript.dataset.programFile });
-  const script = document.createElement('script');
-  script.src = programScript.dataset.program;
-  document.head.append(file, script);
-}
-// The words show once their face is in (style.css), and are on the screen
-// two display frames later (a hidden page has no frames: the timer then asks
-// all the same). A face that does not come holds nothing back for long.
-const showWords = () => {
-  frame.classList.add('words');
-  requestAnimationFrame(() => requestAnimationFrame(askForProgram));
-  setTimeout(askForProgram, 1000);
-};
-const FACE_WAIT_MS = 1000;
-Promise.race([loadFace(['400', '800'], firstPart), new Promise((resolve) => { setTimeout(resolve, FACE_WAIT_MS); })])
-  .then(showWords, showWords);
+restoreMenuLook();
+askForProgramOnceWordsShow();
 
 // A game still in progress when the page goes away is logged as "stopped".
 // When the browser brings the page back from its back/forward cache, that
@@ -946,6 +815,9 @@ function keepOffline() {
   else window.addEventListener('load', register);
 }
 
+// The centre's questions hand the focus back to where it was when they opened.
+const centre = startCentre({ logs: logStore, pageText,
+  ask: (question) => askAboutLogs(question, document.activeElement || ui.loadLogs) });
 offerToProgram({ gameUi, canvasMetrics: metrics, speech, logStore });
 startProgram({
   canvas,

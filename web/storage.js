@@ -53,13 +53,14 @@
 // and the device's backup, which restores every player elsewhere.
 // window.__tavunSessionLog lets the page and its tests read the logs.
 
-import { devicePlayers, importFile } from './storage/backup.js';
+import { addPlayers, devicePlayers, importFile, newPlayerId } from './storage/backup.js';
 import { parseRecord, splitRecords } from './storage/csv.js';
 import { download, downloadAll } from './storage/downloads.js';
 import { OPEN_WAIT_MS, OUTBOX, PLAYER_SETTING } from './storage/keys.js';
 import { moveRows } from './storage/move.js';
 import { moveOldLogs } from './storage/old_logs.js';
 import { adoptWaiting, emptyOutbox } from './storage/outbox.js';
+import { lend } from './storage/lent.js';
 import { keepFiles, restoreKept, restoreMirrors } from './storage/player_files.js';
 import { commitWaiting, loadPlayer, local, markUnnamed, locate, logsOf, onCommitted, openDatabase, playFor, readPlayerRows, refresh,
   store, tell } from './storage/records.js';
@@ -183,6 +184,8 @@ export const logStore = {
   // For the parts of the page that send rows on: each row as it is committed,
   // and a player's records.
   onCommitted, readPlayerRows,
+  // For the centre's client (web/centre): who plays on this device, new players, rows lent to the past games.
+  devicePlayers, newPlayerId, addPlayers, lend,
   // For tests of the parts that need no page.
   splitRecords, parseRecord,
 };

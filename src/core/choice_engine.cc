@@ -449,6 +449,8 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
     case ScreenButton::kCancel:
       open_progress();
       break;
+    case ScreenButton::kJoinCentre:
+      break;  // the page opens its dialog
   }
 }
 

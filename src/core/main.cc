@@ -6,9 +6,8 @@
 #include "core/main.h"
 
 #include <exception>
-#include <iostream>
 #include <memory>
-#include <ostream>
+#include <string>
 
 #include "content/language.h"
 #include "platform/platform_utils.h"
@@ -17,6 +16,7 @@
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
+#include <cstdio>
 #include <optional>
 #include <span>
 
@@ -34,14 +34,12 @@
 
 namespace boralmi {
 
-void print_banner(std::ostream& out, std::string_view platform_name) {
+std::string banner_text(std::string_view platform_name) {
   const std::string rule(60, '=');
-  out << rule << '\n'
-      << GAME_TITLE << '\n'
-      << GAME_SUBTITLE << '\n'
-      << rule << '\n'
-      << "현재 플랫폼: " << platform_name << '\n'
-      << std::flush;
+  std::string text = rule + "\n";
+  text.append(GAME_TITLE).append("\n").append(GAME_SUBTITLE).append("\n");
+  text.append(rule).append("\n").append("현재 플랫폼: ").append(platform_name).append("\n");
+  return text;
 }
 
 }  // namespace boralmi
@@ -237,7 +235,9 @@ std::vector<canvas::js::StoredLog> stored_logs(std::string_view game_key) {
 void run_web() {
   static WebApp app;
   running_app = &app;
-  print_banner(std::cout, get_platform(app.media.platform_identifier()));
+  // C's stdout, not std::cout: C++'s streams bring the whole of the library's locales into the program.
+  std::fputs(banner_text(get_platform(app.media.platform_identifier())).c_str(), stdout);
+  std::fflush(stdout);
   app.media.set_input_listener([] { wake(app); });
   const std::string log_dir =
       std::string(canvas::CanvasMedia::kResourceBaseDir) + "/" + std::string(SESSION_LOG_DIR_NAME);
@@ -255,7 +255,15 @@ int main() {
 
 #else  // the desktop build
 
+#include <iostream>
+#include <ostream>
+
 namespace boralmi {
+
+void print_banner(std::ostream& out, std::string_view platform_name) {
+  out << banner_text(platform_name) << std::flush;
+}
+
 namespace {
 
 // Runs `step`; a failure is named on `err` and turns `status` to 1.

@@ -4,13 +4,15 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "core/game.h"
 
 namespace boralmi {
 
-// Writes the five-line start banner.
+// The five-line start banner, and (the desktop build) writes it.
+std::string banner_text(std::string_view platform_name);
 void print_banner(std::ostream& out, std::string_view platform_name);
 
 // The desktop path: banner, screen size, the game's frame loop, shutdown.

@@ -40,29 +40,37 @@ class PageWindow {
   // the operation, or the call throws in JavaScript.
 };
 
-// The game's key for a page's KeyboardEvent.code; keys the game does not use
-// are kOther. The keypad's Enter is a key of its own, which answers nothing.
+// The keys the game takes from the page, by their KeyboardEvent.code, each with
+// the game's key (the keypad's Enter is a key of its own, which answers
+// nothing) and where the page hands it on to the game besides the canvas, which
+// has every key: from anywhere on the page (the keys that open and leave the
+// game's screens, and those of reading aloud; a field keeps its letters), and
+// from the question's blocks. The page learns them from the payload.
+struct PageKey {
+  std::string_view code;
+  Key key;
+  bool from_anywhere;
+  bool from_question;
+};
+inline constexpr PageKey PAGE_KEYS[] = {
+    {"KeyI", Key::kI, true, false},
+    {"KeyR", Key::kR, true, false},
+    {"KeyH", Key::kH, true, true},
+    {"KeyS", Key::kS, true, false},
+    {"KeyM", Key::kM, true, false},
+    {"Escape", Key::kEscape, true, true},
+    {"ArrowLeft", Key::kLeft, false, true},
+    {"ArrowRight", Key::kRight, false, true},
+    {"ArrowUp", Key::kUp, false, true},
+    {"ArrowDown", Key::kDown, false, true},
+    {"Space", Key::kSpace, false, true},
+    {"Enter", Key::kReturn, false, true},
+    {"NumpadEnter", Key::kKeypadEnter, false, true},
+};
+
+// The game's key for a page's KeyboardEvent.code; keys the game does not use are kOther.
 constexpr Key key_for_page_code(std::string_view code) {
-  struct Entry {
-    std::string_view code;
-    Key key;
-  };
-  constexpr Entry kKeys[] = {
-      {"KeyI", Key::kI},
-      {"KeyR", Key::kR},
-      {"KeyH", Key::kH},
-      {"KeyS", Key::kS},
-      {"KeyM", Key::kM},
-      {"Escape", Key::kEscape},
-      {"ArrowLeft", Key::kLeft},
-      {"ArrowRight", Key::kRight},
-      {"ArrowUp", Key::kUp},
-      {"ArrowDown", Key::kDown},
-      {"Space", Key::kSpace},
-      {"Enter", Key::kReturn},
-      {"NumpadEnter", Key::kKeypadEnter},
-  };
-  for (const Entry& e : kKeys) {
+  for (const PageKey& e : PAGE_KEYS) {
     if (e.code == code) return e.key;
   }
   return Key::kOther;

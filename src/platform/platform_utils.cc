@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -113,7 +113,7 @@ std::unique_ptr<Font> load_ui_font(FontChain& chain, int size) {
     if (chain.on_default_face) {
       chain.on_default_face(line);
     } else {
-      std::cerr << line << '\n';
+      std::fprintf(stderr, "%s\n", line.c_str());
     }
   }
   return font;

@@ -1,7 +1,7 @@
 #include "shared/log_file.h"
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 
 #include "platform/files.h"
 #include "shared/log_columns.h"
@@ -27,7 +27,8 @@ FileStatus append_in(const fs::path& dir, const std::string& file_name, const st
 LogOptions with_defaults(LogOptions options) {
   if (!options.wall) options.wall = [] { return std::chrono::system_clock::now(); };
   if (!options.steady) options.steady = [] { return std::chrono::steady_clock::now(); };
-  if (!options.on_error) options.on_error = [](const std::string& line) { std::cerr << line << '\n'; };
+  if (!options.on_error)
+    options.on_error = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   return options;
 }
 

@@ -105,6 +105,8 @@ std::string_view button_text_key(ScreenButton button) {
       return "move_confirm";
     case ScreenButton::kCancel:
       return "cancel";
+    case ScreenButton::kJoinCentre:
+      return "centre_join";
   }
   return "";
 }
@@ -115,14 +117,16 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-Rect bar_box(int width, int bar_height) { return {20, kBarTop, width - 40, bar_height}; }
-
 // The top of the first of `count` lines `line` apart, centred in the bar's height.
 int first_bar_line(size_t count, int line, int bar_height) {
   return kBarTop + (bar_height - static_cast<int>(count) * line) / 2;
 }
 
 }  // namespace
+
+Rect top_bar_box(int width, int bar_height) { return {20, kBarTop, width - 40, bar_height}; }
+
+int top_bar_lines_end(int stop_x) { return stop_x - kBarGap; }
 
 UIRenderer::UIRenderer(Screen& screen_, const LanguageManager& lang_, const ScreenConfig& config,
                        FontLoader load_font)
@@ -530,7 +534,7 @@ const Font& UIRenderer::side_font(size_t count) {
 Rect UIRenderer::stop_button() {
   const int height = std::min(kStopMaxHeight, bar_height_ - 2 * kStopInset);
   const int width = std::max(height, font_small->measure(lang.get_text("stop_game")) + 2 * kStopPadding);
-  const Rect bar = bar_box(width_, bar_height_);
+  const Rect bar = top_bar_box(width_, bar_height_);
   return {bar.right() - kStopInset - width, bar.y + (bar.height - height) / 2, width, height};
 }
 
@@ -545,7 +549,7 @@ void UIRenderer::draw_stop_button() {
   draw_button(screen, label.rect, label.text, *font_small, colors::WHITE, colors::DARK_GRAY, colors::BLACK);
 }
 
-int UIRenderer::right_lines_end() { return stop_button().x - kBarGap; }
+int UIRenderer::right_lines_end() { return top_bar_lines_end(stop_button().x); }
 
 std::optional<PlacedText> UIRenderer::place_score(const std::vector<std::string>& lines) {
   if (lines.empty()) return std::nullopt;
@@ -588,7 +592,7 @@ void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
   }
   const std::vector<std::string> right = right_lines.value_or(std::vector<std::string>{});
   const Font& side = side_font(std::max(left_lines.size(), right.size()));
-  draw_panel(screen, bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
+  draw_panel(screen, top_bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
   draw_stop_button();
   int y = first_bar_line(left_lines.size(), side.line_size(), bar_height_);
   for (const std::string& line : left_lines) {
@@ -673,7 +677,7 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
     draw_stop_button();
     return hooks_->draw_feedback(feedback, placed, score);
   }
-  draw_panel(screen, bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
+  draw_panel(screen, top_bar_box(width_, bar_height_), colors::WHITE, colors::PANEL_BORDER, 18, 2);
   draw_stop_button();
   if (score) draw_placed(*score);
   for (const PlacedText& text : placed) draw_placed(text);

@@ -26,6 +26,11 @@ namespace boralmi {
 // whoever gives it for as long as the renderer lives.
 using FontLoader = std::function<const Font&(int pixel_size)>;
 
+// The top bar's box on a screen `width` wide, and where the bar's right lines
+// end when its stop button stands at `stop_x` (the page is handed both).
+Rect top_bar_box(int width, int bar_height);
+int top_bar_lines_end(int stop_x);
+
 // What the player sees after an answer, in the top bar.
 struct Feedback {
   std::string message;  // "맞았습니다.", or after a wrong answer the right one named
@@ -70,6 +75,7 @@ enum class ScreenButton {
   kMoveGame,
   kConfirmMove,
   kCancel,
+  kJoinCentre,  // the browser's players' list: "센터에 연결", a dialog of the page's own
 };
 
 // How the start menu shows its switch of reading aloud. Where the menu has

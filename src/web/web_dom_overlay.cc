@@ -8,6 +8,7 @@
 #include "content/constants.h"
 #include "core/choice_engine.h"
 #include "shared/json.h"
+#include "ui/ui.h"
 
 namespace boralmi {
 namespace {
@@ -385,6 +386,14 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
   if (active) p.stopButton = capture.stop_button;
   p.readAgain = active && capture.read_again;
   if (active) p.barHeight = top_bar_height(game.screen_config().width, game.screen_config().height);
+  for (const PageKey& key : PAGE_KEYS) {
+    if (key.from_anywhere) p.screenKeys.emplace_back(key.code);
+    if (key.from_question && p.optionCount > 0) p.questionKeys.emplace_back(key.code);
+  }
+  if (p.stopButton) {
+    const Rect bar = top_bar_box(game.screen_config().width, p.barHeight);
+    p.topBar = Payload::TopBar{bar.x, bar.y, bar.width, bar.height, top_bar_lines_end(p.stopButton->x)};
+  }
   p.readingOffered = game.reading().offered();
   p.readingOn = game.reading().on();
   if (p.menuVisible) p.menuPlayer = game.menu_view().player_line;
@@ -491,6 +500,17 @@ constexpr PayloadMember kPayloadMembers[] = {
        json.key("nameLabel").string(f.nameLabel).key("codeLabel").string(f.codeLabel);
        json.key("name").string(f.name).key("code").string(f.code);
        json.key("message").string(f.message).key("player").string(f.player);
+       json.end_object();
+     }},
+    {"screenKeys", [](const Payload& p) { return !p.screenKeys.empty(); },
+     [](JsonWriter& json, const Payload& p) { write_strings(json, p.screenKeys); }},
+    {"questionKeys", [](const Payload& p) { return !p.questionKeys.empty(); },
+     [](JsonWriter& json, const Payload& p) { write_strings(json, p.questionKeys); }},
+    {"topBar", [](const Payload& p) { return p.topBar.has_value(); },
+     [](JsonWriter& json, const Payload& p) {
+       const Payload::TopBar& bar = *p.topBar;
+       json.begin_object().key("x").integer(bar.x).key("y").integer(bar.y);
+       json.key("w").integer(bar.w).key("h").integer(bar.h).key("linesEnd").integer(bar.linesEnd);
        json.end_object();
      }},
 };
@@ -630,6 +650,7 @@ constexpr std::pair<ScreenButton, std::string_view> kButtonNames[] = {
     {ScreenButton::kMoveGame, "move_game"},
     {ScreenButton::kConfirmMove, "confirm_move"},
     {ScreenButton::kCancel, "cancel"},
+    {ScreenButton::kJoinCentre, "join_centre"},
 };
 
 // A whole number of at most `digits` digits, or nothing.

@@ -173,11 +173,24 @@ struct Payload {
   std::vector<PageChoice> modalChoices{};
   int modalFocus = -1;
   std::optional<PageForm> modalForm{};
+  // The keys the page hands on to the game (PAGE_KEYS, by KeyboardEvent.code):
+  // from anywhere on the page but the canvas, in every payload; from the
+  // question's blocks, while the question screen shows options.
+  std::vector<std::string> screenKeys{};
+  std::vector<std::string> questionKeys{};
+  // The top bar's box and where its right lines end, left of the stop button,
+  // while the question screen shows it: the page keeps its own lines there.
+  struct TopBar {
+    int x = 0, y = 0, w = 0, h = 0;
+    int linesEnd = 0;
+    friend bool operator==(const TopBar&, const TopBar&) = default;
+  };
+  std::optional<TopBar> topBar{};
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 44> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
@@ -199,6 +212,29 @@ inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
     "other_player",
     "player_now",
     "progress_more",
+    "centre_join",
+    "centre_join_body",
+    "centre_address",
+    "centre_code",
+    "centre_join_button",
+    "centre_close",
+    "centre_joining",
+    "centre_code_form",
+    "centre_address_form",
+    "centre_unreachable",
+    "centre_connected",
+    "centre_no_longer",
+    "centre_all_sent",
+    "centre_waiting",
+    "centre_same_title",
+    "centre_same_body",
+    "centre_same",
+    "centre_new",
+    "centre_add_title",
+    "centre_add_body",
+    "centre_add",
+    "centre_keep",
+    "centre_offline_past",
 };
 
 // The page's own texts, PAGE_TEXT_KEYS with their texts, in that order.

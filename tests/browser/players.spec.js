@@ -186,7 +186,7 @@ test('phone on its side: many players scroll in their place and the buttons unde
     };
   });
   // The list opens on who plays now, the last one added.
-  expect(await look()).toMatchObject({ actions: [true, true, true], panelScrolls: false, listScrolls: true,
+  expect(await look()).toMatchObject({ actions: [true, true, true, true], panelScrolls: false, listScrolls: true,
     current: true });
   await expect(page.locator('#modal-choices button[aria-current="true"]')).toContainText('정미숙');
   await expect(page.locator('#modal-choices button[aria-current="true"] .now')).toHaveText('지금 하는 분');

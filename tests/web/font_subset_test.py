@@ -102,8 +102,9 @@ def shown_texts():
 def first_parts():
     """The face's first part by weight, from the site's style sheet: (declared code points, font)."""
     sheet = (SITE / 'style.css').read_text(encoding='utf-8')
-    rules = re.findall(r'@font-face \{ font-family: "Boralmi Gothic"; font-weight: (\d+);[^}]*?'
-                       r'unicode-range: ([^;]+);[^}]*?base64,([A-Za-z0-9+/=]+)', sheet)
+    # The sheet is minified: the family's name may go without its quotes, and no space is kept.
+    rules = re.findall(r'@font-face\s*\{\s*font-family:\s*"?Boralmi Gothic"?;\s*font-weight:\s*(\d+);[^}]*?'
+                       r'unicode-range:\s*([^;]+);[^}]*?base64,([A-Za-z0-9+/=]+)', sheet)
     parts = {}
     for weight, ranges, data in rules:
         points = set()

@@ -30,6 +30,9 @@ Payload with_every_frame_members(Payload p) {
   p.screenWidth = 1440;
   p.screenHeight = 900;
   p.restMs = 500;
+  // The keys the page hands on from anywhere but the canvas: those that open
+  // and leave the game's screens, and those of reading aloud.
+  p.screenKeys = {"KeyI", "KeyR", "KeyH", "KeyS", "KeyM", "Escape"};
   return p;
 }
 
@@ -246,6 +249,11 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                                       {"lineHeight", 1.24}},
                                      "stop"};
   expected.barHeight = 96;
+  // The question's blocks hand on the keys that move the ring, answer, stop and read again.
+  expected.questionKeys = {"KeyH",      "Escape", "ArrowLeft", "ArrowRight", "ArrowUp",
+                           "ArrowDown", "Space",  "Enter",     "NumpadEnter"};
+  // The bar's box, and its right lines ending the gap of 24 left of the stop button.
+  expected.topBar = Payload::TopBar{20, 16, 1400, 96, 1272};
   EXPECT_EQ(run.payload(), expected);
 
   ASSERT_FALSE(run.page.states.empty());
@@ -266,7 +274,10 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
                 R"("y": 24, "w": 116, "h": 80, "text": "\uadf8\ub9cc\ud558\uae30", "fontSize": 34, )"),
       std::string::npos)
       << text;
-  EXPECT_TRUE(text.ends_with(R"("lineHeight": 1.24, "role": "stop"}, "barHeight": 96})")) << text;
+  EXPECT_NE(text.find(R"("lineHeight": 1.24, "role": "stop"}, "barHeight": 96, )"), std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with(R"("topBar": {"x": 20, "y": 16, "w": 1400, "h": 96, "linesEnd": 1272}})"))
+      << text;
 }
 
 // A block's text, style and role as the page receives them, its place apart.
@@ -1063,6 +1074,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(added.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희"},
                                                          {"press player 1", "이름 없이 하기", true},
                                                          {"press add_player", "새 사람 추가"},
+                                                         {"press join_centre", "센터에 연결"},
                                                          {"press menu", "처음 화면으로"}}));
   EXPECT_EQ(added.modalFocus, 0);
   EXPECT_EQ(added.fileLabel, "");
@@ -1098,6 +1110,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(list.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희", true},
                                                         {"press add_player", "새 사람 추가"},
                                                         {"press edit_player", "이름 고치기"},
+                                                        {"press join_centre", "센터에 연결"},
                                                         {"press menu", "처음 화면으로"}}));
   EXPECT_EQ(list.modalFocus, 0) << "the ring starts on who plays now";
   g.settle();

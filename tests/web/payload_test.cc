@@ -83,6 +83,9 @@ TEST(EncodePayload, EveryMemberHasItsPlace) {
   p.modalChoices = {{"press add_player", "새로 온 분", false}};
   p.modalFocus = 0;
   p.modalForm = PageForm{};
+  p.screenKeys = {"Escape"};
+  p.questionKeys = {"Enter"};
+  p.topBar = Payload::TopBar{20, 16, 1400, 96, 1272};
   const std::string text = encode_payload(p);
   EXPECT_EQ(member_names(text), names);
   // Each member's value is where its name is: the text reads back as these values.
@@ -90,6 +93,9 @@ TEST(EncodePayload, EveryMemberHasItsPlace) {
   ASSERT_TRUE(value.has_value()) << text;
   EXPECT_EQ((*value)["focusIndex"], 0);
   EXPECT_EQ((*value)["barHeight"], 90);
+  EXPECT_EQ((*value)["topBar"],
+            nlohmann::json({{"x", 20}, {"y", 16}, {"w", 1400}, {"h", 96}, {"linesEnd", 1272}}));
+  EXPECT_EQ((*value)["questionKeys"], nlohmann::json({"Enter"}));
   EXPECT_EQ((*value)["stopButton"]["role"], "stop");
   EXPECT_EQ((*value)["readingOn"], false);
   EXPECT_EQ((*value)["logFolder"], "/logs/players/p1");

@@ -56,6 +56,17 @@ export function newPlayerId() {
   }
 }
 
+// Players new here ({id, name, code, created}) join the list: the program
+// reads their own files when it next shows its players.
+export function addPlayers(cards) {
+  for (const card of cards) {
+    const dir = `${folderOf(card.id)}`;
+    store.files.mkdirTree(dir);
+    store.files.write(`${dir}/${PLAYER_CARD}`, `${JSON.stringify({ ...card, removed: false })}\n`);
+  }
+  if (cards.length) keepFiles(`${store.dir}/${PLAYERS}`);
+}
+
 // The device's backup: its players' list, and every log of every player
 // (the unnamed player's, and those of players taken off the list), each
 // row that waits for the store marked by its place in `waiting`.
@@ -225,16 +236,11 @@ export async function importFile(blob, folder, ask = async () => 'cancel') {
   } catch {
     return TEXTS.cannotLoad;
   }
-  // The players new here join the list: the program reads their own files.
   const cards = [...targets.values()].filter((target) => target.card);
-  for (const { card } of cards) {
-    const dir = `${folderOf(card.id)}`;
-    store.files.mkdirTree(dir);
-    store.files.write(`${dir}/${PLAYER_CARD}`, `${JSON.stringify({ ...card, removed: false })}\n`);
-  }
-  if (cards.length) keepFiles(`${store.dir}/${PLAYERS}`);
+  addPlayers(cards.map(({ card }) => card));
   if (store.channel) store.channel.postMessage({ merged: true });
   await refresh();
+  window.dispatchEvent(new CustomEvent('tavunrowsmerged'));  // for the centre's client (web/centre)
   const said = cards.map(({ card }) => TEXTS.addedPlayer(card.name));
   const told = new Set();
   for (const { player, label } of targets.values()) {

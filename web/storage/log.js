@@ -21,10 +21,24 @@ export class Log {
     this.items = [];        // {key, id, row}; key null until the store confirms the row
     this.ids = new Map();   // id -> item
     this.shown = false;     // whether its file is in the memory file system
+    this.lent = [];         // rows of the player's other devices, from the centre (see lent.js): in the file only
   }
 
   text() {
-    return this.items.length ? this.header + this.items.map((item) => item.row).join('') : null;
+    return this.items.length || this.lent.length ? this.header + this.fileRows().join('') : null;
+  }
+
+  // The file's rows: its own, with those lent to it placed among them by their times.
+  fileRows() {
+    const own = this.items.map((item) => item.row);
+    if (!this.lent.length) return own;
+    const rows = [];
+    let next = 0;
+    for (const row of own) {
+      while (next < this.lent.length && this.timeOf(this.lent[next]) < this.timeOf(row)) rows.push(this.lent[next++]);
+      rows.push(row);
+    }
+    return rows.concat(this.lent.slice(next));
   }
 
   // Rows written here (or left by an earlier visit) that the store has not confirmed.
@@ -34,7 +48,7 @@ export class Log {
 
   // Writes the file whole.
   show() {
-    if (!this.items.length && !this.shown) return;
+    if (!this.items.length && !this.lent.length && !this.shown) return;
     if (!this.shown) this.files.mkdirTree(this.folder);
     this.files.write(this.path, this.text() || this.header);
     this.shown = true;
@@ -50,7 +64,7 @@ export class Log {
 
   // The file gains `row` at its end.
   showAppended(row) {
-    if (this.shown && this.items.length > 1) this.files.append(this.path, row);
+    if (this.shown && this.items.length > 1 && !this.lent.length) this.files.append(this.path, row);
     else this.show();
   }
 

@@ -90,6 +90,7 @@ export function moveRows(moves) {
     // This copy's logs hold the move already: only a merge of another copy meanwhile reads them again.
     if (store.merges === counted) store.merges = counted + 1;
     refresh();
+    window.dispatchEvent(new CustomEvent('tavunrowsmerged'));  // for the centre's client (web/centre)
   }, (e) => {
     writeFailed(e);
     store.merges = null;

@@ -3,7 +3,8 @@
 // at once and keeps the log's file in the memory file system for reading. Any
 // other file (a log's column description) lives in the memory file system for
 // the page's life.
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <system_error>
 
 #include "platform/canvas/canvas_js.h"
@@ -17,11 +18,12 @@ namespace fs = std::filesystem;
 FileStatus append_in_memory(const fs::path& file, std::string_view header, std::string_view record) {
   std::error_code error;
   const bool existed = fs::exists(file, error);
-  std::ofstream out(file, std::ios::binary | std::ios::app);
-  if (!existed) out.write(header.data(), static_cast<std::streamsize>(header.size()));
-  out.write(record.data(), static_cast<std::streamsize>(record.size()));
-  out.flush();
-  if (!out) return {file.string() + ": cannot write"};
+  // C's streams, not C++'s: those bring the whole of the library's locales into the program.
+  const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "ab"), &std::fclose);
+  bool written = out != nullptr;
+  if (written && !existed) written = std::fwrite(header.data(), 1, header.size(), out.get()) == header.size();
+  if (written) written = std::fwrite(record.data(), 1, record.size(), out.get()) == record.size();
+  if (!written || std::fflush(out.get()) != 0) return {file.string() + ": cannot write"};
   return {};
 }
 
