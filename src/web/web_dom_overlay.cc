@@ -333,6 +333,12 @@ PageTexts page_texts(const LanguageManager& lang) {
   return texts;
 }
 
+PageTexts store_texts(const LanguageManager& lang) {
+  PageTexts texts;
+  for (const std::string_view key : STORE_TEXT_KEYS) texts.emplace_back(key, lang.get_text(key));
+  return texts;
+}
+
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
                        const std::vector<ContentBlock>& content_blocks) {
   const GameState state = game.current_state();

@@ -241,6 +241,64 @@ inline constexpr std::array<std::string_view, 44> PAGE_TEXT_KEYS = {
 using PageTexts = std::vector<std::pair<std::string, std::string>>;
 PageTexts page_texts(const LanguageManager& lang);
 
+// The keys of the texts the page's log store shows (its status line before
+// the program runs, the downloads' and the backup's notices and questions).
+// The site's build writes them into the page (scripts/make-site); the store
+// fills each "{}" in order.
+inline constexpr std::array<std::string_view, 48> STORE_TEXT_KEYS = {
+    "store_loading",
+    "store_kept",
+    "store_still_reading",
+    "store_not_kept",
+    "store_may_be_deleted",
+    "store_not_written",
+    "store_waiting",
+    "store_waiting_games",
+    "store_waiting_answers",
+    "store_waiting_both",
+    "store_file_prefix",
+    "store_sessions_file",
+    "store_answers_file",
+    "store_sessions_empty",
+    "store_answers_empty",
+    "store_downloaded",
+    "store_downloaded_waiting",
+    "store_backup_name",
+    "store_backup_empty",
+    "store_loaded",
+    "store_added_player",
+    "store_added_to",
+    "store_player_records",
+    "store_unnamed_records",
+    "store_unlisted_records",
+    "store_ask_unowned_title",
+    "store_ask_unowned_body",
+    "store_add",
+    "store_cancel",
+    "store_coded_name",
+    "store_ask_same_title",
+    "store_ask_same_body",
+    "store_same",
+    "store_new",
+    "store_not_loaded",
+    "store_not_game_row",
+    "store_player_whose",
+    "store_unnamed_whose",
+    "store_unlisted_whose",
+    "store_sessions_log",
+    "store_answers_log",
+    "store_nothing_new",
+    "store_not_backup",
+    "store_damaged",
+    "store_other_columns",
+    "store_cannot_load",
+    "store_unreadable",
+    "store_backup_progress",
+};
+
+// STORE_TEXT_KEYS with their texts, in that order.
+PageTexts store_texts(const LanguageManager& lang);
+
 // The command of one of the page's action texts, each written exactly:
 // "start", "guide", "progress", "next", "menu", "resume" and "end" press the
 // buttons of those names (as "press start" does, and so on); "stop" and

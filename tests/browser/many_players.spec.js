@@ -3,8 +3,8 @@
 // and downloads hold exactly their rows, whoever else has played.
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
-const { openGame, settle, lastState, openPlayers } = require('./helpers');
-const { SESSION_HEADER, ANSWER_HEADER, ready, committed, folderOf, logPath, sessionRow, answerRow, put } =
+const { openGame, settle, openPlayers } = require('./helpers');
+const { SESSION_HEADER, ANSWER_HEADER, ready, committed, folderOf, logPath, sessionRow, answerRow, put, pastGames } =
   require('./store_helpers');
 
 const PLAYERS = 30;
@@ -52,17 +52,6 @@ async function download(page, button) {
   await settle(page);
   const [file] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);
   return fs.readFileSync(await file.path(), 'utf8');
-}
-
-async function pastGames(page) {
-  await settle(page);
-  await page.locator('#progress').click();
-  await expect(page.locator('#modal-progress')).toBeVisible();
-  const games = (await lastState(page)).progress.games.length;
-  await settle(page);
-  await page.locator('#modal-primary').click();
-  await expect(page.locator('#menu')).toBeVisible();
-  return games;
 }
 
 test('with thirty players\' rows in the store, the one who plays has exactly their own past games and downloads, ' +
@@ -116,8 +105,19 @@ test('with thirty players\' rows in the store, the one who plays has exactly the
     expect(await download(page, '#download-answers')).toBe(`\ufeff${ANSWER_HEADER}${logs.get(id(3)).answers.join('')}`);
   });
 
-  await test.step('the backup still holds every player\'s rows', async () => {
+  await test.step('the backup still holds every player\'s rows, the status line counting the players read', async () => {
+    await page.evaluate(() => {
+      window.__said = [];
+      const line = document.getElementById('log-status');
+      new MutationObserver(() => window.__said.push(line.textContent)).observe(line, { childList: true, characterData: true, subtree: true });
+    });
     const backup = JSON.parse(await download(page, '#download-all'));
+    const said = await page.evaluate(() => window.__said);
+    // The two players read already count as read; the others' records are read one player after another.
+    const counts = said.map((text) => /^보관 파일을 만들고 있습니다. 31명 가운데 (\d+)명의 기록을 읽었습니다.$/.exec(text))
+      .filter((m) => m).map((m) => Number(m[1]));
+    expect(counts).toEqual(Array.from({ length: 29 }, (_, i) => 2 + i));
+    expect(said[said.length - 1]).toMatch(/^내려받았습니다: 보랄미-기록모음-/);
     const held = new Map(backup.logs.map((entry) => [`${entry.player}/${entry.file}`, entry.rows.join('')]));
     for (const [player, { sessions, answers }] of logs) {
       expect(held.get(`${player}/${logPath('', 'sessions').split('/').pop()}`), player || 'unnamed').toBe(sessions.join(''));

@@ -361,11 +361,11 @@ test('each player\'s rows stay in their own logs, survive a reload and reach the
   expect(await put(a, '', 'sessions', [sessionRow('01', '09')])).toEqual([true]);
   expect(await put(a, 'p1', 'sessions', [sessionRow('02', '09'), sessionRow('02', '10')])).toEqual([true, true]);
   expect(await put(a, 'p1', 'answers', [answerRow('02', '09', 1)])).toEqual([true]);
-  expect(await put(a, 'p_2-x', 'sessions', [sessionRow('03', '09')])).toEqual([true]);
+  expect(await put(a, 'p0f1e2d3c4b5a6978', 'sessions', [sessionRow('03', '09')])).toEqual([true]);
   // Paths that are none of the store's logs: the program keeps those files itself.
   const refused = await a.evaluate(([dir, file]) => [
     `${dir}/players/../${file}`, `${dir}/players/p1/sub/${file}`, `${dir}/players/${'p'.repeat(41)}/${file}`,
-    `${dir}/players/p 1/${file}`, `${dir}/players/p1/other.csv`, `${dir}/players/${file}`, `/elsewhere/${file}`,
+    `${dir}/players/p 1/${file}`, `${dir}/players/p_2-x/${file}`, `${dir}/players/p1/other.csv`, `${dir}/players/${file}`, `/elsewhere/${file}`,
   ].filter((where) => window.BoralmiLogStore.append(where, 'x\r\n')), [DIR, SESSIONS]);
   expect(refused).toEqual([]);
   await committed(a);
@@ -373,7 +373,7 @@ test('each player\'s rows stay in their own logs, survive a reload and reach the
   const expected = {
     '': { sessions: [sessionRow('01', '09')], answers: [] },
     p1: { sessions: [sessionRow('02', '09'), sessionRow('02', '10')], answers: [answerRow('02', '09', 1)] },
-    'p_2-x': { sessions: [sessionRow('03', '09')], answers: [] },
+    'p0f1e2d3c4b5a6978': { sessions: [sessionRow('03', '09')], answers: [] },
   };
   for (const [player, logs] of Object.entries(expected)) expect(await logsOf(a, player), player).toEqual(logs);
   // The unnamed player's records say no player, as the records of the versions before players.
@@ -381,7 +381,7 @@ test('each player\'s rows stay in their own logs, survive a reload and reach the
     { row: sessionRow('01', '09'), player: undefined },
     { row: sessionRow('02', '09'), player: 'p1' },
     { row: sessionRow('02', '10'), player: 'p1' },
-    { row: sessionRow('03', '09'), player: 'p_2-x' },
+    { row: sessionRow('03', '09'), player: 'p0f1e2d3c4b5a6978' },
   ]);
   for (const [player, logs] of Object.entries(expected)) {
     await expect.poll(() => logsOf(b, player), `the other tab, ${player}`).toEqual(logs);

@@ -3,7 +3,7 @@
 // store as the program does.
 const { expect } = require('@playwright/test');
 const fs = require('fs');
-const { settle, startGame, answerWithEnter, leaveGame, openPlayers } = require('./helpers');
+const { settle, startGame, answerWithEnter, leaveGame, openPlayers, lastState } = require('./helpers');
 
 const SESSIONS = 'halvek_66_price_compare_sessions.csv';
 const ANSWERS = 'halvek_66_price_compare_answers.csv';
@@ -109,6 +109,18 @@ async function records(page, file) {
   }), file);
 }
 
+// How many past games "지난 기록" shows, closed again.
+async function pastGames(page) {
+  await settle(page);
+  await page.locator('#progress').click();
+  await expect(page.locator('#modal-progress')).toBeVisible();
+  const games = (await lastState(page)).progress.games.length;
+  await settle(page);
+  await page.locator('#modal-primary').click();
+  await expect(page.locator('#menu')).toBeVisible();
+  return games;
+}
+
 // Who the players' list offers, by name, closed again.
 async function listed(page) {
   await openPlayers(page);
@@ -121,5 +133,5 @@ async function listed(page) {
 
 module.exports = {
   SESSIONS, ANSWERS, SESSION_HEADER, ANSWER_HEADER, rows, ready, answer, leave, download, DIR, folderOf, logPath,
-  sessionRow, answerRow, put, logsOf, committed, records, listed,
+  sessionRow, answerRow, put, logsOf, committed, records, listed, pastGames,
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 namespace boralmi {
 namespace {
 
@@ -45,6 +49,24 @@ TEST(CsvTest, ParserRejectsWhatTheWriterNeverProduces) {
       "a\r\n\"\"",   // last record unterminated
   };
   for (const char* text : invalid) EXPECT_FALSE(parse_csv(text).has_value()) << text;
+}
+
+// The cases the page's reader is held to as well (tests/fixtures/csv_cases.json,
+// shared with the browser tests): each text's records, or none for a text the
+// writer never makes.
+TEST(CsvTest, ReadsTheSharedCasesAsThePageDoes) {
+  std::ifstream in(std::filesystem::path(BORALMI_SOURCE_DIR) / "tests" / "fixtures" / "csv_cases.json");
+  const auto cases = nlohmann::json::parse(in)["cases"];
+  ASSERT_GT(cases.size(), 10u);
+  for (const auto& c : cases) {
+    const auto parsed = parse_csv(c["text"].get<std::string>());
+    if (c["records"].is_null()) {
+      EXPECT_FALSE(parsed.has_value()) << c["text"];
+    } else {
+      ASSERT_TRUE(parsed.has_value()) << c["text"];
+      EXPECT_EQ(*parsed, c["records"].get<std::vector<CsvRecord>>()) << c["text"];
+    }
+  }
 }
 
 }  // namespace

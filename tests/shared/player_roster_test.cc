@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "support/process_race.h"
@@ -324,6 +326,17 @@ TEST_F(RosterTest, IdsMadeAreAcceptedAndUniqueAcrossTwoRosters) {
                                          {"p1/..", false}}) {
     EXPECT_EQ(is_player_id(c.id), c.accepted) << c.id;
   }
+}
+
+// What a player's folder may be called, as the page reads it too
+// (tests/fixtures/player_folders.json, shared with the browser tests).
+TEST(PlayerRosterTest, PlayersFoldersAreNamedByTheSharedCases) {
+  std::ifstream in(fs::path(BORALMI_SOURCE_DIR) / "tests" / "fixtures" / "player_folders.json");
+  const auto cases = nlohmann::json::parse(in);
+  ASSERT_FALSE(cases["players"].empty());
+  ASSERT_FALSE(cases["not_players"].empty());
+  for (const auto& id : cases["players"]) EXPECT_TRUE(is_player_id(id.get<std::string>())) << id;
+  for (const auto& id : cases["not_players"]) EXPECT_FALSE(is_player_id(id.get<std::string>())) << id;
 }
 
 // A store that answers late brings back the list it kept, beside the one this

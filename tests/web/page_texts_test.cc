@@ -96,5 +96,29 @@ TEST(PageTexts, ThePageWordsOnlyWhatShowsBeforeTheProgramLoads) {
   }
 }
 
+// The log store's texts are the table's too: its scripts word nothing, and
+// they ask for exactly the texts the site's build writes into the page.
+TEST(PageTexts, TheLogStoreAsksForItsTextsFromTheTable) {
+  const LanguageManager table;
+  const std::set<std::string> sent(STORE_TEXT_KEYS.begin(), STORE_TEXT_KEYS.end());
+  EXPECT_EQ(sent.size(), STORE_TEXT_KEYS.size()) << "a key is listed twice";
+  for (const std::string& key : sent) EXPECT_NE(table.get_text(key), key) << key << " is not in the table";
+
+  std::set<std::string> asked;
+  const std::regex js_key(R"re(\btext\('([a-z_]+)'|\bfill\('([a-z_]+)')re");
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(BORALMI_SOURCE_DIR) / "web" / "storage")) {
+    const std::string name = "storage/" + entry.path().filename().string();
+    const std::string js = read_page_file(name.c_str());
+    for (const auto& [word, line] : korean_lines(js)) {
+      if (!korean_lines(line.substr(0, line.find("//"))).empty())
+        ADD_FAILURE() << name << " words a text of the table's: " << line;
+    }
+    for (std::sregex_iterator it(js.begin(), js.end(), js_key), end; it != end; ++it)
+      asked.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+  }
+  EXPECT_EQ(asked, sent) << "the store asks for a text the page is not given, or is given one it never shows";
+}
+
 }  // namespace
 }  // namespace boralmi

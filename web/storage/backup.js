@@ -1,13 +1,13 @@
 // The device's backup, and loading one (or a log of the first version).
 import { isGameRow, parseRecord } from './csv.js';
-import { BACKUP_FORMAT, PLAYERS, PLAYER_CARD, PLAYER_LIST } from './keys.js';
+import { BACKUP_FORMAT, PLAYERS, PLAYER_CARD, PLAYER_ID, PLAYER_LIST } from './keys.js';
 import { keepFiles } from './player_files.js';
-import { folderOf, isLoaded, kindOf, logsOf, mergeRows, playerAt, readPlayerRows, refresh, store, storedPlayers }
+import { folderOf, isLoaded, kindOf, logsOf, mergeRows, playerAt, readPlayerRows, refresh, store, storedPlayers, tell }
   from './records.js';
 import { TEXTS } from './texts.js';
 
-// A player id of the forms the program makes: "p1", "p2", ... or "p" and 16 hex digits.
-export const GAME_PLAYER_ID = /^p(?:[1-9][0-9]{0,10}|[0-9a-f]{16})$/;
+// A player id of the forms the program makes (its folder's name).
+export const GAME_PLAYER_ID = PLAYER_ID;
 
 // The text of a file in the memory file system read as JSON, or null.
 export function readJson(path) {
@@ -85,12 +85,23 @@ export async function backupText() {
       logs.push(JSON.stringify(entry));
     }
   }
-  // The others' records one player at a time, each read a task of its own.
-  for (const player of others) {
-    const rows = await readPlayerRows(player);
-    store.kinds.forEach(({ file, header }) => {
-      if (rows.get(file).length) logs.push(JSON.stringify({ player, file, header, rows: rows.get(file) }));
-    });
+  // The others' records one player at a time, each read a task of its own;
+  // the status line counts the players read.
+  const total = held.length + others.length;
+  try {
+    for (const [i, player] of others.entries()) {
+      store.reading = { total, read: held.length + i };
+      tell();
+      const rows = await readPlayerRows(player);
+      store.kinds.forEach(({ file, header }) => {
+        if (rows.get(file).length) logs.push(JSON.stringify({ player, file, header, rows: rows.get(file) }));
+      });
+    }
+  } finally {
+    if (store.reading) {
+      store.reading = null;
+      tell();
+    }
   }
   const head = JSON.stringify({ format: BACKUP_FORMAT, version: 2, savedAt: new Date().toISOString(), players });
   const parts = [`${head.slice(0, -1)},"logs":[`];

@@ -21,6 +21,8 @@ export const CRLF = '\r\n';
 export const PLAYERS = 'players';         // the players' folder in the log folder
 export const PLAYER_LIST = 'players.json';  // the players' list there, as the program writes it
 export const PLAYER_CARD = 'player.json';   // each player's own file, in their folder
-export const PLAYER_ID = /^[A-Za-z0-9_-]{1,40}$/;
+// A player's id, and so the name of their folder, as the program makes them:
+// "p1", "p2", ... (up to 11 digits) or "p" and 16 lower-case hex digits.
+export const PLAYER_ID = /^p(?:[1-9][0-9]{0,10}|[0-9a-f]{16})$/;
 // A cell a spreadsheet would take for a formula (OWASP, CSV injection).
 export const FORMULA = /^[=+\-@\t\r]/;

@@ -29,6 +29,7 @@ export const store = {
   copy: '',
   seq: 0,
   committed: 0,        // rows this page committed
+  reading: null,       // the backup's read under way: {total, read} players
   channel: null,
 };
 

@@ -40,10 +40,12 @@ export function noticeDue() {
 // What the status line may say by itself, before any press: statusText's
 // texts (the count of waiting rows as wide syllables, which the face's first
 // part has: the line reserves at least its height).
+const wide = (text) => text.replace(/[0-9]/g, (text.match(/[\uAC00-\uD7A3]/) || ['0'])[0]);
 export const STATUS_TEXTS = [TEXTS.loading, TEXTS.stillReading, TEXTS.notKept, TEXTS.notWritten,
-  TEXTS.waiting(99, 999).replace(/[0-9]/g, '판'), TEXTS.mayBeDeleted, TEXTS.kept];
+  wide(TEXTS.waiting(99, 999)), wide(TEXTS.backupProgress(99, 99)), TEXTS.mayBeDeleted, TEXTS.kept];
 export function statusText() {
   if (store.state === 'loading') return TEXTS.loading;
+  if (store.reading) return TEXTS.backupProgress(store.reading.total, store.reading.read);
   if (store.state === 'late') return TEXTS.stillReading;
   if (store.state === 'unavailable') return TEXTS.notKept;
   if (store.writeFailed) {
