@@ -46,7 +46,7 @@ const ui = {
   downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
   logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
   readingOff: $('reading-off'), readAgain: $('read-again'),
-  menuPlayer: $('menu-player'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
+  menuPlayer: $('menu-player'), menuStart: $('menu-start'), startFirst: $('start-first'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
   nameLabel: $('player-name-label'), name: $('player-name'), codeLabel: $('player-code-label'),
   code: $('player-code'), formMessage: $('form-message'),
 };
@@ -721,6 +721,7 @@ window.addEventListener('keydown', (e) => {
 // --- controls ------------------------------------------------------------
 
 ui.start.addEventListener('click', () => send('start'));
+ui.startFirst.addEventListener('click', () => send('press start_first'));
 ui.primary.addEventListener('click', () => state && send(state.primaryAction));
 ui.secondary.addEventListener('click', () => state && send(state.secondaryAction));
 ui.stop.addEventListener('click', () => send('stop'));
@@ -852,11 +853,19 @@ function askAboutLogs(question) {
 // same. Only a hint: the game's state decides.
 const MENU_LOOK = 'boralmi:menu';
 function menuLookOf(s) {
-  return { player: s.menuPlayer || '', reading: Boolean(s.readingOffered), readingOn: Boolean(s.readingOn) };
+  return { player: s.menuPlayer || '', reading: Boolean(s.readingOffered), readingOn: Boolean(s.readingOn),
+    start: s.menuStart || '', fromFirst: s.menuFromFirst || '' };
 }
 function showMenuLook(look) {
   ui.menuPlayer.hidden = look.player === '';
   if (ui.menuPlayer.textContent !== look.player) ui.menuPlayer.textContent = look.player;
+  // Where the game starts, and the way to start at 1단계 instead (adaptive levels only).
+  const start = look.start || '';
+  const fromFirst = look.fromFirst || '';
+  ui.menuStart.hidden = start === '';
+  if (ui.menuStart.textContent !== start) ui.menuStart.textContent = start;
+  ui.startFirst.hidden = fromFirst === '';
+  if (ui.startFirst.textContent !== fromFirst) ui.startFirst.textContent = fromFirst;
   ui.reading.hidden = !look.reading;
   ui.reading.setAttribute('aria-checked', String(look.readingOn));
   ui.readingOn.hidden = !look.readingOn;
@@ -876,7 +885,9 @@ function keepMenuLook(look) {
 try {
   const kept = JSON.parse(window.localStorage.getItem(MENU_LOOK));
   if (kept && typeof kept.player === 'string') {
-    showMenuLook({ player: kept.player, reading: Boolean(kept.reading), readingOn: Boolean(kept.readingOn) });
+    showMenuLook({ player: kept.player, reading: Boolean(kept.reading), readingOn: Boolean(kept.readingOn),
+      start: typeof kept.start === 'string' ? kept.start : '',
+      fromFirst: typeof kept.fromFirst === 'string' ? kept.fromFirst : '' });
   }
 } catch (e) {
   // Nothing kept, or not readable: the menu as the page has it.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,5 +98,40 @@ class LevelManager {
   std::vector<Trial> trials_;
   int shown_ = -1;  // index in `trials_` of the current trial, -1 for none
 };
+
+// --- the adaptive order ------------------------------------------------------------
+//
+// A game of the adaptive order ("실력에 맞춰") is TOTAL_LEVELS rounds of a level
+// each, as the fixed order's, but the level of each round after the first
+// follows from the result of the round before:
+//   all five right    one level up (at the last level, the last again);
+//   four right        the same level again, with new questions;
+//   three or fewer    one level down (at the first level, the first again).
+// At a level where a player answers a question right with chance p, the round
+// goes up with chance p^5 and down with chance 1 - p^5 - 5p^4(1 - p): the two
+// are equal at p = 0.785, so play settles where about four answers in five
+// are right (docs/ADAPTIVE.md has the model and the simulation).
+
+// The rounds' results that move the level: at least this many right go up,
+// fewer than kAdaptiveStayScore go down.
+inline constexpr int kAdaptiveUpScore = 5;
+inline constexpr int kAdaptiveStayScore = 4;
+
+// The 0-based level of the round after a round of `level_index` with `score`
+// right answers of five.
+int next_adaptive_level(int level_index, int score);
+
+// A round as the answers log tells it: its 1-based level and its answers.
+struct PlayedRound {
+  int level = 1;
+  int right = 0;
+  int asked = 0;
+};
+
+// The 0-based level an adaptive game starts at, from the rounds of the
+// player's last games: one below the highest level with at least
+// kAdaptiveStayScore right answers in a round, so that a game starts just
+// under where the player last did well; the first level without such a round.
+int adaptive_start_level(std::span<const PlayedRound> rounds);
 
 }  // namespace boralmi

@@ -27,6 +27,7 @@ constexpr int kButtonGap = 28;
 constexpr int kMinButtonWidth = 280;
 constexpr int kMenuTop = 250;        // the menu's buttons (or the player's name) under the subtitle
 constexpr int kMenuPlayerLine = 80;  // the player's name above the menu's buttons
+constexpr int kMenuStartLine = 60;   // where an adaptive game starts, above them
 constexpr int kStopInset = 8;
 constexpr int kStopPadding = 24;
 constexpr int kStopMaxHeight = 96;
@@ -105,6 +106,10 @@ std::string_view button_text_key(ScreenButton button) {
       return "move_confirm";
     case ScreenButton::kCancel:
       return "cancel";
+    case ScreenButton::kStartFirst:
+      return "start_first";
+    case ScreenButton::kLevelOrder:
+      return "levels_fixed";  // the longer of the two; the form's own shows (labelled_form_buttons)
   }
   return "";
 }
@@ -309,10 +314,12 @@ std::vector<PlacedButton> UIRenderer::menu_buttons(const MenuView& view) { retur
 UIRenderer::MenuLayout UIRenderer::menu_layout(const MenuView& view) {
   // The start button the largest, the others under it, the whole in the
   // middle of the room under the subtitle (and the player's name).
-  const int top = view.player_line.empty() ? kMenuTop : kMenuTop + kMenuPlayerLine;
+  int top = view.player_line.empty() ? kMenuTop : kMenuTop + kMenuPlayerLine;
+  if (!view.start_line.empty()) top += kMenuStartLine;
   constexpr int kBottomMargin = 40;
   const int main_width = std::min(640, width_ - 160);
   std::vector<ScreenButton> below = {ScreenButton::kGuide, ScreenButton::kProgress};
+  if (view.from_first) below.insert(below.begin(), ScreenButton::kStartFirst);
   if (view.players) below.push_back(ScreenButton::kOtherPlayer);
   // The switch's place is the last, with the switch in it or not.
   const bool place = view.reading != ReadingSwitch::kNone;
@@ -353,6 +360,11 @@ void UIRenderer::draw_menu(const MenuView& view, int focus) {
   draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
   if (!view.player_line.empty()) {
     draw_centered(screen, *font_large, view.player_line, colors::BLACK, cx, kMenuTop + kMenuPlayerLine / 2);
+  }
+  if (!view.start_line.empty()) {
+    // Where the game starts, said before the press, right above the start button.
+    const int top = view.player_line.empty() ? kMenuTop : kMenuTop + kMenuPlayerLine;
+    draw_centered(screen, *font_medium, view.start_line, colors::BLACK, cx, top + kMenuStartLine / 2);
   }
   const MenuLayout layout = menu_layout(view);
   draw_buttons(labelled(layout.buttons), focus, -1, {}, view.reading == ReadingSwitch::kOn);
@@ -427,8 +439,18 @@ void UIRenderer::draw_players(const PlayersView& view, int focus) {
 }
 
 Rect UIRenderer::player_field(int field) const {
+  // Each field under its label, the order of levels under them, all above the
+  // form's message, its hint and its buttons on the lowest screen (740).
+  constexpr int kTop = 190;
+  constexpr int kHeight = 76;
   const int width = std::min(640, width_ - 2 * kSideMargin);
-  return {(width_ - width) / 2, field == 0 ? 210 : 370, width, 84};
+  const int label = font_medium->line_size() + 14;
+  return {(width_ - width) / 2, kTop + field * (kHeight + label), width, kHeight};
+}
+
+Rect UIRenderer::levels_choice() const {
+  const Rect code = player_field(1);
+  return {code.x, code.bottom() + 20, code.width, 64};
 }
 
 std::vector<PlacedButton> UIRenderer::player_form_buttons(const PlayerForm& form) {
@@ -436,7 +458,20 @@ std::vector<PlacedButton> UIRenderer::player_form_buttons(const PlayerForm& form
       form.id.empty()
           ? std::vector{ScreenButton::kSavePlayer, ScreenButton::kMenu}
           : std::vector{ScreenButton::kSaveChanges, ScreenButton::kRemovePlayer, ScreenButton::kMenu};
-  return button_row(kinds, width_ / 2, height_ - 40 - kButtonHeight);
+  std::vector<PlacedButton> buttons = button_row(kinds, width_ / 2, height_ - 40 - kButtonHeight);
+  // Last, so that the form's main button stays the first (Enter presses it on the page).
+  buttons.push_back({ScreenButton::kLevelOrder, levels_choice()});
+  return buttons;
+}
+
+std::vector<LabelledButton> UIRenderer::labelled_form_buttons(const PlayerForm& form) {
+  std::vector<LabelledButton> buttons = labelled(player_form_buttons(form));
+  for (LabelledButton& b : buttons) {
+    if (b.placed.button == ScreenButton::kLevelOrder) {
+      b.label = lang.get_text(form.levels == LevelOrder::kAdaptive ? "levels_adaptive" : "levels_fixed");
+    }
+  }
+  return buttons;
 }
 
 Rect UIRenderer::move_game_button() {
@@ -465,7 +500,7 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
   const std::string title = lang.get_text(form.id.empty() ? "add_player" : "edit_player");
   if (hooks_) {
     return hooks_->draw_button_screen(
-        {.title = title, .form = form, .buttons = labelled(player_form_buttons(form))});
+        {.title = title, .form = form, .buttons = labelled_form_buttons(form)});
   }
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, title, colors::BLACK, cx, 90);
@@ -496,12 +531,12 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
       draw_rect_focus(screen, box, colors::ACCENT);
     }
   }
-  if (!form.message.empty()) {
-    draw_centered(screen, *font_small, form.message, colors::ERROR, cx, player_field(1).bottom() + 50);
-  }
+  const int small_line = font_small->line_size();
+  const int message_y = levels_choice().bottom() + small_line;
+  if (!form.message.empty()) draw_centered(screen, *font_small, form.message, colors::ERROR, cx, message_y);
   draw_centered(screen, *font_small, lang.get_text("player_keys"), colors::DARK_GRAY, cx,
-                player_field(1).bottom() + 100);
-  draw_buttons(labelled(player_form_buttons(form)), -1);
+                message_y + small_line + 4);
+  draw_buttons(labelled_form_buttons(form), -1);
 }
 
 std::string UIRenderer::read_again_label() const { return "H 키: " + lang.get_text("read_again"); }
@@ -681,16 +716,18 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
 
 void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus) {
   if (hooks_) return hooks_->draw_level_complete(level, summary_lines);
-  const std::vector<PlacedButton> buttons = level_result_buttons();
+  const std::vector<PlacedButton> buttons = level_result_buttons(summary_lines.size());
   const int hint_dy = buttons.front().rect.bottom() + font_small->line_size() - height_ / 2;
   draw_result({kLevelResult.alpha, kLevelResult.title_dy, kLevelResult.first_line_dy, "next_level", hint_dy},
               lang.format_text("complete", std::to_string(level)), summary_lines);
   draw_buttons(labelled(buttons), focus);
 }
 
-std::vector<PlacedButton> UIRenderer::level_result_buttons() {
-  // Half a line under the result's one line.
-  const int top = first_result_line_y(kLevelResult) + font_medium->line_size();
+std::vector<PlacedButton> UIRenderer::level_result_buttons(size_t lines) {
+  // Half a line under the result's last line.
+  const int line = font_medium->line_size();
+  const int top = first_result_line_y(kLevelResult) +
+                  static_cast<int>(std::max<size_t>(lines, 1) - 1) * std::max(kResultLineStep, line) + line;
   return button_row({ScreenButton::kNext, ScreenButton::kMenu}, width_ / 2, top);
 }
 

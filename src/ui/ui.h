@@ -18,6 +18,7 @@
 #include "content/language.h"
 #include "platform/geometry.h"
 #include "platform/media.h"
+#include "shared/player_roster.h"
 #include "ui/progress_view.h"
 
 namespace boralmi {
@@ -70,6 +71,8 @@ enum class ScreenButton {
   kMoveGame,
   kConfirmMove,
   kCancel,
+  kStartFirst,  // the menu of an adaptive player starting higher: "1단계부터 하기"
+  kLevelOrder,  // a player's form: their order of levels, changed at each press
 };
 
 // How the start menu shows its switch of reading aloud. Where the menu has
@@ -88,6 +91,10 @@ struct MenuView {
   bool players = false;       // the device has players: "다른 사람" among the buttons
   std::string player_line{};  // who plays, shown large ("김영희 님"); "" for nobody named
   ReadingSwitch reading = ReadingSwitch::kNone;
+  // Where the game starts, for a player of the adaptive order ("7단계부터
+  // 시작합니다"); "" for the fixed order, which starts at 1단계 as always.
+  std::string start_line{};
+  bool from_first = false;  // "1단계부터 하기" offered: the game would start higher
 };
 
 // A button where the renderer lays it out, in logical pixels.
@@ -106,6 +113,7 @@ struct PlayerForm {
   std::string composing;  // the input method's composition, shown after the field's text
   int field = 0;          // the field typed into: 0 the name, 1 the study code
   std::string message;    // why the last try was refused; "" before any
+  LevelOrder levels = LevelOrder::kFixed;  // changed by a press of its button
 };
 
 // The players screen: `title`, `notice` under it ("" for none), a button a
@@ -219,7 +227,10 @@ class UIRenderer {
   // field and the study code's, the message, and player_form_buttons(); the
   // field typed into is ringed.
   Rect player_field(int field) const;
+  // The form's buttons, its order of levels last, under the fields.
   std::vector<PlacedButton> player_form_buttons(const PlayerForm& form);
+  // The button of the form's order of levels.
+  Rect levels_choice() const;
   void draw_player_form(const PlayerForm& form);
   // The past games' button "게임 옮기기" at the title's left, where the past
   // games offer it.
@@ -254,7 +265,8 @@ class UIRenderer {
   // around the one at `focus`.
   void draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus = 0);
   // "다음 단계" and "처음 화면으로", side by side.
-  std::vector<PlacedButton> level_result_buttons();
+  // Under `lines` lines of the result.
+  std::vector<PlacedButton> level_result_buttons(size_t lines = 1);
   void draw_game_complete(const std::vector<std::string>& summary_lines);
   // "게임을 그만할까요? ..." and that the next game starts at level 1, on a
   // panel over a pale layer, with stop_question_buttons() and a ring around
@@ -301,6 +313,8 @@ class UIRenderer {
   // `buttons` with their labels.
   std::vector<LabelledButton> labelled(const std::vector<PlacedButton>& buttons,
                                        const std::vector<std::string>& names = {}) const;
+  // The form's buttons with their labels, its order of levels as the form holds it.
+  std::vector<LabelledButton> labelled_form_buttons(const PlayerForm& form);
   // `buttons` with their texts, the one at `focus` ringed; the first is the main
   // one. The one at `marked` carries a check and `mark_word` at its right end.
   // A switch of reading aloud among them shows `reading_on`.

@@ -381,7 +381,12 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
   if (active) p.barHeight = top_bar_height(game.screen_config().width, game.screen_config().height);
   p.readingOffered = game.reading().offered();
   p.readingOn = game.reading().on();
-  if (p.menuVisible) p.menuPlayer = game.menu_view().player_line;
+  if (p.menuVisible) {
+    const MenuView menu = game.menu_view();
+    p.menuPlayer = menu.player_line;
+    p.menuStart = menu.start_line;
+    if (menu.from_first) p.menuFromFirst = game.texts().get_text("start_first");
+  }
   p.fileLabel = game.players().file_label();
   if (!p.fileLabel.empty()) p.logFolder = game.players().log_dir().string();
   p.modalChoices = modal.choices;
@@ -462,6 +467,10 @@ constexpr PayloadMember kPayloadMembers[] = {
      [](JsonWriter& json, const Payload& p) { json.boolean(p.readingOn); }},
     {"menuPlayer", [](const Payload& p) { return !p.menuPlayer.empty(); },
      [](JsonWriter& json, const Payload& p) { json.string(p.menuPlayer); }},
+    {"menuStart", [](const Payload& p) { return !p.menuStart.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.menuStart); }},
+    {"menuFromFirst", [](const Payload& p) { return !p.menuFromFirst.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.menuFromFirst); }},
     {"logFolder", [](const Payload& p) { return !p.fileLabel.empty(); },
      [](JsonWriter& json, const Payload& p) { json.string(p.logFolder); }},
     {"fileLabel", [](const Payload& p) { return !p.fileLabel.empty(); },
@@ -624,6 +633,8 @@ constexpr std::pair<ScreenButton, std::string_view> kButtonNames[] = {
     {ScreenButton::kMoveGame, "move_game"},
     {ScreenButton::kConfirmMove, "confirm_move"},
     {ScreenButton::kCancel, "cancel"},
+    {ScreenButton::kStartFirst, "start_first"},
+    {ScreenButton::kLevelOrder, "level_order"},
 };
 
 // A whole number of at most `digits` digits, or nothing.

@@ -166,6 +166,12 @@ struct Payload {
   // are and what names their downloads (the study code, else the name); each
   // written only when a player is named.
   std::string menuPlayer{};
+  // For a player of the adaptive order, the menu's sentence of where the game
+  // starts ("7단계부터 시작합니다") and, where that is above 1단계, the label of
+  // its way to start there instead (the action "press start_first"); each
+  // written only when the menu has it.
+  std::string menuStart{};
+  std::string menuFromFirst{};
   std::string logFolder{};
   std::string fileLabel{};
   // The players' screens' buttons and form (see ModalRecord), written only
