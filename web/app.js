@@ -46,7 +46,8 @@ const ui = {
   downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
   logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
   readingOff: $('reading-off'), readAgain: $('read-again'),
-  menuPlayer: $('menu-player'), menuStart: $('menu-start'), startFirst: $('start-first'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
+  menuPlayer: $('menu-player'), menuStart: $('menu-start'), startFirst: $('start-first'),
+  subtitle: $('menu-subtitle'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
   nameLabel: $('player-name-label'), name: $('player-name'), codeLabel: $('player-code-label'),
   code: $('player-code'), formMessage: $('form-message'),
 };
@@ -859,10 +860,11 @@ function menuLookOf(s) {
 function showMenuLook(look) {
   ui.menuPlayer.hidden = look.player === '';
   if (ui.menuPlayer.textContent !== look.player) ui.menuPlayer.textContent = look.player;
-  // Where the game starts, and the way to start at 1단계 instead (adaptive levels only).
+  // Where the game starts, and the way to start at level 1 instead (adaptive levels only).
   const start = look.start || '';
   const fromFirst = look.fromFirst || '';
   ui.menuStart.hidden = start === '';
+  ui.subtitle.hidden = start !== '';
   if (ui.menuStart.textContent !== start) ui.menuStart.textContent = start;
   ui.startFirst.hidden = fromFirst === '';
   if (ui.startFirst.textContent !== fromFirst) ui.startFirst.textContent = fromFirst;

@@ -227,6 +227,8 @@ int next_adaptive_level(int level_index, int score) {
   int next = level_index;
   if (score >= kAdaptiveUpScore) {
     next += 1;
+  } else if (score < kAdaptiveDropScore) {
+    next -= 2;
   } else if (score < kAdaptiveStayScore) {
     next -= 1;
   }

@@ -106,16 +106,20 @@ class LevelManager {
 // follows from the result of the round before:
 //   all five right    one level up (at the last level, the last again);
 //   four right        the same level again, with new questions;
-//   three or fewer    one level down (at the first level, the first again).
-// At a level where a player answers a question right with chance p, the round
-// goes up with chance p^5 and down with chance 1 - p^5 - 5p^4(1 - p): the two
-// are equal at p = 0.785, so play settles where about four answers in five
-// are right (docs/ADAPTIVE.md has the model and the simulation).
+//   three right       one level down;
+//   two or fewer      two levels down, the level plainly too hard;
+// never below the first level. At a level where a player answers a question
+// right with chance p, a round moves the level on average by
+// P(5) - P(3) - 2 P(0..2) levels, which is 0 at p = 0.80: play settles where
+// four answers in five are right (docs/ADAPTIVE.md has the model and the
+// simulation). With one level down at two or fewer, it would settle at 0.785.
 
-// The rounds' results that move the level: at least this many right go up,
-// fewer than kAdaptiveStayScore go down.
+// The rounds' results that move the level: at least kAdaptiveUpScore right
+// go up, fewer than kAdaptiveStayScore one down, fewer than
+// kAdaptiveDropScore two down.
 inline constexpr int kAdaptiveUpScore = 5;
 inline constexpr int kAdaptiveStayScore = 4;
+inline constexpr int kAdaptiveDropScore = 3;
 
 // The 0-based level of the round after a round of `level_index` with `score`
 // right answers of five.

@@ -204,10 +204,14 @@ MenuView ChoiceGame::menu_view() const {
   return {.players = true,
           .player_line = player != nullptr ? language_manager.format_text("player_line", player->name) : "",
           .reading = media.is_browser() ? ReadingSwitch::kNone : reading_.menu_switch(),
-          .start_line = adaptive ? language_manager.format_text("start_from",
-                                                                std::to_string(adaptive_start_index + 1))
-                                 : "",
+          .start_line =
+              adaptive ? language_manager.format_text("start_from", std::to_string(adaptive_start_index + 1))
+                       : "",
           .from_first = adaptive && adaptive_start_index > 0};
+}
+
+std::string_view ChoiceGame::stop_restart_key() const {
+  return level_order == LevelOrder::kAdaptive ? "stop_restart_adaptive" : "stop_restart";
 }
 
 LevelOrder ChoiceGame::player_levels() const {
@@ -336,7 +340,7 @@ bool ChoiceGame::_key_pressed(Key key) {
 }
 
 std::vector<PlacedButton> ChoiceGame::buttons_on_show() {
-  if (stop_asked) return ui_renderer.stop_question_buttons();
+  if (stop_asked) return ui_renderer.stop_question_buttons(stop_restart_key());
   switch (state) {
     case GameState::kMenu:
       return ui_renderer.menu_buttons(menu_view());
@@ -863,7 +867,7 @@ void ChoiceGame::draw() {
       ui_renderer.draw_move_question(players_.move_question(past_games_.view()), button_focus_index);
       break;
   }
-  if (stop_asked) ui_renderer.draw_stop_question(button_focus_index);
+  if (stop_asked) ui_renderer.draw_stop_question(button_focus_index, stop_restart_key());
   screen.present();
 }
 

@@ -181,6 +181,8 @@ class ChoiceGame {
   void _read_adaptive_start();
   // The order of levels of the player who plays now.
   LevelOrder player_levels() const;
+  // The key of the text under the stop question: where the next game starts.
+  std::string_view stop_restart_key() const;
   // What a new game starts from: both totals 0, and nothing of an earlier game
   // or visit left (the guide's scroll position, the result lines, a feedback
   // message still running), on every way a game starts.

@@ -24,7 +24,8 @@ std::vector<LogFiles> PastGames::log_files(const std::vector<std::filesystem::pa
 
 int PastGames::adaptive_start(const std::vector<std::filesystem::path>& folders) const {
   try {
-    const ProgressHistory history = read_progress_history(log_files(folders), local_date(log_options_.wall()));
+    const ProgressHistory history =
+        read_progress_history(log_files(folders), local_date(log_options_.wall()));
     std::vector<PlayedRound> rounds;
     for (const auto& [level, tally] : last_rounds(history, kAdaptiveStartGames)) {
       rounds.push_back({.level = level, .right = tally.correct, .asked = tally.asked});

@@ -78,8 +78,8 @@ std::optional<AnswerEntry> answer_entry(CsvRecord& row) {
   const auto in_range = [](std::optional<int> n, int most) { return n && *n >= 1 && *n <= most ? *n : 0; };
   const int level = in_range(whole_number<int>(row[kLevel]), kMaxGameAnswers);
   const int question = in_range(whole_number<int>(row[kQuestion]), kMaxGameAnswers);
-  return AnswerEntry{std::move(row[kStartedAt]), std::move(row[kKind]), correct == "1", *response, level,
-                     question};
+  return AnswerEntry{
+      std::move(row[kStartedAt]), std::move(row[kKind]), correct == "1", *response, level, question};
 }
 
 std::optional<long long> median(std::vector<long long> values) {

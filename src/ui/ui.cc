@@ -27,7 +27,6 @@ constexpr int kButtonGap = 28;
 constexpr int kMinButtonWidth = 280;
 constexpr int kMenuTop = 250;        // the menu's buttons (or the player's name) under the subtitle
 constexpr int kMenuPlayerLine = 80;  // the player's name above the menu's buttons
-constexpr int kMenuStartLine = 60;   // where an adaptive game starts, above them
 constexpr int kStopInset = 8;
 constexpr int kStopPadding = 24;
 constexpr int kStopMaxHeight = 96;
@@ -314,12 +313,10 @@ std::vector<PlacedButton> UIRenderer::menu_buttons(const MenuView& view) { retur
 UIRenderer::MenuLayout UIRenderer::menu_layout(const MenuView& view) {
   // The start button the largest, the others under it, the whole in the
   // middle of the room under the subtitle (and the player's name).
-  int top = view.player_line.empty() ? kMenuTop : kMenuTop + kMenuPlayerLine;
-  if (!view.start_line.empty()) top += kMenuStartLine;
+  const int top = view.player_line.empty() ? kMenuTop : kMenuTop + kMenuPlayerLine;
   constexpr int kBottomMargin = 40;
   const int main_width = std::min(640, width_ - 160);
   std::vector<ScreenButton> below = {ScreenButton::kGuide, ScreenButton::kProgress};
-  if (view.from_first) below.insert(below.begin(), ScreenButton::kStartFirst);
   if (view.players) below.push_back(ScreenButton::kOtherPlayer);
   // The switch's place is the last, with the switch in it or not.
   const bool place = view.reading != ReadingSwitch::kNone;
@@ -333,7 +330,18 @@ UIRenderer::MenuLayout UIRenderer::menu_layout(const MenuView& view) {
   int y = top + std::max(0, (height_ - kBottomMargin - top - column) / 2);
   MenuLayout layout;
   const int left = (width_ - main_width) / 2;
-  layout.buttons.push_back({ScreenButton::kStart, {left, y, main_width, kMainButtonHeight}});
+  if (view.from_first) {
+    // "1단계부터 하기" beside the start button, in a row wider than the others,
+    // so that the menu keeps its height on the lowest screen.
+    const int row = std::min(960, width_ - 160);
+    const int half = (row - kButtonGap) / 2;
+    const int row_left = (width_ - row) / 2;
+    layout.buttons.push_back({ScreenButton::kStart, {row_left, y, half, kMainButtonHeight}});
+    layout.buttons.push_back(
+        {ScreenButton::kStartFirst, {row_left + half + kButtonGap, y, half, kMainButtonHeight}});
+  } else {
+    layout.buttons.push_back({ScreenButton::kStart, {left, y, main_width, kMainButtonHeight}});
+  }
   y += kMainButtonHeight + kButtonGap;
   for (size_t i = 0; i < places; ++i) {
     const int col = static_cast<int>(i) % columns;
@@ -357,14 +365,15 @@ void UIRenderer::draw_menu(const MenuView& view, int focus) {
   if (hooks_) return hooks_->draw_menu(view);
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, lang.get_title(), colors::BLACK, cx, 120);
-  draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
+  // Where a game of the adaptive order starts stands in the subtitle's place,
+  // said before the press; the menu keeps its height.
+  if (view.start_line.empty()) {
+    draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
+  } else {
+    draw_centered(screen, *font_medium, view.start_line, colors::BLACK, cx, 190);
+  }
   if (!view.player_line.empty()) {
     draw_centered(screen, *font_large, view.player_line, colors::BLACK, cx, kMenuTop + kMenuPlayerLine / 2);
-  }
-  if (!view.start_line.empty()) {
-    // Where the game starts, said before the press, right above the start button.
-    const int top = view.player_line.empty() ? kMenuTop : kMenuTop + kMenuPlayerLine;
-    draw_centered(screen, *font_medium, view.start_line, colors::BLACK, cx, top + kMenuStartLine / 2);
   }
   const MenuLayout layout = menu_layout(view);
   draw_buttons(labelled(layout.buttons), focus, -1, {}, view.reading == ReadingSwitch::kOn);
@@ -499,8 +508,7 @@ void UIRenderer::draw_move_question(const std::vector<std::string>& lines, int f
 void UIRenderer::draw_player_form(const PlayerForm& form) {
   const std::string title = lang.get_text(form.id.empty() ? "add_player" : "edit_player");
   if (hooks_) {
-    return hooks_->draw_button_screen(
-        {.title = title, .form = form, .buttons = labelled_form_buttons(form)});
+    return hooks_->draw_button_screen({.title = title, .form = form, .buttons = labelled_form_buttons(form)});
   }
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, title, colors::BLACK, cx, 90);
@@ -764,15 +772,15 @@ void UIRenderer::draw_question_panel(const QuestionPanel& question, int focus) {
   draw_buttons(labelled(question.buttons), focus);
 }
 
-std::vector<PlacedButton> UIRenderer::stop_question_buttons() {
-  return question_panel({lang.get_text("stop_question"), lang.get_text("stop_restart")},
+std::vector<PlacedButton> UIRenderer::stop_question_buttons(std::string_view restart_key) {
+  return question_panel({lang.get_text("stop_question"), lang.get_text(restart_key)},
                         ScreenButton::kKeepPlaying, ScreenButton::kStopGame)
       .buttons;
 }
 
-void UIRenderer::draw_stop_question(int focus) {
-  if (hooks_) return hooks_->draw_stop_question();
-  draw_question_panel(question_panel({lang.get_text("stop_question"), lang.get_text("stop_restart")},
+void UIRenderer::draw_stop_question(int focus, std::string_view restart_key) {
+  if (hooks_) return hooks_->draw_stop_question(restart_key);
+  draw_question_panel(question_panel({lang.get_text("stop_question"), lang.get_text(restart_key)},
                                      ScreenButton::kKeepPlaying, ScreenButton::kStopGame),
                       focus);
 }

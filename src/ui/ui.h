@@ -92,7 +92,8 @@ struct MenuView {
   std::string player_line{};  // who plays, shown large ("김영희 님"); "" for nobody named
   ReadingSwitch reading = ReadingSwitch::kNone;
   // Where the game starts, for a player of the adaptive order ("7단계부터
-  // 시작합니다"); "" for the fixed order, which starts at 1단계 as always.
+  // 시작합니다"), in the subtitle's place; "" for the fixed order, which starts
+  // at 1단계 as always.
   std::string start_line{};
   bool from_first = false;  // "1단계부터 하기" offered: the game would start higher
 };
@@ -110,9 +111,9 @@ struct PlayerForm {
   std::string id;  // the player changed; "" for a new one
   std::string name;
   std::string code;
-  std::string composing;  // the input method's composition, shown after the field's text
-  int field = 0;          // the field typed into: 0 the name, 1 the study code
-  std::string message;    // why the last try was refused; "" before any
+  std::string composing;                   // the input method's composition, shown after the field's text
+  int field = 0;                           // the field typed into: 0 the name, 1 the study code
+  std::string message;                     // why the last try was refused; "" before any
   LevelOrder levels = LevelOrder::kFixed;  // changed by a press of its button
 };
 
@@ -181,8 +182,9 @@ class RendererHooks {
   virtual void draw_stop_button(const PlacedText& button) = 0;
   // The result of level `level` (1-based).
   virtual void draw_level_complete(int level, const std::vector<std::string>& summary_lines) = 0;
-  // The question asked before a game stops, over the screen drawn before it.
-  virtual void draw_stop_question() = 0;
+  // The question asked before a game stops, over the screen drawn before it;
+  // `restart_key` says where the next game starts.
+  virtual void draw_stop_question(std::string_view restart_key) = 0;
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_license(int scroll_offset) = 0;
   // The past games; `move_offered` where they offer "게임 옮기기".
@@ -268,12 +270,13 @@ class UIRenderer {
   // Under `lines` lines of the result.
   std::vector<PlacedButton> level_result_buttons(size_t lines = 1);
   void draw_game_complete(const std::vector<std::string>& summary_lines);
-  // "게임을 그만할까요? ..." and that the next game starts at level 1, on a
-  // panel over a pale layer, with stop_question_buttons() and a ring around
-  // the one at `focus`.
-  void draw_stop_question(int focus = 0);
+  // "게임을 그만할까요? ..." and where the next game starts (the text of
+  // `restart_key`: at level 1, or in the adaptive order where the player's
+  // answers say), on a panel over a pale layer, with stop_question_buttons()
+  // and a ring around the one at `focus`.
+  void draw_stop_question(int focus = 0, std::string_view restart_key = "stop_restart");
   // "계속하기" and "그만하기", side by side.
-  std::vector<PlacedButton> stop_question_buttons();
+  std::vector<PlacedButton> stop_question_buttons(std::string_view restart_key = "stop_restart");
   // The guide: its lines between the title and the bottom hint, wrapped to the
   // screen's width, each a line size of its font below the one before (the
   // headings medium, the rest small); `scroll_offset` counts rows scrolled up.

@@ -92,7 +92,9 @@ class CaptureHooks final : public RendererHooks {
     add_placed(blocks, button, "stop");
     record_.stop_button = blocks.front();
   }
-  void draw_stop_question() override { record_.modal = _capture_stop_question(lang_); }
+  void draw_stop_question(std::string_view restart_key) override {
+    record_.modal = _capture_stop_question(lang_, restart_key);
+  }
   void draw_level_complete(int level, const std::vector<std::string>& summary_lines) override {
     record_.modal = _capture_level_complete(lang_, level, summary_lines);
   }
@@ -269,9 +271,9 @@ ModalRecord _capture_license(const LanguageManager& lang) {
                             kGuideWords);
 }
 
-ModalRecord _capture_stop_question(const LanguageManager& lang) {
+ModalRecord _capture_stop_question(const LanguageManager& lang, std::string_view restart_key) {
   const std::string question = lang.get_text("stop_question");
-  const std::string restart = lang.get_text("stop_restart");
+  const std::string restart = lang.get_text(restart_key);
   const std::string keep = lang.get_text("keep_playing");
   const std::string stop = lang.get_text("stop_game");
   return {.modalTitle = question,

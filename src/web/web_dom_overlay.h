@@ -232,7 +232,8 @@ ModalRecord _capture_game_complete(const LanguageManager& lang,
                                    const std::vector<std::string>& summary_lines);
 ModalRecord _capture_license(const LanguageManager& lang);
 // The question asked before a game stops: "계속하기" first, then "그만하기".
-ModalRecord _capture_stop_question(const LanguageManager& lang);
+ModalRecord _capture_stop_question(const LanguageManager& lang,
+                                   std::string_view restart_key = "stop_restart");
 ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view,
                               bool move_offered = false);
 // The players' list, a player's form or the question before a game moves.

@@ -125,9 +125,9 @@ TEST_F(LevelOrderTest, TheAdaptiveOrderFollowsEachRoundAndTheNextGameStartsHighe
   EXPECT_EQ(game_->menu_view().start_line, "1단계부터 시작합니다");
   EXPECT_FALSE(game_->menu_view().from_first);
 
-  // Up on five, again on four, down on three or fewer, over twenty rounds.
+  // Up on five, again on four, down on three, two down on two or fewer, over twenty rounds.
   const int rights[TOTAL_LEVELS] = {5, 5, 5, 4, 3, 2, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
-  const std::vector<int> path = {1, 2, 3, 4, 4, 3, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const std::vector<int> path = {1, 2, 3, 4, 4, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
   start_game();
   for (int round = 0; round < TOTAL_LEVELS; ++round) {
     ASSERT_EQ(game_->current_state(), GameState::kPlaying) << "round " << round + 1;
@@ -153,15 +153,15 @@ TEST_F(LevelOrderTest, TheAdaptiveOrderFollowsEachRoundAndTheNextGameStartsHighe
   EXPECT_EQ((*sessions)[1][1], "completed");
   EXPECT_EQ((*sessions)[1][7], "94");
 
-  // The menu, and after a restart too: one below 15단계, the highest played with four or more right.
+  // The menu, and after a restart too: one below 14단계, the highest played with four or more right.
   push_key(SDLK_RETURN);
   frame();
   settle();
   ASSERT_EQ(game_->current_state(), GameState::kMenu);
-  EXPECT_EQ(game_->menu_view().start_line, "14단계부터 시작합니다");
+  EXPECT_EQ(game_->menu_view().start_line, "13단계부터 시작합니다");
   open_game(1440, 900);
   ASSERT_EQ(game_->players().current()->levels, LevelOrder::kAdaptive);
-  EXPECT_EQ(game_->menu_view().start_line, "14단계부터 시작합니다");
+  EXPECT_EQ(game_->menu_view().start_line, "13단계부터 시작합니다");
   ASSERT_TRUE(game_->menu_view().from_first);
 
   // "1단계부터 하기" starts at 1단계 instead; left at once, it changes nothing.
@@ -169,14 +169,14 @@ TEST_F(LevelOrderTest, TheAdaptiveOrderFollowsEachRoundAndTheNextGameStartsHighe
   EXPECT_EQ(peer().level_manager().get_level_info().level, 1);
   answer(true);
   leave_game();
-  EXPECT_EQ(game_->menu_view().start_line, "14단계부터 시작합니다");
+  EXPECT_EQ(game_->menu_view().start_line, "13단계부터 시작합니다");
 
-  // All right from 14단계: up to 20단계, where it stays.
+  // All right from 13단계: up to 20단계, where it stays.
   start_game();
   for (int round = 0; round < TOTAL_LEVELS; ++round) {
     const std::vector<std::string> lines = play_round(5);
     if (round == TOTAL_LEVELS - 1) break;
-    if (round >= 6) {
+    if (round >= 7) {
       EXPECT_EQ(lines.back(), "20단계를 한 번 더 합니다.") << "round " << round + 1;
     }
     press(ScreenButton::kNext);
@@ -184,7 +184,7 @@ TEST_F(LevelOrderTest, TheAdaptiveOrderFollowsEachRoundAndTheNextGameStartsHighe
   ASSERT_EQ(game_->current_state(), GameState::kGameComplete);
   answers = answer_rows(own_folder());
   ASSERT_EQ(answers.size(), 201u);  // with the one answer of the game left at 1단계
-  std::vector<int> climb = {14, 15, 16, 17, 18, 19};
+  std::vector<int> climb = {13, 14, 15, 16, 17, 18, 19};
   climb.resize(TOTAL_LEVELS, 20);
   EXPECT_EQ(logged_levels(answers, 101), climb);
 }
