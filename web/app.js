@@ -47,7 +47,7 @@ const ui = {
   logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
   readingOff: $('reading-off'), readAgain: $('read-again'),
   menuPlayer: $('menu-player'), menuStart: $('menu-start'), startFirst: $('start-first'),
-  subtitle: $('menu-subtitle'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
+  subtitle: document.querySelector('#menu .subtitle'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
   nameLabel: $('player-name-label'), name: $('player-name'), codeLabel: $('player-code-label'),
   code: $('player-code'), formMessage: $('form-message'),
 };

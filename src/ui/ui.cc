@@ -459,7 +459,7 @@ Rect UIRenderer::player_field(int field) const {
 
 Rect UIRenderer::levels_choice() const {
   const Rect code = player_field(1);
-  return {code.x, code.bottom() + 20, code.width, 64};
+  return {code.x, code.bottom() + 24, code.width, code.height};
 }
 
 std::vector<PlacedButton> UIRenderer::player_form_buttons(const PlayerForm& form) {
