@@ -38,12 +38,21 @@ boralmi_tests(web boralmi_web)
 boralmi_tests(soak boralmi_lib)
 boralmi_tests(faults boralmi_shared)
 add_dependencies(core_tests boralmi_assets)
+# The market's questions read back from their texts: in the content tests, and in the
+# tool that prints the market's figures over many seeded games (not a test).
+target_sources(content_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/content/market_reading.cc)
+add_executable(market_figures tests/content/market_figures.cc tests/content/market_reading.cc)
+target_include_directories(market_figures PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(market_figures PRIVATE ${BORALMI_WARNINGS})
+target_link_libraries(market_figures PRIVATE boralmi_content)
 if(TARGET sdl_tests)
   add_dependencies(sdl_tests boralmi_assets)
 endif()
 
 # Every C++ source follows the root .clang-format.
 add_test(NAME source_format COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format)
+# The page's scripts, its browser tests and the site's node scripts pass ESLint (eslint.config.js).
+add_test(NAME page_lint COMMAND ${CMAKE_SOURCE_DIR}/scripts/lint-web)
 # The names' Unicode tables are what their script makes from Python's unicodedata.
 add_test(NAME unicode_tables COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/make-unicode-tables --check)
 
@@ -56,7 +65,7 @@ if(BORALMI_BROWSER_TESTS)
   add_test(NAME browser_tests COMMAND ${NPX} playwright test --config tests/browser/playwright.config.js
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(browser_tests PROPERTIES FIXTURES_REQUIRED web_build RUN_SERIAL TRUE TIMEOUT 1200
-                       ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web")
+                       ENVIRONMENT "BORALMI_WEB_DIR=${CMAKE_SOURCE_DIR}/build-web;BORALMI_CENTRE=$<TARGET_FILE:boralmi-centre>")
   # The site's cut-down face covers every text the game and the page can show.
   add_test(NAME web_font_subset
            COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/font_subset_test.py ${CMAKE_SOURCE_DIR}/build-web)

@@ -15,6 +15,7 @@ import * as progressView from './progress.js';
 import { offerToProgram, pageHidden, pageRestored, startProgram, wakeProgram } from './program.js';
 import { speech } from './speech.js';
 import { logStore } from './storage.js';
+import { startCentre } from './centre/view.js';
 
 // The game's logical screen for a viewport, as the game chooses it
 // (screen_size_for_viewport in src/content/constants.cc): on its side,
@@ -160,10 +161,6 @@ function takeScreen(s) {
 
 // --- the game-UI object --------------------------------------------------
 
-function focusCanvas() {
-  canvas.focus({preventScroll: true});
-}
-
 // The game asks for the keyboard after it applied an action, before it hands
 // over the state that follows: the focus goes to that state's screen.
 let focusWanted = false;
@@ -238,7 +235,7 @@ function setLines(parent, lines) {
   }));
 }
 
-const px = (logical) => `${logical * scale}px`;
+const px = (length) => `${length * scale}px`;
 
 // The blocks' elements, by their role: the question is the screen's
 // heading, each option a button named by its text (pressed by a key or a
@@ -412,6 +409,7 @@ const pageText = (key) => pageTexts[key] || '';
 function renderTexts(texts) {
   if (!texts) return;
   pageTexts = texts;
+  centre.render();
   document.querySelectorAll('[data-text]').forEach((el) => {
     const text = pageText(el.dataset.text);
     if (el.textContent !== text) el.textContent = text;
@@ -439,8 +437,8 @@ function renderChoices(choices) {
   more.className = 'more';
   more.setAttribute('aria-hidden', 'true');
   more.textContent = pageText('progress_more');
-  const actions = document.createElement('div');
-  actions.className = 'actions';
+  const actionRow = document.createElement('div');
+  actionRow.className = 'actions';
   choices.forEach((choice, i) => {
     const button = document.createElement('button');
     button.type = 'button';
@@ -464,9 +462,9 @@ function renderChoices(choices) {
       button.textContent = choice.text;
     }
     button.addEventListener('click', () => pressChoice(choice.action));
-    (player ? players : actions).append(button);
+    (player ? players : actionRow).append(button);
   });
-  const parts = players.childElementCount > 0 ? [players, more, actions] : [actions];
+  const parts = players.childElementCount > 0 ? [players, more, actionRow] : [actionRow];
   ui.choices.replaceChildren(...parts.filter((part) => part.childElementCount > 0 || part === more));
   if (players.childElementCount > 0) progressView.watchMore(players);
 }
@@ -496,6 +494,10 @@ function renderForm(form) {
 
 // A press on one of the players' screens; on a form, what its fields hold goes first.
 function pressChoice(action) {
+  if (action === 'press join_centre') {
+    centre.openDialog();
+    return;
+  }
   if (!ui.form.hidden) send(`fields ${ui.name.value}\n${ui.code.value}`);
   send(action);
 }
@@ -551,6 +553,7 @@ function render(s) {
   renderGuide(guide, Array.isArray(s.guideKeyLines) ? s.guideKeyLines : []);
   // The past games come with their dialog only.
   progressView.render(ui.progressText, s.progress || null);
+  centre.dialogShown(s.progress);
   ui.print.hidden = !s.progress;
   ui.primary.textContent = s.primaryLabelText;
   ui.primary.hidden = s.primaryAction === '';
@@ -734,7 +737,9 @@ ui.readAgain.addEventListener('click', () => send('again'));
 // The past games read the logs: first the rows that the page's other copies wrote
 // (R, forwarded to the game, relies on their broadcasts and on the read when the page shows).
 // The store's read takes milliseconds; the game judges the press when it arrives.
-ui.progress.addEventListener('click', () => logStore.refresh().then(() => send('progress')));
+// A player's games on the centre's other devices join them (web/centre).
+ui.progress.addEventListener('click', () => logStore.refresh().then(() => centre.beforePastGames(folder()))
+  .then(() => send('progress')));
 ui.print.addEventListener('click', ownControl(() => window.print()));
 
 // The game's keys that open and leave its screens (I, R, Escape, and M that
@@ -880,7 +885,7 @@ function keepMenuLook(look) {
   menuLook = text;
   try {
     window.localStorage.setItem(MENU_LOOK, text);
-  } catch (e) {
+  } catch {
     // Not kept: the next visit's menu may move once.
   }
 }
@@ -891,7 +896,7 @@ try {
       start: typeof kept.start === 'string' ? kept.start : '',
       fromFirst: typeof kept.fromFirst === 'string' ? kept.fromFirst : '' });
   }
-} catch (e) {
+} catch {
   // Nothing kept, or not readable: the menu as the page has it.
 }
 
@@ -963,6 +968,7 @@ function keepOffline() {
   else window.addEventListener('load', register);
 }
 
+const centre = startCentre({ logs: logStore, pageText, ask: askAboutLogs });
 offerToProgram({ gameUi, canvasMetrics: metrics, speech, logStore });
 startProgram({
   canvas,

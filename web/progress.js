@@ -115,11 +115,11 @@ function fitBars(container) {
   for (const label of list.querySelectorAll('.date, .share, .reached, .mark, .time')) {
     widest = Math.max(widest, label.getBoundingClientRect().width);
   }
-  const fit = Math.max(1, Math.min(items.length, Math.floor(list.clientWidth / (widest + gap))));
-  const rows = fit < Math.min(FEWEST_COLUMNS, items.length);
-  const shown = rows ? Math.min(LISTED, items.length) : fit;
+  const columns = Math.max(1, Math.min(items.length, Math.floor(list.clientWidth / (widest + gap))));
+  const rows = columns < Math.min(FEWEST_COLUMNS, items.length);
+  const shown = rows ? Math.min(LISTED, items.length) : columns;
   list.classList.toggle('rows', rows);
-  list.style.setProperty('--columns', String(fit));
+  list.style.setProperty('--columns', String(columns));
   items.forEach((item, i) => { item.hidden = i < items.length - shown; });
 }
 

@@ -13,15 +13,20 @@ struct LevelRow {
   int last_index;  // the row serves every level index up to this one
   std::vector<TrialKind> kinds;
   int low, high, step, min_gap;
+  double unit_closeness, bundle_closeness;
 };
 
+// The pack kinds' closeness is the median that their earlier draws gave (one
+// piece at half a price of the row plus a step, the other one or two steps
+// off; a bundle one to four steps off the single price), kept as each level's
+// difficulty when the prices a piece came to follow the goods.
 const std::vector<LevelRow>& level_rows() {
   using enum TrialKind;
   static const std::vector<LevelRow> rows{
-      {5, {kCheaper}, 1000, 20000, 1000, 2000},
-      {11, {kCheaper, kGap}, 1000, 30000, 500, 500},
-      {16, {kGap, kUnit}, 1000, 20000, 500, 500},
-      {INT_MAX, {kUnit, kBundle}, 1000, 20000, 100, 100},
+      {5, {kCheaper}, 1000, 20000, 1000, 2000, 0, 0},
+      {11, {kCheaper, kGap}, 1000, 30000, 500, 500, 0, 0},
+      {16, {kGap, kUnit}, 1000, 20000, 500, 500, 0.138, 0},
+      {INT_MAX, {kUnit, kBundle}, 1000, 20000, 100, 100, 0.0285, 0.0109},
   };
   return rows;
 }
@@ -109,7 +114,8 @@ LevelConfig get_level_config(int level_index) {
   const auto& rows = level_rows();
   const auto row = std::find_if(rows.begin(), rows.end(),
                                 [level_index](const LevelRow& r) { return level_index <= r.last_index; });
-  return {row->kinds, row->low, row->high, row->step, row->min_gap};
+  return {row->kinds,           row->low, row->high, row->step, row->min_gap, row->unit_closeness,
+          row->bundle_closeness};
 }
 
 }  // namespace boralmi

@@ -97,7 +97,8 @@ struct StateName {
   std::string_view name;
 };
 
-// Every state by its name: the six every choice game has, then this game's own.
+// Every state by its name: the six every choice game has (MENU, PLAYING,
+// FEEDBACK, LEVEL_COMPLETE, GAME_COMPLETE, LICENSE), then this game's own.
 inline constexpr std::array<StateName, 10> GAME_STATES{{
     {GameState::kMenu, "menu"},
     {GameState::kPlaying, "playing"},
@@ -119,6 +120,8 @@ std::string_view state_name(GameState state);
 // The logical screen, with the three font sizes in pixels derived from its
 // height; on a screen taller than wide, from 1.25 times its width instead, so
 // that an upright screen 720 wide gets the sizes of a 1440 x 900 one.
+// Computed once at start: `width` x `height` are SCREEN_WIDTH x SCREEN_HEIGHT,
+// the three sizes FONT_SIZE_LARGE, FONT_SIZE_MEDIUM and FONT_SIZE_SMALL.
 struct ScreenConfig {
   int width;
   int height;
@@ -190,13 +193,18 @@ std::vector<ColumnLevel> trial_kind_levels();
 
 // The difficulty of one level. Prices (won) are drawn as multiples of `step`
 // from `low` to `high`; `min_gap` is the smallest price difference of the
-// cheaper and gap kinds.
+// cheaper and gap kinds. The pack kinds price a piece in multiples of `step`
+// (at least 100) inside each good's own range, and their difficulty is how far
+// apart the two prices a piece lie relative to each other, |a - b| / min(a, b):
+// the level's median of it for each kind, 0 where the level asks no such kind.
 struct LevelConfig {
   std::vector<TrialKind> kinds;
   int low;
   int high;
   int step;
   int min_gap;
+  double unit_closeness;    // 0.138: a unit question's two packs usually 13.8 % apart a piece
+  double bundle_closeness;  // the bundle's price a piece and the single price, likewise
 };
 
 // The configuration of a 0-based level index; indices past the table get its

@@ -18,7 +18,9 @@ struct Good {
   int low;                   // won for one unit in a shop, 2025-2026, inclusive
   int high;
   int most;                 // the most units a shopper buys at once; below 3 keeps it out of the pack kinds
+  int cap;                  // the most won a shopper pays for it in one go: no pack question totals more
   std::string_view source;  // the price survey the range rests on, or "estimate"
+  std::string_view cap_source;  // what the cap rests on: "estimate", or "estimate: " and the reckoning
 };
 
 // Every good with its units, grouped by shop shelf. docs/GOODS_PRICES.md

@@ -12,7 +12,8 @@ namespace boralmi {
 inline constexpr std::string_view GAME_TITLE = "보랄미";
 inline constexpr std::string_view GAME_SUBTITLE = "두 물건의 값을 견주어 싼 쪽을 골라 보세요.";
 
-// The guide, line by line, under its title (the key "license_title"): sections
+// The guide (LICENSE_TEXT, which get_license_text() joins line by line),
+// line by line, under its title (the key "license_title"): sections
 // parted by empty lines. A section's first line is its heading when list
 // items ("- ...") follow. Lines about keys are shown only where there are
 // keys: a touch screen names none. "{}" stands for the research notes' name,
@@ -22,19 +23,20 @@ struct GuideLine {
   bool keys_only = false;
 };
 
-inline constexpr std::array<GuideLine, 16> GUIDE_LINES{{
+inline constexpr std::array<GuideLine, 17> GUIDE_LINES{{
     {"이렇게 합니다"},
-    {"- 두 물건의 값을 보고, 물음에 맞는 답을 골라 누르세요. 시간 제한은 없습니다."},
+    {"- 두 물건의 값을 보고, 문제에 맞는 답을 골라 누르세요. 시간 제한은 없습니다."},
     {"- 위아래 화살표 키로 답을 고르고, 스페이스바나 엔터 키로 정합니다.", true},
     {"- 모두 20단계, 단계마다 5문제입니다. 앞 단계는 더 싼 것을, 그다음은 값의 차이를 고릅니다."},
     {"- 뒤 단계에서는 묶음의 한 개 값을 견주고, 낱개와 묶음 가운데 싸게 사는 쪽을 고릅니다."},
     {"- 그만하려면 위쪽의 ‘그만하기’를 누르세요. 그때까지 푼 문제는 기록됩니다."},
     {"- Esc 키를 눌러도 ‘게임을 그만할까요?’ 하고 묻습니다.", true},
+    {"- 읽어 주기를 켜 두면 H 키를 눌러 문제를 다시 들을 수 있습니다.", true},
     {"- 이름 고치기에서 ‘단계: 실력에 맞춰’를 고르면 맞힌 만큼 단계가 오르내립니다."},
     {""},
     {"이 게임이 돕는 것"},
-    {"- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장보기 판단에 바로 쓰입니다."},
-    {"- 싼 쪽을 고를 때는 값을 견주고, 값의 차이를 고를 때는 정확히 빼는 셈을 합니다."},
+    {"- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장을 볼 때 바로 쓰입니다."},
+    {"- 싼 쪽을 고를 때는 값을 견주고, 값의 차이를 고를 때는 정확히 뺄셈을 합니다."},
     {""},
     {"이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다."},
     {"특정 기관의 검사나 프로그램과는 관련이 없습니다."},
@@ -53,10 +55,11 @@ struct Translation {
 inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"title", GAME_TITLE},
     {"controls", GAME_SUBTITLE},
-    // The top bar: "20단계 중 3단계", "5문제 중 2번째", and this level's right
-    // answers under the words that say so.
+    // The top bar: "20단계 중 3단계", "5문제 중 두 번째" (the question's place in
+    // native Korean, native_ordinal()), and this level's right answers under the
+    // words that say so.
     {"level", "{}단계 중 {}단계"},
-    {"question", "{}문제 중 {}번째"},
+    {"question", "{}문제 중 {} 번째"},
     {"score_scope", "이번 단계"},
     {"score", "맞힌 문제 {}"},
     {"complete", "{}단계를 마쳤습니다."},
@@ -71,7 +74,7 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     // Where the switch was on and the speech service stopped answering: this run reads no more.
     {"reading_stopped", "소리가 나오지 않아 읽어 주기를 껐습니다."},
     // The guide's title, and the button that opens it.
-    {"license_title", "보랄미 안내"},
+    {"license_title", "게임 안내"},
     {"guide_button", "게임 안내"},
     {"guide_notes", "참고 연구 글"},
     {"press_esc", "화면을 누르거나 Esc 키를 누르면 처음 화면으로 돌아갑니다."},
@@ -85,8 +88,10 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"mark_chosen", "고른 답"},
     // Under a message that stays until the player presses.
     {"press_continue", "화면을 누르면 다음으로 넘어갑니다."},
-    // The one line of each result: the questions, then the right answers.
+    // The one line of each result, a level's or the whole game's: the questions,
+    // then the right answers; where none was right, a kinder line for either.
     {"score_line", "{}문제 가운데 {}문제를 맞혔습니다."},
+    {"score_none", "이번에는 맞힌 문제가 없습니다. 다음에는 천천히 해 보세요."},
     // The page's dialogs: kicker line, title (without a full stop), text and buttons.
     {"kicker_level", "단계 결과"},
     {"kicker_final", "최종 결과"},
@@ -107,35 +112,66 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     // Under the stop question: a game stopped is not taken up again.
     {"stop_restart", "그만하면 다음에는 1단계부터 다시 시작합니다."},
     {"keep_playing", "계속하기"},
-    {"dialog_progress_body", "인쇄하기 버튼으로 종이에 인쇄하거나 PDF로 저장할 수 있습니다."},
+    {"dialog_progress_body", "‘인쇄하기’를 누르면 종이로 뽑거나 파일로 저장할 수 있습니다."},
     // The page's own menu and controls.
     {"page_start", "시작하기"},
     {"page_guide_hint", "게임 화면을 누른 뒤 I 키를 눌러도 게임 안내가 열립니다."},
-    {"page_download_sessions", "기록 내려받기"},
-    {"page_download_answers", "문제 기록 내려받기"},
-    {"page_download_all", "기록 모두 내려받기"},
-    {"page_load_logs", "기록 불러오기"},
+    {"page_download_sessions", "게임별 기록 받기"},
+    {"page_download_answers", "문제별 기록 받기"},
+    {"page_download_all", "보관 파일 받기"},
+    {"page_load_logs", "보관 파일 불러오기"},
     {"page_print", "인쇄하기"},
-    {"page_new_tab", "새 탭에서 열립니다"},
+    {"page_new_tab", "새 창에서 열립니다"},
     {"page_canvas_label", "보랄미 게임 화면. 위아래 화살표로 답을 고르고 스페이스바나 엔터로 정합니다."},
+    // The care centre's server, which gathers every tablet's rows: joining it from the players'
+    // screen, the menu's two lines about it, what joining asks of each player of the device,
+    // and the past games' line when the centre does not answer. "{}" stands for a name or a count.
+    {"centre_join", "센터에 연결"},
+    {"centre_join_body",
+     "센터 화면에 나온 연결 코드를 넣어 주세요. 이 기기의 기록은 이 기기에도 그대로 남습니다."},
+    {"centre_address", "센터 주소"},
+    {"centre_code", "연결 코드 (숫자 여섯 자리)"},
+    {"centre_join_button", "연결하기"},
+    {"centre_close", "닫기"},
+    {"centre_joining", "센터에 연결하고 있습니다…"},
+    {"centre_code_form", "연결 코드는 숫자 여섯 자리입니다."},
+    {"centre_address_form", "센터 주소가 올바르지 않습니다. http://로 시작하는 주소를 넣어 주세요."},
+    {"centre_unreachable", "센터에 닿지 못했습니다. 센터 주소와 와이파이 연결을 확인해 주세요."},
+    {"centre_connected", "센터: {} 연결됨"},
+    {"centre_no_longer", "센터와의 연결이 끊겼습니다. 게임과 기록은 이 기기에 그대로 남습니다."},
+    {"centre_all_sent", "센터에 모두 보냈습니다."},
+    {"centre_waiting", "센터에 보내지 못한 기록이 {}개 있습니다. 연결되면 보냅니다."},
+    {"centre_same_title", "이 기기의 {} 님이 센터의 {} 님과 같은 분인가요?"},
+    {"centre_same_body", "같은 분이면 이 기기에서 한 게임을 센터에 있는 그분의 기록에 더합니다."},
+    {"centre_same", "같은 분입니다"},
+    {"centre_new", "다른 분입니다"},
+    {"centre_add_title", "{} 님을 센터에 새로 더할까요?"},
+    {"centre_add_body", "더하면 이 기기에서 한 게임을 센터에 보냅니다. 더하지 않으면 이 기기에만 남습니다."},
+    {"centre_add", "센터에 더하기"},
+    {"centre_keep", "이 기기에만 두기"},
+    {"centre_offline_past", "센터에 닿지 않아 이 기기에서 한 게임만 보여 드립니다."},
     // The progress screen and its dialog on the page.
     {"progress_title", "지난 기록"},
     {"progress_empty",
-     "아직 게임 기록이 없습니다. 게임을 한 판 하고 나면 여기에 맞힌 비율과 몇 단계까지 했는지, 걸린 시간, "
-     "게임한 날이 나옵니다."},
+     "아직 게임 기록이 없습니다. 게임을 한 판 하고 나면 여기에 맞힌 비율, 나아간 단계, 걸린 시간, 게임한 "
+     "날이 "
+     "나옵니다."},
     {"progress_scores", "최근 게임의 맞힌 비율"},
-    // Under a game's bar: how far it went, and the mark of a game left before its end.
+    // Under a game's bar: how far it went, the mark of a game left before its
+    // end (by 그만하기), and its typical time for one question.
     {"progress_reached", "{}단계까지"},
-    {"progress_stopped", "그만둠"},
+    {"progress_stopped", "중간에 그만함"},
+    {"progress_game_time", "한 문제에 {}"},
     {"progress_kinds", "문제 종류별 맞힌 비율"},
     {"progress_kind", "문제 종류"},
     {"progress_recent", "최근 5판"},
     {"progress_earlier", "그전 20판"},
-    {"progress_time", "한 문제 시간 (보통)"},
+    {"progress_time", "한 문제에 걸린 시간(보통)"},
     {"progress_no_data", "없음"},
-    // The calendar's heading, with the number of days played.
-    {"progress_days", "4주 동안 {}일 게임하셨습니다"},
-    {"progress_days_none", "4주 동안 게임한 날이 없습니다"},
+    // The calendar's heading, with the number of days played (one, none).
+    {"progress_days", "지난 4주 동안 게임한 날: 모두 {}일"},
+    {"progress_days_one", "지난 4주 동안 게임한 날: 하루"},
+    {"progress_days_none", "지난 4주 동안 게임한 날이 없습니다"},
     {"progress_today", "오늘"},
     // Under the past games where they go on below what the screen shows.
     {"progress_more", "아래로 더 있습니다"},
@@ -143,7 +179,7 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"progress_damaged", "읽지 못한 줄"},
     // The players of the device: the menu's line and button, the list, and adding one.
     {"player_line", "{} 님"},
-    {"other_player", "다른 사람"},
+    {"other_player", "사람 고르기"},
     {"players_title", "누가 하시나요?"},
     {"no_name_player", "이름 없이 하기"},
     // On the list, under the name of who plays now.
@@ -174,9 +210,9 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"entry_empty", "이름을 적어 주세요."},
     {"entry_too_long", "이름은 20자까지 적을 수 있습니다."},
     {"entry_control", "이름에 쓸 수 없는 글자가 있습니다."},
-    {"entry_separator", "이름에는 / 나 \\ 를 쓸 수 없습니다."},
+    {"entry_separator", "이름에는 빗금(/)이나 역빗금(\\)을 쓸 수 없습니다."},
     {"entry_taken", "같은 이름이 이미 있습니다. 다른 이름을 적어 주세요."},
-    {"entry_code_form", "연구 번호는 영문, 숫자, - 로 20자까지 적어 주세요."},
+    {"entry_code_form", "연구 번호는 영문, 숫자, 붙임표(-)로 20자까지 적어 주세요."},
     {"entry_invisible", "이름에 눈에 보이지 않는 글자가 섞여 있습니다. 이름을 지우고 다시 적어 주세요."},
     {"entry_code_too_long", "연구 번호는 20자까지 적을 수 있습니다."},
     {"entry_code_taken", "같은 연구 번호를 쓰는 사람이 이미 있습니다. 다른 번호를 적어 주세요."},

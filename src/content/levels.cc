@@ -1,6 +1,7 @@
 #include "content/levels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
@@ -12,9 +13,8 @@ namespace boralmi {
 
 namespace {
 
-constexpr const char* kSameOption = "두 쪽 값이 같다";
-constexpr const char* kUnknownOption = "알 수 없다";
-constexpr int kUnitAttempts = 60;
+constexpr const char* kSameOption = "두 쪽 값이 같습니다";
+constexpr const char* kUnknownOption = "알 수 없습니다";
 
 // Shuffles the options and records where the answer landed.
 Trial make_trial(TrialKind kind, RandomSource& rng, std::string prompt, std::string answer,
@@ -68,9 +68,72 @@ std::vector<int> wrong_gaps(RandomSource& rng, const LevelConfig& config, int ga
   return others;
 }
 
-// Price per piece for the unit and bundle kinds: half a drawn price plus one step.
-int piece_price(RandomSource& rng, const LevelConfig& config) {
-  return _price(rng, config.low, config.high, config.step) / 2 + config.step;
+// A pack question lies either closer than the level's median closeness or
+// not, on an even coin, so that the median stays the level's: the lower half
+// from the median over kClosenessSpread up to it, the upper half from it up to
+// the median times kClosenessSpread.
+constexpr double kClosenessSpread = 1.41421356;  // the square root of 2
+
+void set_closeness(PackShape& shape, double median, bool closer) {
+  shape.closeness_from = closer ? median / kClosenessSpread : median;
+  shape.closeness_to = closer ? median : median * kClosenessSpread;
+}
+
+// Pack prices are whole hundreds, or multiples of the level's step where it is larger.
+int pack_step(const LevelConfig& config) { return std::max(100, config.step); }
+
+double median_closeness(TrialKind kind, const LevelConfig& config) {
+  return kind == TrialKind::kUnit ? config.unit_closeness : config.bundle_closeness;
+}
+
+PackShape draw_shape(RandomSource& rng, TrialKind kind, const LevelConfig& config) {
+  PackShape shape{kind, 0, 0, false, 0, 0, pack_step(config)};
+  if (kind == TrialKind::kUnit) {
+    shape.count_a = rng.integer(2, 6);
+    shape.count_b = shape.count_a + rng.integer(1, 4);
+  } else {
+    shape.count_a = shape.count_b = rng.integer(3, 6);
+  }
+  shape.second_cheaper = rng.integer(0, 1) == 1;
+  set_closeness(shape, median_closeness(kind, config), rng.integer(0, 1) == 1);
+  return shape;
+}
+
+struct Pack {
+  const Good* good;
+  PackShape shape;
+  PackTotals totals;
+};
+
+constexpr int kPackAttempts = 10;
+
+// The goods that carry `shape`, in table order.
+std::vector<const Good*> goods_for(const PackShape& shape) {
+  std::vector<const Good*> fit;
+  for (const Good& good : GOODS) {
+    if (!pack_totals(good, shape).empty()) fit.push_back(&good);
+  }
+  return fit;
+}
+
+// A shape, then a good evenly among all that carry it, then one of that
+// good's pairs of totals evenly. A shape that no good carries is drawn again
+// (the goods' tests find goods for every shape a level draws); after
+// kPackAttempts the last shape takes any closeness below 1.5 times.
+Pack draw_pack(RandomSource& rng, TrialKind kind, const LevelConfig& config) {
+  PackShape shape{};
+  std::vector<const Good*> fit;
+  for (int attempt = 0; attempt < kPackAttempts && fit.empty(); ++attempt) {
+    shape = draw_shape(rng, kind, config);
+    fit = goods_for(shape);
+  }
+  if (fit.empty()) {
+    shape.closeness_from = 0;
+    shape.closeness_to = 0.5;
+    fit = goods_for(shape);
+  }
+  const Good* good = rng.element(fit);
+  return {good, shape, rng.element(pack_totals(*good, shape))};
 }
 
 }  // namespace
@@ -89,6 +152,64 @@ int _price(RandomSource& rng, int low, int high, int step) {
   return rng.integer(low / step, high / step) * step;
 }
 
+std::vector<PackTotals> pack_totals(const Good& good, const PackShape& shape) {
+  std::vector<PackTotals> fits;
+  if (good.most < shape.count_b) return fits;
+  const int step = shape.step;
+  const int n = shape.count_a;
+  for (int piece = (good.low + step - 1) / step * step; piece <= good.high; piece += step) {
+    // Each gap a whole number of steps, from the closest pair out.
+    for (int gap = step;; gap += step) {
+      PackTotals totals{};
+      int lower = 0;  // the lower price a piece, or the lower total of a bundle question
+      if (shape.kind == TrialKind::kUnit) {
+        // `piece` is the cheaper price a piece, `piece + gap` the dearer.
+        if (piece + gap > good.high) break;
+        const int piece_a = shape.second_cheaper ? piece + gap : piece;
+        const int piece_b = shape.second_cheaper ? piece : piece + gap;
+        totals = {piece_a * n, piece_b * shape.count_b};
+        // Wider gaps only make a larger pack that is cheaper a piece cheaper in total.
+        if (totals.total_b <= totals.total_a) break;
+        lower = piece;
+      } else {
+        // `piece` is the single price; the bundle lies `gap` off the singles' total.
+        const int singles = piece * n;
+        const int bundle = shape.second_cheaper ? singles - gap : singles + gap;
+        if (bundle < good.low * n || bundle > good.high * n) break;
+        totals = {singles, bundle};
+        lower = std::min(singles, bundle);
+      }
+      const double apart = static_cast<double>(gap) / lower;
+      if (apart >= shape.closeness_to) break;
+      if (apart >= shape.closeness_from && std::max(totals.total_a, totals.total_b) <= good.cap)
+        fits.push_back(totals);
+    }
+  }
+  return fits;
+}
+
+std::vector<PackShape> pack_shapes(TrialKind kind, const LevelConfig& config) {
+  std::vector<PackShape> shapes;
+  if (kind != TrialKind::kUnit && kind != TrialKind::kBundle) return shapes;
+  for (bool closer : {true, false}) {
+    for (bool second_cheaper : {false, true}) {
+      const auto add = [&](int a, int b) {
+        PackShape shape{kind, a, b, second_cheaper, 0, 0, pack_step(config)};
+        set_closeness(shape, median_closeness(kind, config), closer);
+        shapes.push_back(shape);
+      };
+      if (kind == TrialKind::kUnit) {
+        for (int a = 2; a <= 6; ++a) {
+          for (int more = 1; more <= 4; ++more) add(a, a + more);
+        }
+      } else {
+        for (int count = 3; count <= 6; ++count) add(count, count);
+      }
+    }
+  }
+  return shapes;
+}
+
 Trial _cheaper_trial(RandomSource& rng, const LevelConfig& config) {
   int first_price = _price(rng, config.low, config.high, config.step);
   const int gap = _price(rng, config.min_gap, 4 * config.min_gap, config.step);
@@ -103,7 +224,8 @@ Trial _cheaper_trial(RandomSource& rng, const LevelConfig& config) {
                [&a = first.name, &b = second.name](const std::string& g) { return g != a && g != b; });
   rng.shuffle(others);
 
-  std::string prompt = two_prices_lines(first, first_price, second, second_price) + "\n어느 것이 더 쌀까요?";
+  std::string prompt =
+      two_prices_lines(first, first_price, second, second_price) + "\n두 물건 가운데 어느 것이 더 쌀까요?";
   return make_trial(TrialKind::kCheaper, rng, std::move(prompt), std::move(answer),
                     {std::string(first.name), std::string(second.name), others[0], others[1]});
 }
@@ -123,26 +245,14 @@ Trial _gap_trial(RandomSource& rng, const LevelConfig& config) {
 }
 
 Trial _unit_trial(RandomSource& rng, const LevelConfig& config) {
-  static const std::vector<int> kStepOffsets{-2, -1, 1, 2};
-  // Fixed packs for the (practically unreachable) case that every attempt is rejected.
-  int count_a = 3, count_b = 5, unit_a = 1000, unit_b = 900;
-  for (int attempt = 0; attempt < kUnitAttempts; ++attempt) {
-    const int a = rng.integer(2, 6);
-    const int b = a + rng.integer(1, 4);
-    const int price_a = piece_price(rng, config);
-    const int price_b = price_a + rng.element(kStepOffsets) * config.step;
-    if (price_b <= 0) continue;
-    count_a = a, count_b = b, unit_a = price_a, unit_b = price_b;
-    break;
-  }
-  // Both packs at believable prices a unit, and a good bought that many at once.
-  const Good& good = draw_good(rng, {unit_a, unit_b}, count_b);
+  const Pack pack = draw_pack(rng, TrialKind::kUnit, config);
+  const Good& good = *pack.good;
   const auto label = [&good](int count, int total) {
     return count_phrase(good, count) + "에 " + _won(total);
   };
-  std::string label_a = label(count_a, unit_a * count_a);
-  std::string label_b = label(count_b, unit_b * count_b);
-  std::string answer = unit_a < unit_b ? label_a : label_b;
+  std::string label_a = label(pack.shape.count_a, pack.totals.total_a);
+  std::string label_b = label(pack.shape.count_b, pack.totals.total_b);
+  std::string answer = pack.shape.second_cheaper ? label_b : label_a;
 
   std::string prompt =
       label_a + "\n" + label_b + "\n어느 쪽이 한 " + std::string(good.counter) + " 값이 더 쌀까요?";
@@ -151,19 +261,13 @@ Trial _unit_trial(RandomSource& rng, const LevelConfig& config) {
 }
 
 Trial _bundle_trial(RandomSource& rng, const LevelConfig& config) {
-  static const std::vector<int> kSigns{-1, 1};
-  const int per_piece = piece_price(rng, config);
-  const int count = rng.integer(3, 6);
-  const int singles = per_piece * count;
-  const int sign = rng.element(kSigns);
-  const int offset = _price(rng, config.step, 4 * config.step, config.step);
-  const int bundle = singles + sign * offset;
-  const Good& good = draw_good(rng, {per_piece}, count);
-
+  const Pack pack = draw_pack(rng, TrialKind::kBundle, config);
+  const Good& good = *pack.good;
+  const int count = pack.shape.count_a;
   const std::string n = std::to_string(count) + std::string(good.counter);  // "4모"
-  std::string label_a = "낱개로 " + n + " 사기 (" + _won(per_piece) + "씩)";
-  std::string label_b = n + " 묶음 사기 (" + _won(bundle) + ")";
-  std::string answer = singles < bundle ? label_a : label_b;
+  std::string label_a = "낱개로 " + n + " 사기 (" + _won(pack.totals.total_a / count) + "씩)";
+  std::string label_b = n + " 묶음 사기 (" + _won(pack.totals.total_b) + ")";
+  std::string answer = pack.shape.second_cheaper ? label_b : label_a;
 
   std::string prompt = attach(bought_phrase(good), particle::OBJECT) + " " + n + " 사려고 합니다.\n" +
                        label_a + "\n" + label_b + "\n어느 쪽이 더 쌀까요?";

@@ -37,12 +37,47 @@ std::string _won(int amount);
 int _price(RandomSource& rng, int low, int high, int step);
 
 // The builders draw from `rng` in a fixed order, so a scripted source
-// reproduces a trial exactly: first the numbers, as the level table sets
-// them, then the goods that sell at those prices (GOODS).
+// reproduces a trial exactly. The two-good kinds draw the numbers first, as
+// the level table sets them, then goods that sell at those prices (GOODS);
+// the pack kinds draw a shape (PackShape), then a good among all that carry
+// it, then its prices.
 Trial _cheaper_trial(RandomSource& rng, const LevelConfig& config);
 Trial _gap_trial(RandomSource& rng, const LevelConfig& config);
 Trial _unit_trial(RandomSource& rng, const LevelConfig& config);
 Trial _bundle_trial(RandomSource& rng, const LevelConfig& config);
+
+// What a pack question asks before its good is chosen. Unit: the two packs'
+// counts, the smaller first, and whether the larger pack is the cheaper a
+// piece. Bundle: the count (twice) and whether the bundle is the cheaper.
+// Both: how far apart the two prices a piece are to lie, as LevelConfig
+// measures it, and the step (won) every price keeps.
+struct PackShape {
+  TrialKind kind;  // kUnit or kBundle
+  int count_a;
+  int count_b;
+  bool second_cheaper;
+  double closeness_from;  // the two prices a piece lie at least this far apart (a share)
+  double closeness_to;    // and less than this far
+  int step;
+};
+
+// The two totals (won) of a pack question: unit, pack A's and pack B's;
+// bundle, the price of buying singly and the bundle's.
+struct PackTotals {
+  int total_a;
+  int total_b;
+};
+
+// Every pair of totals at which `good` carries `shape`: prices a piece in
+// multiples of the step inside the good's range, the two as far apart as the
+// shape asks, a unit question's larger pack dearer in total, no total above
+// the good's cap, no more pieces than a shopper buys of it at once. Empty
+// where none fits.
+std::vector<PackTotals> pack_totals(const Good& good, const PackShape& shape);
+
+// Every shape a level draws for a pack kind, for the tests to walk; empty for
+// the other kinds.
+std::vector<PackShape> pack_shapes(TrialKind kind, const LevelConfig& config);
 
 struct TrialBuilder {
   TrialKind kind;
@@ -68,8 +103,8 @@ class LevelManager {
 
   // Makes the level's trials and shows the first; resets trial index and score.
   void start_level(int level_index);
-  // The trial being asked; nullptr before the first level. After the last
-  // trial it stays on that trial.
+  // The trial being asked (the level's current_trial); nullptr before the
+  // first level. After the last trial it stays on that trial.
   const Trial* get_current_trial() const;
   // True when `option_index` is the right option; a right answer scores 1.
   bool check_answer(int option_index);
@@ -83,6 +118,8 @@ class LevelManager {
   // The 0-based index of the level being played, or after next_level() of
   // the level to start.
   int current_level() const { return current_level_; }
+  // The 0-based index of the trial being asked in trials().
+  int current_trial_index() const { return current_trial_index_; }
   // The level's trials, in the order they are asked.
   const std::vector<Trial>& trials() const { return trials_; }
   // Puts `trial` in the place of the trial being asked (tests set a question's

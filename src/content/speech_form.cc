@@ -22,11 +22,12 @@ constexpr std::array<std::string_view, 10> kNativeTens{"",   "열",   "스물", 
                                                        "쉰", "예순", "일흔", "여든", "아흔"};
 
 // The options' ordinals, as a reader counts items aloud.
-constexpr std::array<std::string_view, OPTION_COUNT> kOrdinals{"첫째", "둘째", "셋째", "넷째"};
+constexpr std::array<std::string_view, OPTION_COUNT> kOrdinals{"첫 번째", "두 번째", "세 번째", "네 번째"};
 
 // What a number is read with when a word follows it directly. Native counts
-// take the counters; the rest are read in Sino-Korean. The longest word that
-// fits wins, so "3단계" is 삼 단계 and "3단" 세 단.
+// take the counters but those a shopper reads in Sino-Korean ("휴지 30롤" 삼십
+// 롤, "달걀 30구" 삼십 구); the rest are read in Sino-Korean. The longest word
+// that fits wins, so "3단계" is 삼 단계 and "3단" 세 단.
 enum class Reading { kSino, kNative };
 struct NumberWord {
   std::string_view written;
@@ -44,6 +45,7 @@ const std::vector<NumberWord>& number_words() {
         {"L", "리터", Reading::kSino},      {"%", "퍼센트", Reading::kSino},
         {"개", "개", Reading::kNative},     {"문제", "문제", Reading::kNative},
         {"판", "판", Reading::kNative},     {"번", "번", Reading::kNative},
+        {"롤", "롤", Reading::kSino},       {"구", "구", Reading::kSino},
     };
     for (const Good& good : GOODS) {
       const auto known = [&good](const NumberWord& w) { return w.written == good.counter; };
@@ -71,6 +73,12 @@ constexpr std::array<std::string_view, 26> kLetterNames{
     "엔",   "오", "피", "큐", "알", "에스", "티", "유",     "브이", "더블유", "엑스", "와이", "제트"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `text` opens with a Hangul syllable (U+AC00..U+D7A3, three bytes led by 0xEA..0xED).
+bool starts_with_syllable(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+  return lead >= 0xEA && lead <= 0xED;
+}
 bool is_latin(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 // The digits of a number written with thousands commas and perhaps a decimal
@@ -123,7 +131,9 @@ std::string speak_line(std::string_view line) {
         return after.substr(0, w.written.size()) == w.written;
       });
       if (word == words.end()) {
+        // Any other word stands apart from the number, so that "4주" is 사 주 and never 사주.
         out += read_number(written, Reading::kSino);
+        if (starts_with_syllable(after)) out += ' ';
         i += written.size();
       } else {
         ((out += read_number(written, word->reading)) += ' ') += word->spoken;
@@ -219,6 +229,8 @@ std::string sino_number(long long number) {
   for (const std::string& group : groups) (text.empty() ? text : text += ' ') += group;
   return text;
 }
+
+std::string native_ordinal(int place) { return place == 1 ? "첫" : native_count(place); }
 
 std::string native_count(int count) {
   if (count < 1 || count > 99) return sino_number(count);

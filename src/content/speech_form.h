@@ -20,6 +20,10 @@ std::string sino_number(long long number);
 // 20 "스무", 21 "스물한", 99 "아흔아홉". Outside 1..99 the Sino-Korean number.
 std::string native_count(int count);
 
+// The native Korean ordinal before 번째: 1 "첫", 2 "두", 3 "세", 11 "열한",
+// 20 "스무" ("첫 번째", "두 번째"). Outside 1..99 the Sino-Korean number.
+std::string native_ordinal(int place);
+
 // A screen text as sentences for a voice, one utterance each: numbers read
 // in words (prices as "사천오백 원", counts before their counters as "세 개",
 // "한 개당", sizes as "십 킬로그램"), Latin key names spelt in Korean ("Esc"
@@ -29,7 +33,7 @@ std::string native_count(int count);
 std::vector<std::string> spoken_sentences(std::string_view screen_text);
 
 // A trial read aloud: the question's sentences, then each option behind its
-// ordinal ("첫째, 사과." "둘째, 배.").
+// ordinal ("첫 번째, 사과." "두 번째, 배.").
 std::vector<std::string> question_speech(const Trial& trial);
 
 }  // namespace boralmi

@@ -476,6 +476,8 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
     case ScreenButton::kCancel:
       open_progress();
       break;
+    case ScreenButton::kJoinCentre:
+      break;  // the page opens its dialog
   }
 }
 
@@ -630,7 +632,7 @@ void ChoiceGame::open_progress() {
 void ChoiceGame::choose_player(std::string_view id) {
   if (session_active || id == players_.current_id()) return;
   // The last attempt at the rows the old logs keep, before the new ones take over.
-  logs->session.close();
+  logs->session_logger.close();
   logs->answers.close();
   players_.choose(id);
   logs = std::make_unique<PlayerLogs>(settings.session_name, players_.log_options());
@@ -692,12 +694,12 @@ void ChoiceGame::_handle_choice(int option_index, AnswerInput input) {
   _record_answer(option_index, correct, input);
   if (correct) {
     total_score += 1;
-    logs->session.increment(SessionCounter::kCorrectActions);
+    logs->session_logger.increment(SessionCounter::kCorrectActions);
   } else {
-    logs->session.increment(SessionCounter::kWrongActions);
+    logs->session_logger.increment(SessionCounter::kWrongActions);
   }
   _set_feedback(correct);
-  logs->session.set_metric(SessionCounter::kScore, total_score);
+  logs->session_logger.set_metric(SessionCounter::kScore, total_score);
   _show(GameState::kFeedback);
   reading_.read(spoken_sentences(feedback_text));
 }
@@ -706,7 +708,7 @@ void ChoiceGame::_record_answer(int option_index, bool correct, AnswerInput inpu
   const Trial* trial = level_manager.get_current_trial();
   if (trial == nullptr || option_index >= static_cast<int>(trial->options.size())) return;
   const LevelInfo info = level_manager.get_level_info();
-  logs->answers.record({.session_started_at = logs->session.started_at_text(),
+  logs->answers.record({.session_started_at = logs->session_logger.started_at_text(),
                         .answer_number = total_trials,
                         .level = info.level,
                         .question = info.question,
@@ -772,7 +774,9 @@ void ChoiceGame::_advance_after_feedback() {
 }
 
 std::string ChoiceGame::score_line(int score, int count) const {
-  return language_manager.format_text("score_line", {std::to_string(count), std::to_string(score)});
+  return score > 0
+             ? language_manager.format_text("score_line", {std::to_string(count), std::to_string(score)})
+             : language_manager.get_text("score_none");
 }
 
 // --- levels and trials ------------------------------------------------------
@@ -810,19 +814,19 @@ void ChoiceGame::_layout(const Trial& trial) {
 
 void ChoiceGame::_ensure_session_started() {
   if (session_active) return;
-  logs->session.start(language_manager.get_current_language());
+  logs->session_logger.start(language_manager.get_current_language());
   session_active = true;
 }
 
 void ChoiceGame::_finish_session(SessionStatus status) {
   if (!session_active) return;
-  logs->session.finish(status);
+  logs->session_logger.finish(status);
   session_active = false;
 }
 
 size_t ChoiceGame::shut_down_session() {
   _finish_session(SessionStatus::kStopped);
-  const size_t lost = logs->session.close();
+  const size_t lost = logs->session_logger.close();
   return lost + logs->answers.close();
 }
 
@@ -887,7 +891,7 @@ void ChoiceGame::_draw_gameplay() {
     std::vector<std::string> progress_lines{
         language_manager.format_text("level", {std::to_string(TOTAL_LEVELS), std::to_string(info.level)}),
         language_manager.format_text("question",
-                                     {std::to_string(info.total_questions), std::to_string(info.question)})};
+                                     {std::to_string(info.total_questions), native_ordinal(info.question)})};
     // Whose record the game is, so that nobody plays on another's by mistake.
     if (const Player* player = players_.current()) {
       progress_lines.push_back(language_manager.format_text("player_line", player->name));

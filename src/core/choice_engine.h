@@ -309,8 +309,8 @@ class ChoiceGame {
   // The current player's two logs, made anew when another player is chosen.
   struct PlayerLogs {
     PlayerLogs(const std::string& game_key, const LogOptions& options)
-        : session(game_key, options), answers(game_key, options, trial_kind_levels()) {}
-    SessionLogger session;
+        : session_logger(game_key, options), answers(game_key, options, trial_kind_levels()) {}
+    SessionLogger session_logger;
     AnswerLogger answers;
   };
   std::unique_ptr<PlayerLogs> logs;

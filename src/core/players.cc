@@ -146,10 +146,12 @@ PlayersView Players::list_view() const {
   }
   if (moving_) {
     view.foot = {ScreenButton::kCancel};
-  } else if (current() == nullptr) {
-    view.foot = {ScreenButton::kAddPlayer, ScreenButton::kMenu};
   } else {
-    view.foot = {ScreenButton::kAddPlayer, ScreenButton::kEditPlayer, ScreenButton::kMenu};
+    view.foot = {ScreenButton::kAddPlayer};
+    if (current() != nullptr) view.foot.push_back(ScreenButton::kEditPlayer);
+    // The browser's page joins a care centre (web/centre); the desktop program does not yet.
+    if (media_.is_browser()) view.foot.push_back(ScreenButton::kJoinCentre);
+    view.foot.push_back(ScreenButton::kMenu);
   }
   // Who plays now is marked on the list they may change; the list of whom a
   // game goes to leaves them out.

@@ -56,16 +56,17 @@ std::vector<std::string> wrap_text(std::string_view text, const Font& font, int 
   return lines;
 }
 
-void draw_panel(Screen& screen, const Rect& rect, Color fill, Color border, int radius, int border_width) {
-  screen.fill_rounded_rect(rect, fill, radius);
-  screen.outline_rounded_rect(rect, border, radius, border_width);
+void draw_panel(Screen& screen, const Rect& rect, Color fill_color, Color border_color, int radius,
+                int border_width) {
+  screen.fill_rounded_rect(rect, fill_color, radius);
+  screen.outline_rounded_rect(rect, border_color, radius, border_width);
 }
 
-void draw_button(Screen& screen, const Rect& rect, std::string_view label, const Font& font, Color fill,
-                 Color border, Color text) {
-  draw_panel(screen, rect, fill, border, 18, 3);
+void draw_button(Screen& screen, const Rect& rect, std::string_view label, const Font& font, Color fill_color,
+                 Color border_color, Color text_color) {
+  draw_panel(screen, rect, fill_color, border_color, 18, 3);
   const int inner_width = rect.width - 28;
-  const auto whole = font.render(label, text);
+  const auto whole = font.render(label, text_color);
   if (whole->width() <= inner_width) {
     draw_centered(screen, *whole, rect.centerx(), rect.centery());
     return;
@@ -76,7 +77,7 @@ void draw_button(Screen& screen, const Rect& rect, std::string_view label, const
   const int kept = std::min(std::max(1, room), static_cast<int>(lines.size()));
   int y = rect.centery() - kept * line / 2;
   for (int i = 0; i < kept; ++i) {
-    const auto image = font.render(lines[static_cast<size_t>(i)], text);
+    const auto image = font.render(lines[static_cast<size_t>(i)], text_color);
     draw_centered(screen, *image, rect.centerx(), y + line / 2);
     y += line;
   }

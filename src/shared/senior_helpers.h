@@ -25,14 +25,14 @@ enum class MarkShape { kCheck, kCross, kDown };
 std::vector<std::string> wrap_text(std::string_view text, const Font& font, int max_width);
 
 // A filled rounded rectangle with its outline drawn on top.
-void draw_panel(Screen& screen, const Rect& rect, Color fill, Color border, int radius = 20,
+void draw_panel(Screen& screen, const Rect& rect, Color fill_color, Color border_color, int radius = 20,
                 int border_width = 2);
 
 // A panel (radius 18, border 3) with `label` centred on it. A label wider than
 // the inner width (rect width - 28) wraps; lines beyond what the height holds
 // are dropped, but at least one line is shown.
-void draw_button(Screen& screen, const Rect& rect, std::string_view label, const Font& font, Color fill,
-                 Color border, Color text);
+void draw_button(Screen& screen, const Rect& rect, std::string_view label, const Font& font, Color fill_color,
+                 Color border_color, Color text_color);
 
 // A mark drawn as strokes in `box` (a square looks best), the
 // stroke a seventh of the box's width and never thinner than 3 pixels. Shapes,

@@ -106,7 +106,7 @@ class SessionLogger {
   std::optional<std::chrono::system_clock::time_point> started_at_;
   std::optional<std::chrono::steady_clock::time_point> started_steady_;
   std::array<int, SESSION_COUNTERS.size()> counters_{};  // by SessionCounter
-  std::string language_;                                 // as start() was given it
+  std::string language_;  // the session's metadata: its language, as start() was given it
   // Fixed at construction to log_dir; at destruction it makes a last attempt at
   // kept rows and reports any it cannot write.
   LogFile file_;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shared/senior_helpers.h"
 #include "ui/ui.h"
@@ -97,20 +98,39 @@ class ProgressPainter {
       draw_wrapped_text(screen_, view_.empty_note, medium_, colors::BLACK, area.inflated(-80, -40));
       return;
     }
-    const int lower_height = std::max(table_height(), calendar_height());
-    const Rect scores{area.x, area.y, area.width, area.height - lower_height - kPanelGap};
     const int calendar_w = calendar_width();
+    const TableLayout layout = table_layout(area.width - calendar_w - kPanelGap);
+    const int lower_height = std::max(table_height(layout), calendar_height());
+    const Rect scores{area.x, area.y, area.width, area.height - lower_height - kPanelGap};
     const Rect table{area.x, scores.bottom() + kPanelGap, area.width - calendar_w - kPanelGap, lower_height};
     const Rect calendar{table.right() + kPanelGap, table.y, calendar_w, lower_height};
     draw_scores(scores, label, bar_count);
-    draw_table(table);
+    draw_table(table, layout);
     draw_calendar(calendar);
   }
 
  private:
   int chart_width() const { return width_ - 2 * kMargin - 2 * kChartPadding; }
-  int table_height() const {
-    return 2 * kPadding + row_ * (3 + static_cast<int>(view_.kinds.size())) + kRowGap;
+  // The table's first column: as wide as the kinds' labels, or as the time's
+  // label where the two figure columns leave room; the time's label wraps to it.
+  struct TableLayout {
+    int label_width = 0;
+    std::vector<std::string> time_label;
+  };
+  TableLayout table_layout(int table_width) const {
+    int kinds_width = 0;
+    for (const auto& row : view_.kinds) kinds_width = std::max(kinds_width, small_.measure(row.label));
+    int figure_width = std::max(small_.measure(view_.recent_heading), small_.measure(view_.earlier_heading));
+    for (const auto& row : view_.kinds) {
+      figure_width = std::max({figure_width, small_.measure(row.recent), small_.measure(row.earlier)});
+    }
+    const int room = table_width - 2 * kPadding - kColumnGap - 2 * (figure_width + kColumnGap);
+    const int label_width = std::max(kinds_width, std::min(small_.measure(view_.answer_time.label), room));
+    return {label_width, wrap_text(view_.answer_time.label, small_, label_width)};
+  }
+  int table_height(const TableLayout& layout) const {
+    const int lines = 2 + static_cast<int>(view_.kinds.size() + layout.time_label.size());
+    return 2 * kPadding + row_ * lines + kRowGap;
   }
   int calendar_rows() const { return (static_cast<int>(view_.days.size()) + 6) / 7; }
   int calendar_height() const { return 2 * kPadding + 2 * row_ + calendar_rows() * (cell_height_ + kRowGap); }
@@ -173,7 +193,7 @@ class ProgressPainter {
     }
   }
 
-  void draw_table(const Rect& panel) {
+  void draw_table(const Rect& panel, const TableLayout& layout) {
     draw_panel(screen_, panel, colors::WHITE, colors::PANEL_BORDER, 18);
     const int left = panel.x + kPadding;
     const int right = panel.right() - kPadding;
@@ -181,11 +201,8 @@ class ProgressPainter {
     put(screen_, small_, view_.kinds_heading, colors::BLACK, left, y);
     y += row_;
 
-    int label_width = 0;
-    for (const auto& row : view_.kinds) label_width = std::max(label_width, small_.measure(row.label));
-    label_width = std::max(label_width, small_.measure(view_.answer_time.label));
     // The two figure columns share what the labels leave, each centred in its half.
-    const int figures_left = left + label_width + kColumnGap;
+    const int figures_left = left + layout.label_width + kColumnGap;
     const int recent_x = figures_left + (right - figures_left) / 4;
     const int earlier_x = figures_left + (right - figures_left) * 3 / 4;
     const auto put_row = [&](const ProgressView::Row& row, Color label_color, Color figure_color) {
@@ -200,7 +217,14 @@ class ProgressPainter {
     for (const auto& row : view_.kinds) put_row(row, colors::BLACK, colors::BLACK);
     y += kRowGap;
     rule(screen_, left, right, y - kRowGap - kLineWidth / 2);
-    put_row(view_.answer_time, colors::BLACK, colors::BLACK);
+    // The time's label in its lines, its figures beside the first.
+    const int time_top = y;
+    put_row({"", view_.answer_time.recent, view_.answer_time.earlier}, colors::BLACK, colors::BLACK);
+    y = time_top;
+    for (const std::string& line : layout.time_label) {
+      put(screen_, small_, line, colors::BLACK, left, y);
+      y += row_;
+    }
   }
 
   void draw_calendar(const Rect& panel) {

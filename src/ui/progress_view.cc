@@ -65,7 +65,9 @@ ProgressView make_progress_view(const Progress& progress, const LanguageManager&
     view.games.push_back({words.date(game.date), words.month(game.date), std::to_string(day_of(game.date)),
                           percent, words.percent(percent),
                           lang.format_text("progress_reached", std::to_string(reached)), !game.completed,
-                          words.seconds(game.median_response_ms)});
+                          game.median_response_ms
+                              ? lang.format_text("progress_game_time", words.seconds(game.median_response_ms))
+                              : std::string()});
   }
 
   view.kinds_heading = words.text("progress_kinds");
@@ -81,8 +83,9 @@ ProgressView make_progress_view(const Progress& progress, const LanguageManager&
 
   const auto played = std::count_if(progress.days.begin(), progress.days.end(),
                                     [](const CalendarDay& day) { return day.played(); });
-  view.days_heading = played > 0 ? lang.format_text("progress_days", std::to_string(played))
-                                 : words.text("progress_days_none");
+  view.days_heading = played > 1    ? lang.format_text("progress_days", std::to_string(played))
+                      : played == 1 ? words.text("progress_days_one")
+                                    : words.text("progress_days_none");
   view.today_label = words.text("progress_today");
   view.games_unit = words.text("unit_games");
   for (size_t i = 0; i < progress.days.size(); ++i) {

@@ -23,7 +23,7 @@ struct ProgressView {
     std::string share{};    // the same as text, "85%"
     std::string reached{};  // the highest level it answered in, "7단계까지"
     bool stopped = false;   // ended before its last question
-    std::string time{};     // its typical answer time, "4.2초", or the no-data text
+    std::string time{};     // its typical time for one question, "한 문제에 4.2초"; empty without one
     friend bool operator==(const Game&, const Game&) = default;
   };
   // One line of the table of the recent games against the earlier ones.
@@ -54,7 +54,7 @@ struct ProgressView {
   std::string earlier_heading{};
   std::vector<Row> kinds{};    // accuracy per question kind, in the kinds' order
   Row answer_time{};           // the typical answer time per game
-  std::string days_heading{};  // with the number of days played, "4주 동안 12일 게임하셨습니다"
+  std::string days_heading{};  // "지난 4주 동안 게임한 날: 모두 12일"
   std::string today_label{};
   std::string games_unit{};  // after a number of games, "판"
   std::vector<Day> days{};   // oldest first, the first a Sunday; the last is today

@@ -105,6 +105,8 @@ std::string_view button_text_key(ScreenButton button) {
       return "move_confirm";
     case ScreenButton::kCancel:
       return "cancel";
+    case ScreenButton::kJoinCentre:
+      return "centre_join";
     case ScreenButton::kStartFirst:
       return "start_first";
     case ScreenButton::kLevelOrder:
@@ -547,7 +549,7 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
   draw_buttons(labelled_form_buttons(form), -1);
 }
 
-std::string UIRenderer::read_again_label() const { return "H 키: " + lang.get_text("read_again"); }
+std::string UIRenderer::read_again_label() const { return lang.get_text("read_again"); }
 
 Rect UIRenderer::read_again_rect() const {
   // As wide as its label needs on one line (a button's label keeps 14 pixels either side).

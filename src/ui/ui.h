@@ -71,6 +71,7 @@ enum class ScreenButton {
   kMoveGame,
   kConfirmMove,
   kCancel,
+  kJoinCentre,  // the browser's players' list: "센터에 연결", a dialog of the page's own
   kStartFirst,  // the menu of an adaptive player starting higher: "1단계부터 하기"
   kLevelOrder,  // a player's form: their order of levels, changed at each press
 };
@@ -88,7 +89,7 @@ enum class ReadingSwitch {
 
 // What the start menu shows besides its title and its fixed buttons.
 struct MenuView {
-  bool players = false;       // the device has players: "다른 사람" among the buttons
+  bool players = false;       // the device has players: "사람 고르기" among the buttons
   std::string player_line{};  // who plays, shown large ("김영희 님"); "" for nobody named
   ReadingSwitch reading = ReadingSwitch::kNone;
   // Where the game starts, for a player of the adaptive order ("7단계부터
@@ -215,8 +216,8 @@ class UIRenderer {
   // the one at `focus`.
   void draw_menu(const MenuView& view = {}, int focus = 0);
   // The start menu's buttons: "시작하기" (the largest) and under it, one above
-  // the other or two by two where "다른 사람" is among them, "게임 안내",
-  // "지난 기록", "다른 사람" where the menu has players, and the switch of
+  // the other or two by two where "사람 고르기" is among them, "게임 안내",
+  // "지난 기록", "사람 고르기" where the menu has players, and the switch of
   // reading aloud where a voice is there ("읽어 주기: 켜짐" / "꺼짐").
   std::vector<PlacedButton> menu_buttons(const MenuView& view = {});
 
@@ -326,7 +327,7 @@ class UIRenderer {
   // The switch of reading aloud in `rect`: its name, and its state's word on
   // a pill, green when on, grey when off; a thicker green border when on.
   void draw_reading_switch(const Rect& rect, bool on);
-  // "H 키: 다시 듣기".
+  // "다시 듣기", the button that reads the question again (its key, H, is in the guide).
   std::string read_again_label() const;
   // The start menu's buttons, and the switch's place where the menu keeps one.
   struct MenuLayout {

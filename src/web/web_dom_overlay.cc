@@ -635,6 +635,7 @@ constexpr std::pair<ScreenButton, std::string_view> kButtonNames[] = {
     {ScreenButton::kMoveGame, "move_game"},
     {ScreenButton::kConfirmMove, "confirm_move"},
     {ScreenButton::kCancel, "cancel"},
+    {ScreenButton::kJoinCentre, "join_centre"},
     {ScreenButton::kStartFirst, "start_first"},
     {ScreenButton::kLevelOrder, "level_order"},
 };

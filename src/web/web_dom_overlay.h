@@ -183,7 +183,7 @@ struct Payload {
 };
 
 // The keys of the texts the page shows of its own once the program runs.
-inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
+inline constexpr std::array<std::string_view, 44> PAGE_TEXT_KEYS = {
     "title",
     "controls",
     "page_start",
@@ -205,6 +205,29 @@ inline constexpr std::array<std::string_view, 21> PAGE_TEXT_KEYS = {
     "other_player",
     "player_now",
     "progress_more",
+    "centre_join",
+    "centre_join_body",
+    "centre_address",
+    "centre_code",
+    "centre_join_button",
+    "centre_close",
+    "centre_joining",
+    "centre_code_form",
+    "centre_address_form",
+    "centre_unreachable",
+    "centre_connected",
+    "centre_no_longer",
+    "centre_all_sent",
+    "centre_waiting",
+    "centre_same_title",
+    "centre_same_body",
+    "centre_same",
+    "centre_new",
+    "centre_add_title",
+    "centre_add_body",
+    "centre_add",
+    "centre_keep",
+    "centre_offline_past",
 };
 
 // The page's own texts, PAGE_TEXT_KEYS with their texts, in that order.

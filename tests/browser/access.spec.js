@@ -3,7 +3,7 @@
 const path = require('path');
 const { test, expect } = require('@playwright/test');
 const {
-  openGame, lastState, settle, startGame, inFeedback, goOn, blocksOf, blockLocator, standInSpeech,
+  openGame, lastState, settle, startGame, inFeedback, goOn, blocksOf, blockLocator, standInSpeech, PLACES,
 } = require('./helpers');
 
 const AXE = path.join(__dirname, '..', '..', 'node_modules', 'axe-core', 'axe.min.js');
@@ -34,11 +34,11 @@ test('keyboard alone: the start button, a level answered with the arrows and Ent
   await openGame(page);
   await expect(page.locator('#start')).toBeFocused();
   await page.keyboard.press('Enter');
-  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 첫 번째');
   await settle(page);
 
   for (let n = 1; n <= 5; n++) {
-    await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${n}번째`);
+    await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${PLACES[n - 1]} 번째`);
     const s = await lastState(page);
     // A new question: its heading has the focus, the ring is on the first option.
     await expect(question(page)).toHaveText(blocksOf(s, 'question')[0].text);

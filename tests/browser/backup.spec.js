@@ -4,7 +4,6 @@
 // the game cannot write is refused whole; a downloaded cell that a spreadsheet
 // would take for a formula shows as text.
 const { test, expect } = require('@playwright/test');
-const fs = require('fs');
 const path = require('path');
 const { openGame, lastState, addPlayer, settle, choice, openPlayers } = require('./helpers');
 const {
@@ -53,9 +52,9 @@ test('the device backup restores two players and the unnamed one into a fresh br
     await load(there, backup);
     await expect(there.locator('#log-status')).toHaveText('기록을 불러왔습니다. ' +
       '김영희 님을 이 기기의 사람으로 더했습니다. 이순자 님을 이 기기의 사람으로 더했습니다. ' +
-      '김영희 님의 기록에 지난 게임 1판과 답한 문제 1개를 더했습니다. ' +
-      '이순자 님의 기록에 지난 게임 1판과 답한 문제 1개를 더했습니다. ' +
-      '이름 없이 한 기록에 지난 게임 1판과 답한 문제 1개를 더했습니다.');
+      '김영희 님의 기록에 지난 게임 1판과 답한 1문제를 더했습니다. ' +
+      '이순자 님의 기록에 지난 게임 1판과 답한 1문제를 더했습니다. ' +
+      '이름 없이 한 기록에 지난 게임 1판과 답한 1문제를 더했습니다.');
     expect(await listed(there)).toEqual(['김영희', '이순자', '이름 없이 하기']);
     for (const [player, expected] of Object.entries(logs)) expect(await logsOf(there, player), player).toEqual(expected);
     await fresh.close();
@@ -95,9 +94,9 @@ test('the device backup restores two players and the unnamed one into a fresh br
     await expect(question).toBeHidden();
     await expect(there.locator('#log-status')).toHaveText('기록을 불러왔습니다. ' +
       '이순자 님을 이 기기의 사람으로 더했습니다. ' +
-      '김영희 님의 기록에 지난 게임 1판과 답한 문제 1개를 더했습니다. ' +
-      '이순자 님의 기록에 지난 게임 1판과 답한 문제 1개를 더했습니다. ' +
-      '이름 없이 한 기록에 지난 게임 1판과 답한 문제 1개를 더했습니다.');
+      '김영희 님의 기록에 지난 게임 1판과 답한 1문제를 더했습니다. ' +
+      '이순자 님의 기록에 지난 게임 1판과 답한 1문제를 더했습니다. ' +
+      '이름 없이 한 기록에 지난 게임 1판과 답한 1문제를 더했습니다.');
     await expect(there.locator('#menu')).toBeVisible();
     expect((await lastState(there)).menuVisible).toBe(true);
     // Hers now hold the file's rows too, the older first.
@@ -209,14 +208,14 @@ test('a backup with one row the game cannot write is refused whole, naming the r
   const refused = (whose, n) => `이 파일의 ${whose} ${n}번째 줄은 이 게임이 남기는 기록과 달라 파일을 불러오지 않았습니다. ` +
     '기록은 바뀌지 않았습니다.';
   for (const [name, data, says] of [
-    ['another game\'s row', changed('sessions', 1, 0, 'halvek_65_memory'), refused('이름 없이 한 게임 기록', 2)],
-    ['a status no game ends with', changed('sessions', 1, 1, 'won'), refused('이름 없이 한 게임 기록', 2)],
-    ['more right answers than a game has', changed('sessions', 0, 7, '101'), refused('이름 없이 한 게임 기록', 1)],
-    ['a day that does not exist', changed('sessions', 0, 2, '2026-02-30T09:00:00'), refused('이름 없이 한 게임 기록', 1)],
-    ['a 21st level', changed('answers', 1, 2, '21'), refused('이름 없이 한 문제 기록', 2)],
-    ['a kind of question the game has not', changed('answers', 0, 4, 'riddle'), refused('이름 없이 한 문제 기록', 1)],
-    ['a formula', changed('answers', 0, 5, '=HYPERLINK("http://example.com","사과")'), refused('이름 없이 한 문제 기록', 1)],
-    ['a player\'s answer given by voice', theirs, refused('김영희 님의 문제 기록', 1)],
+    ['another game\'s row', changed('sessions', 1, 0, 'halvek_65_memory'), refused('이름 없이 한 게임별 기록', 2)],
+    ['a status no game ends with', changed('sessions', 1, 1, 'won'), refused('이름 없이 한 게임별 기록', 2)],
+    ['more right answers than a game has', changed('sessions', 0, 7, '101'), refused('이름 없이 한 게임별 기록', 1)],
+    ['a day that does not exist', changed('sessions', 0, 2, '2026-02-30T09:00:00'), refused('이름 없이 한 게임별 기록', 1)],
+    ['a 21st level', changed('answers', 1, 2, '21'), refused('이름 없이 한 문제별 기록', 2)],
+    ['a kind of question the game has not', changed('answers', 0, 4, 'riddle'), refused('이름 없이 한 문제별 기록', 1)],
+    ['a formula', changed('answers', 0, 5, '=HYPERLINK("http://example.com","사과")'), refused('이름 없이 한 문제별 기록', 1)],
+    ['a player\'s answer given by voice', theirs, refused('김영희 님의 문제별 기록', 1)],
   ]) {
     expect(await page.evaluate((text) => window.BoralmiLogStore.importFile(new Blob([text])), JSON.stringify(data)),
       name).toBe(says);

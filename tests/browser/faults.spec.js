@@ -83,7 +83,7 @@ test('thousands of queued actions are taken one a frame and leave the game consi
   // question waits for an answer, where the page's actions do nothing.
   const state = await lastState(page);
   expect([state.menuVisible, state.hudVisible, state.modalVisible]).toEqual([false, true, false]);
-  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 첫 번째');
   expect(await canvasPixel(page, 170, 292)).toEqual(WHITE);
   expect(await canvasPixel(page, ...RING_ON_FIRST)).toEqual(RING);
   expect(errors).toEqual([]);

@@ -104,22 +104,22 @@ test("every character the menu lays out before the program runs is in the face's
       const [a, b] = part.trim().replace(/^U\+/i, '').split('-').map((h) => parseInt(h, 16));
       return Array.from({ length: (b || a) - a + 1 }, (_, i) => a + i);
     });
-    const faces = {};
+    const found = {};
     document.fonts.forEach((f) => {
       if (f.family.replace(/"/g, '') === 'Boralmi Gothic' && f.unicodeRange !== 'U+0-10FFFF') {
-        faces[f.weight] = points(f.unicodeRange);
+        found[f.weight] = points(f.unicodeRange);
       }
     });
-    const texts = [];
+    const laid = [];
     const walker = document.createTreeWalker(document.getElementById('menu'), NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const el = node.parentElement;
       if (node.data.trim() === '' || el.getClientRects().length === 0) continue;  // laid out only
-      texts.push({ text: node.data, weight: getComputedStyle(el).fontWeight, where: el.id || el.className });
+      laid.push({ text: node.data, weight: getComputedStyle(el).fontWeight, where: el.id || el.className });
     }
     const status = document.getElementById('log-status');
-    texts.push({ text: status.dataset.failed, weight: getComputedStyle(status).fontWeight, where: 'data-failed' });
-    return { faces, texts };
+    laid.push({ text: status.dataset.failed, weight: getComputedStyle(status).fontWeight, where: 'data-failed' });
+    return { faces: found, texts: laid };
   });
   release();
   expect(Object.keys(faces).sort()).toEqual(['400', '800']);

@@ -5,8 +5,8 @@ const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('@playwright/test');
 const {
-  LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
-  canvasPixel, canvasCount, frames, blocksOf, blockLocator,
+  LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, answerWithEnter, finishLevel,
+  canvasPixel, canvasCount, frames, blocksOf, blockLocator, PLACES,
 } = require('./helpers');
 
 const COLORS = {
@@ -107,7 +107,7 @@ test.describe('question screen', () => {
     await openGame(page);
     await startGame(page);
     const state = await lastState(page);
-    expect(state.leftLines).toEqual(['20단계 중 1단계', '5문제 중 1번째']);
+    expect(state.leftLines).toEqual(['20단계 중 1단계', '5문제 중 첫 번째']);
     expect(state.centerLine).toBe('알맞은 것을 골라 주세요.');
     expect(state.rightLines).toEqual(['이번 단계', '맞힌 문제 0']);
     await expect(page.locator('#hud-left > div')).toHaveText(state.leftLines);
@@ -223,7 +223,7 @@ test.describe('question screen', () => {
       expect(await inFeedback(page)).toBe(true);
       await page.mouse.click(canvas.x + 60 * scale, canvas.y + 450 * scale);
       await expect.poll(() => inFeedback(page)).toBe(false);
-      await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${question + 1}번째`);
+      await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${PLACES[question]} 번째`);
     }
     expect(wrong).not.toBeNull();
   });
@@ -246,7 +246,7 @@ test.describe('question screen', () => {
     expect(await inFeedback(page)).toBe(false);
     await page.locator('#canvas').focus();
     await answerWithEnter(page);
-    await expect(page.locator('#hud-left')).toContainText('5문제 중 2번째');
+    await expect(page.locator('#hud-left')).toContainText('5문제 중 두 번째');
   });
 
   test('while a question waits the game rests: it draws and sends nothing, and asks for few frames', async ({ page }) => {
@@ -314,7 +314,8 @@ test.describe('dialogs', () => {
     await finishLevel(page);
     await expect(page.locator('#modal-kicker')).toHaveText('단계 결과');
     await expect(page.locator('#modal-title')).toHaveText('1단계를 마쳤습니다');
-    await expect(page.locator('#modal-lines li')).toHaveText([/^5문제 가운데 [0-5]문제를 맞혔습니다\.$/]);
+    await expect(page.locator('#modal-lines li')).toHaveText(
+      [/^(5문제 가운데 [1-5]문제를 맞혔습니다|이번에는 맞힌 문제가 없습니다\. 다음에는 천천히 해 보세요)\.$/]);
     await expect(page.locator('#modal-secondary')).toHaveText('처음 화면으로');
     // The payload keeps the words it has always carried; the page shows the table's.
     const level = await lastState(page);
@@ -323,7 +324,7 @@ test.describe('dialogs', () => {
     await expect(page.locator('#modal-primary')).toBeFocused();
     await page.locator('#modal-primary').click();
     await expect(page.locator('#modal')).toBeHidden();
-    await expect(page.locator('#hud-left > div')).toHaveText(['20단계 중 2단계', '5문제 중 1번째']);
+    await expect(page.locator('#hud-left > div')).toHaveText(['20단계 중 2단계', '5문제 중 첫 번째']);
     await expect(blockLocator(page, 'question')).toBeFocused();  // the new question, whose keys go to the game
   });
 
@@ -350,7 +351,7 @@ test.describe('dialogs', () => {
 
     await test.step('"다음 단계": the next level starts, its first question unanswered', async () => {
       const at = await doublePress(page.locator('#modal-primary'));
-      await expect(page.locator('#hud-left > div')).toHaveText(['20단계 중 2단계', '5문제 중 1번째']);
+      await expect(page.locator('#hud-left > div')).toHaveText(['20단계 중 2단계', '5문제 중 첫 번째']);
       // The second press fell on an option of the new question.
       const logical = { x: (at.x - canvas.x) * LOGICAL.width / canvas.width, y: (at.y - canvas.y) * LOGICAL.height / canvas.height };
       const options = blocksOf(await lastState(page), 'option');
@@ -399,7 +400,7 @@ test.describe('dialogs', () => {
     await expect(modal).toBeVisible();
     await settle(page);
     await expect(page.locator('#modal-kicker')).toHaveText('게임 안내');
-    await expect(page.locator('#modal-title')).toHaveText('보랄미 안내');
+    await expect(page.locator('#modal-title')).toHaveText('게임 안내');
     await expect(page.locator('#modal-lines li')).toHaveCount(0);
     await expect(page.locator('#modal-secondary')).toBeHidden();
     // The guide's text comes from the game's text table with the dialog: two

@@ -69,12 +69,15 @@ function blockLocator(page, role, option) {
   return page.locator(`#blocks [data-role="${role}"]${which}`);
 }
 
+// A question's place in its level as the top bar says it ("5문제 중 두 번째"): PLACES[0] is the first.
+const PLACES = ['첫', '두', '세', '네', '다섯'];
+
 // Starts a game from the menu, once its buttons take presses (half a second after it appears).
 async function startGame(page) {
   await settle(page);
   await page.locator('#start').click();
   await expect(page.locator('#hud')).toBeVisible();
-  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 첫 번째');
   await settle(page);
 }
 
@@ -104,7 +107,7 @@ async function answerWithEnter(page) {
 // Answers all five questions of a level; the level result opens.
 async function finishLevel(page) {
   for (let question = 1; question <= 5; question++) {
-    await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${question}번째`);
+    await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${PLACES[question - 1]} 번째`);
     await answerWithEnter(page);
   }
   await expect(page.locator('#modal')).toBeVisible();
@@ -177,8 +180,8 @@ async function holdProgram(page, { face = false } = {}) {
 // A speechSynthesis with one voice of `lang` that records each utterance and
 // each cancel in window.__speech. An utterance ends after 200 ms, or never
 // when `endless`. With `late`, the voice arrives only at window.__voicesArrive().
-async function standInSpeech(page, { lang = 'ko-KR', late = false, endless = false } = {}) {
-  await page.addInitScript(({ lang, late, endless }) => {
+async function standInSpeech(page, options = {}) {
+  await page.addInitScript(({ lang = 'ko-KR', late = false, endless = false }) => {
     const log = (window.__speech = []);
     const voice = { name: 'Stand-in', lang, localService: true, default: true, voiceURI: 'stand-in' };
     let arrived = !late;
@@ -216,7 +219,7 @@ async function standInSpeech(page, { lang = 'ko-KR', late = false, endless = fal
         this.text = text;
       }
     };
-  }, { lang, late, endless });
+  }, options);
 }
 
 // Lets the page run `count` display frames.
@@ -249,5 +252,5 @@ async function canvasCount(page, { x, y, w, h }, colour) {
 module.exports = {
   LOGICAL, recordStates, openGame, lastState, settle, startGame, inFeedback, goOn, answerWithEnter, finishLevel,
   leaveGame, leaveLevelResult, canvasPixel, canvasCount, frames, blocksOf, blockLocator, holdProgram, choice, openPlayers, addPlayer,
-  standInSpeech,
+  standInSpeech, PLACES,
 };

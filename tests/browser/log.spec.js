@@ -15,9 +15,15 @@ test('"menu" on a level result writes one stopped row that survives a reload and
   await openGame(page);
   // Chromium does not promise to keep this site's storage: the menu says so, once.
   await expect(page.locator('#log-status')).toHaveText('이 브라우저는 저장 공간이 모자라거나 오래 쓰지 않으면 ' +
-    '게임 기록을 지울 수 있습니다. "기록 모두 내려받기"로 파일을 받아 두면 기록을 지킬 수 있습니다.');
+    '게임 기록을 지울 수 있습니다. ‘보관 파일 받기’로 모든 기록을 받아 두면 기록을 지킬 수 있습니다.');
   expect(await page.evaluate(() => window.__tavunSessionLog.durable)).toBe(false);
   expect(await readLog(page)).toBeNull();
+
+  // Every button a notice of the menu names, in ‘ ’, is there under that name.
+  const labels = await page.locator('#menu button').allTextContents();
+  const named = await page.evaluate(() => window.BoralmiLogStore.STATUS_TEXTS.join(' ').match(/‘[^’]+’/g) || []);
+  expect(named.length).toBeGreaterThan(0);
+  for (const name of named) expect(labels).toContain(name.slice(1, -1));
 
   await startGame(page);
   await finishLevel(page);
@@ -51,7 +57,7 @@ test('without IndexedDB the game still plays and the page says once that the rec
   await page.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
   await openGame(page);
   await expect(page.locator('#log-status')).toHaveText(
-    '이 브라우저에는 게임 기록을 저장할 수 없습니다. 기록은 이 창을 닫으면 사라지니, 게임을 마치면 기록을 내려받아 두세요.');
+    '이 브라우저에는 게임 기록을 저장할 수 없습니다. 기록은 이 창을 닫으면 사라지니, 게임을 마치면 ‘보관 파일 받기’로 모든 기록을 받아 두세요.');
   await startGame(page);
 });
 

@@ -73,7 +73,7 @@ test('two players take turns: each plays and sees only their own games, files ar
   await settle(page);
   await page.locator('#player-name').fill('김/영희');
   await page.keyboard.press('Enter');
-  await expect(page.locator('#form-message')).toHaveText('이름에는 / 나 \\ 를 쓸 수 없습니다.');
+  await expect(page.locator('#form-message')).toHaveText('이름에는 빗금(/)이나 역빗금(\\)을 쓸 수 없습니다.');
   await expect(page.locator('#player-name')).toHaveValue('김/영희');
   await page.addScriptTag({ path: AXE });
   const violations = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }))
@@ -186,7 +186,7 @@ test('phone on its side: many players scroll in their place and the buttons unde
     };
   });
   // The list opens on who plays now, the last one added.
-  expect(await look()).toMatchObject({ actions: [true, true, true], panelScrolls: false, listScrolls: true,
+  expect(await look()).toMatchObject({ actions: [true, true, true, true], panelScrolls: false, listScrolls: true,
     current: true });
   await expect(page.locator('#modal-choices button[aria-current="true"]')).toContainText('정미숙');
   await expect(page.locator('#modal-choices button[aria-current="true"] .now')).toHaveText('지금 하는 분');

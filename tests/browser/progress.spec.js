@@ -73,7 +73,7 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   await expect(page.locator('#modal-print')).toBeVisible();
   const progress = page.locator('#modal-progress');
   await expect(progress.locator('h2')).toHaveText(
-    ['최근 게임의 맞힌 비율', '문제 종류별 맞힌 비율', '4주 동안 1일 게임하셨습니다']);
+    ['최근 게임의 맞힌 비율', '문제 종류별 맞힌 비율', '지난 4주 동안 게임한 날: 하루']);
 
   // Each bar: the share of right answers among the answers given, and how far the game went.
   const games = progress.locator('.score-bars li');
@@ -86,8 +86,8 @@ test('the dialog shows both of two short games, closes with Escape and prints on
     await expect(games.nth(i).locator('.date')).toHaveText(`${m}월 ${d}일`);
     await expect(games.nth(i).locator('.share')).toHaveText(`${Math.floor((right * 200 + answered) / (2 * answered))}%`);
     await expect(games.nth(i).locator('.reached')).toHaveText('1단계까지');
-    await expect(games.nth(i).locator('.mark')).toHaveText('그만둠');
-    await expect(games.nth(i).locator('.time')).toHaveText(/^\d+\.\d초$/);
+    await expect(games.nth(i).locator('.mark')).toHaveText('중간에 그만함');
+    await expect(games.nth(i).locator('.time')).toHaveText(/^한 문제에 \d+\.\d초$/);
   }
   expect(y).toBeGreaterThan(2000);
 
@@ -96,7 +96,7 @@ test('the dialog shows both of two short games, closes with Escape and prints on
   const table = progress.locator('table.compare');
   await expect(table.locator('thead th')).toHaveText(['문제 종류', '최근 5판', '그전 20판']);
   await expect(table.locator('tbody th')).toHaveText(
-    ['싼 쪽 고르기', '값 차이', '한 개 값', '묶음', '한 문제 시간 (보통)']);
+    ['싼 쪽 고르기', '값 차이', '한 개 값', '묶음', '한 문제에 걸린 시간(보통)']);
   await expect(table.locator('tbody tr').first().locator('td')).toHaveText(
     [`${Math.floor((right * 200 + 7) / 14)}%`, '없음']);
   await expect(table.locator('tbody tr').nth(1).locator('td')).toHaveText(['없음', '없음']);

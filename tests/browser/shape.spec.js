@@ -4,14 +4,38 @@
 // side goes on.
 // With BORALMI_SCREENSHOTS set to a folder, the question screens of the phone
 // and of the tablet, upright, are saved there (the README's pictures).
+const fs = require('fs');
 const path = require('path');
 const { test, expect } = require('@playwright/test');
 const {
-  openGame, lastState, settle, startGame, inFeedback, goOn, frames, blocksOf, blockLocator, addPlayer, standInSpeech,
+  openGame, lastState, settle, startGame, inFeedback, goOn, frames, blocksOf, blockLocator, addPlayer, standInSpeech, PLACES,
+  holdProgram,
 } = require('./helpers');
 
 // Each test has a browser context of its own: they may run side by side.
 test.describe.configure({ mode: 'parallel' });
+
+// The page lays itself out for the game's logical screen before the program
+// runs, choosing it as the game does: the cases are the C++ test's too
+// (tests/content/constants_test.cc). A viewport no window can have is the C++ test's alone.
+const VIEWPORT_CASES = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'cases', 'viewport_screens.json'), 'utf8'))
+  .cases.filter((c) => c.viewport.every((v) => typeof v === 'number' && v > 0));
+
+test('before the program runs the page takes the screen the game will choose for its viewport', async ({ page }) => {
+  expect(VIEWPORT_CASES.length).toBeGreaterThan(8);
+  await holdProgram(page);
+  const shown = [];
+  for (const c of VIEWPORT_CASES) {
+    await page.setViewportSize({ width: c.viewport[0], height: c.viewport[1] });
+    await page.goto(process.env.BORALMI_WEB_URL, { waitUntil: 'domcontentloaded' });
+    const screen = await page.evaluate(() => {
+      const style = getComputedStyle(document.getElementById('frame'));
+      return ['--w', '--h'].map((name) => parseFloat(style.getPropertyValue(name)));
+    });
+    shown.push({ what: c.what, screen });
+  }
+  expect(shown).toEqual(VIEWPORT_CASES.map((c) => ({ what: c.what, screen: c.screen })));
+});
 
 // The sizes, in CSS pixels, the smallest question and answer text each keeps,
 // and the game's logical screen there.
@@ -174,7 +198,7 @@ for (const size of SIZES) {
     await expect(page.locator('#download')).toBeInViewport({ ratio: 1 });
 
     await press(page, size, page.locator('#start'));
-    await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
+    await expect(page.locator('#hud-left')).toContainText('5문제 중 첫 번째');
     await settle(page);
     expect([(await lastState(page)).screenWidth, (await lastState(page)).screenHeight]).toEqual(size.screen);
     checkQuestion(await checkScreen(page, size, 'question'), size, 'question');
@@ -197,7 +221,7 @@ for (const size of SIZES) {
 
     // The rest of the level, then its result.
     for (let question = 2; question <= 5; question++) {
-      await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${question}번째`);
+      await expect(page.locator('#hud-left')).toContainText(`5문제 중 ${PLACES[question - 1]} 번째`);
       await page.keyboard.press('Enter');
       await expect.poll(() => inFeedback(page)).toBe(true);
       await goOn(page);
@@ -398,7 +422,7 @@ test('the stop button by touch on a phone asks first, and only 그만하기 stop
   const { context, page } = await openAt(browser, phone);
   await settle(page);
   await page.locator('#start').tap();
-  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 첫 번째');
   await settle(page);
   const question = (await lastState(page)).contentBlocks.find((b) => b.role === 'question').text;
 
@@ -411,7 +435,7 @@ test('the stop button by touch on a phone asks first, and only 그만하기 stop
   await settle(page);
   await page.locator('#modal-primary').tap();
   await expect(page.locator('#modal')).toBeHidden();
-  await expect(page.locator('#hud-left')).toContainText('5문제 중 1번째');
+  await expect(page.locator('#hud-left')).toContainText('5문제 중 첫 번째');
   expect((await lastState(page)).contentBlocks.find((b) => b.role === 'question').text).toBe(question);
   expect((await page.evaluate(() => window.__tavunSessionLog.read())) || '').not.toContain('stopped');
 
@@ -473,9 +497,9 @@ test('a bundle question turned between upright and on its side stays large, whol
     expect(now.leftLines).toEqual(before.leftLines);
   }
 
-  // Still playable: a tap on "알 수 없다", never the right answer, answers it.
+  // Still playable: a tap on "알 수 없습니다", never the right answer, answers it.
   await settle(page);
-  const unknown = (await page.evaluate(measure)).blocks.find((b) => b.role === 'option' && b.text === '알 수 없다');
+  const unknown = (await page.evaluate(measure)).blocks.find((b) => b.role === 'option' && b.text === '알 수 없습니다');
   await page.touchscreen.tap(unknown.x + unknown.w / 2, unknown.y + unknown.h / 2);
   await expect.poll(() => inFeedback(page)).toBe(true);
   expect((await lastState(page)).contentBlocks.some((b) => b.role === 'mark')).toBe(true);

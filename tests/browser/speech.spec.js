@@ -19,12 +19,12 @@ test('the switch is offered with a Korean voice, off at first, and remembered on
   await openGame(page);
   const button = page.locator('#reading');
   await expect(button).toBeVisible();
-  await expect(button).toHaveText('읽어 주기 꺼짐', { useInnerText: true });
+  await expect(button).toHaveText('읽어 주기: 꺼짐', { useInnerText: true });
   await expect(button).toHaveAttribute('aria-checked', 'false');
   await settle(page);
   await button.click();
   await expect(button).toHaveAttribute('aria-checked', 'true');
-  await expect(button).toHaveText('읽어 주기 켜짐', { useInnerText: true });
+  await expect(button).toHaveText('읽어 주기: 켜짐', { useInnerText: true });
   expect(await page.evaluate(() => window.localStorage.getItem('boralmi.reading'))).toBe('on');
 
   await page.reload();
@@ -36,11 +36,11 @@ test('reads the question, then each option behind its ordinal, one sentence an u
   await standInSpeech(page);
   await openGame(page);
   await startReading(page);
-  await expect.poll(() => spoken(page)).toContainEqual(expect.stringMatching(/^넷째, /));
+  await expect.poll(() => spoken(page)).toContainEqual(expect.stringMatching(/^네 번째, /));
   const texts = await spoken(page);
-  const first = texts.findIndex((t) => t.startsWith('첫째, '));
+  const first = texts.findIndex((t) => t.startsWith('첫 번째, '));
   expect(first).toBeGreaterThan(0);  // the question's sentences come first
-  expect(texts.slice(first, first + 4).map((t) => t.slice(0, 4))).toEqual(['첫째, ', '둘째, ', '셋째, ', '넷째, ']);
+  expect(texts.slice(first, first + 4).map((t) => t.split(', ')[0])).toEqual(['첫 번째', '두 번째', '세 번째', '네 번째']);
   // Words, not digits: "4,500원" is read 사천오백 원; every sentence ends with its mark.
   for (const t of texts) {
     expect(t).not.toMatch(/[0-9()\n]/);
@@ -71,7 +71,7 @@ test('an answer in the middle of a sentence stops the voice and reads the feedba
   const secondAt = log.findIndex((e, i) => i > firstAt && !e.cancel);
   expect(log.slice(firstAt + 1, secondAt).some((e) => e.cancel)).toBe(true);  // the voice was stopped in between
   expect(texts[1]).toMatch(/^(맞았습니다|아쉽습니다)\./);
-  expect(texts.some((t) => t.startsWith('첫째, '))).toBe(false);  // the options were never reached
+  expect(texts.some((t) => t.startsWith('첫 번째, '))).toBe(false);  // the options were never reached
   const state = await lastState(page);
   expect(state.readingOn).toBe(true);
 });
@@ -80,7 +80,7 @@ test('다시 듣기 reads the question again from its start', async ({ page }) =
   await standInSpeech(page);
   await openGame(page);
   await startReading(page);
-  await expect.poll(() => spoken(page)).toContainEqual(expect.stringMatching(/^넷째, /));
+  await expect.poll(() => spoken(page)).toContainEqual(expect.stringMatching(/^네 번째, /));
   const once = await spoken(page);
   const again = page.locator('#read-again');
   await expect(again).toBeVisible();

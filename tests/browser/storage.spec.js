@@ -43,7 +43,7 @@ test('three answers, then the tab crashes: the three answer rows are there after
     await again.locator('#progress').click();
     const games = again.locator('#modal-progress .score-bars li');
     await expect(games).toHaveCount(1);
-    await expect(games.first().locator('.mark')).toHaveText('그만둠');
+    await expect(games.first().locator('.mark')).toHaveText('중간에 그만함');
     const right = given.filter((row) => row.split(',').at(-4) === '1').length;
     await expect(games.first().locator('.share')).toHaveText(`${Math.floor((right * 200 + 3) / 6)}%`);
   } finally {
@@ -207,7 +207,7 @@ test('the backup file carries both logs to another browser, once; a foreign or d
     };
 
     await load('backup.json', backup);
-    await expect(status).toHaveText('기록을 불러왔습니다. 이름 없이 한 기록에 지난 게임 1판과 답한 문제 2개를 더했습니다.');
+    await expect(status).toHaveText('기록을 불러왔습니다. 이름 없이 한 기록에 지난 게임 1판과 답한 2문제를 더했습니다.');
     // The rows from the other browser are older: they come first.
     expect(await rows(here, 'sessions')).toEqual([...there.sessions, ...own.sessions]);
     expect(await rows(here, 'answers')).toEqual([...there.answers, ...own.answers]);
@@ -227,7 +227,7 @@ test('the backup file carries both logs to another browser, once; a foreign or d
       ['notes.json', '{"hello": "world"}', '이 파일은 보랄미 기록 파일이 아닙니다. 기록은 바뀌지 않았습니다.'],
       ['cut.json', backup.slice(0, backup.length / 2), '이 파일은 보랄미 기록 파일이 아닙니다. 기록은 바뀌지 않았습니다.'],
       ['rows.json', JSON.stringify(cut),
-        '이 파일의 이름 없이 한 문제 기록 1번째 줄은 이 게임이 남기는 기록과 달라 파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.'],
+        '이 파일의 이름 없이 한 문제별 기록 1번째 줄은 이 게임이 남기는 기록과 달라 파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.'],
       ['damaged.json', JSON.stringify(damaged), '이 파일은 손상되어 불러올 수 없습니다. 기록은 바뀌지 않았습니다.'],
       ['columns.json', JSON.stringify(otherColumns),
         '이 파일의 기록은 이 게임의 기록과 형식이 달라 불러올 수 없습니다. 기록은 바뀌지 않았습니다.'],
@@ -311,8 +311,8 @@ test('a full store: the status line says which rows wait, and the past games and
   await answer(page, 1);
   await leaveGame(page);
   const status = page.locator('#log-status');
-  const waiting = '이 브라우저에 아직 저장하지 못한 기록이 있습니다: 지난 게임 1판과 답한 문제 1개. ' +
-    '지난 기록과 내려받는 파일에는 들어 있습니다. 창을 닫기 전에 "기록 모두 내려받기"로 파일을 받아 두세요.';
+  const waiting = '이 브라우저에 아직 저장하지 못한 기록이 있습니다: 지난 게임 1판과 답한 1문제. ' +
+    '지난 기록과 받는 파일에는 들어 있습니다. 창을 닫기 전에 ‘보관 파일 받기’로 모든 기록을 받아 두세요.';
   await expect(status).toHaveText(waiting);
   const given = { sessions: await rows(page, 'sessions'), answers: await rows(page, 'answers') };
   expect(given.sessions).toHaveLength(1);
@@ -366,7 +366,7 @@ test('each player\'s rows stay in their own logs, survive a reload and reach the
   const refused = await a.evaluate(([dir, file]) => [
     `${dir}/players/../${file}`, `${dir}/players/p1/sub/${file}`, `${dir}/players/${'p'.repeat(41)}/${file}`,
     `${dir}/players/p 1/${file}`, `${dir}/players/p1/other.csv`, `${dir}/players/${file}`, `/elsewhere/${file}`,
-  ].filter((path) => window.BoralmiLogStore.append(path, 'x\r\n')), [DIR, SESSIONS]);
+  ].filter((where) => window.BoralmiLogStore.append(where, 'x\r\n')), [DIR, SESSIONS]);
   expect(refused).toEqual([]);
   await committed(a);
 
@@ -412,24 +412,24 @@ test('a kept folder comes back into the memory file system at the next load, and
     const filesIn = (page) => page.evaluate((folder) => {
       const FS = window.Module.FS;
       const found = {};
-      const walk = (path) => {
-        for (const name of FS.readdir(path)) {
+      const walk = (at) => {
+        for (const name of FS.readdir(at)) {
           if (name === '.' || name === '..') continue;
-          const full = `${path}/${name}`;
+          const full = `${at}/${name}`;
           if (FS.isDir(FS.stat(full).mode)) walk(full);
           else found[full.slice(folder.length + 1)] = new TextDecoder().decode(FS.readFile(full));
         }
       };
       try {
         walk(folder);
-      } catch (e) { /* no folder */ }
+      } catch { /* no folder */ }
       return found;
     }, players);
     // Writes `files` (path from the folder -> text, null to remove) into a's memory file system, then keeps the folder.
     const change = (files) => a.evaluate(([folder, list]) => {
       const FS = window.Module.FS;
-      for (const [path, text] of Object.entries(list)) {
-        const full = `${folder}/${path}`;
+      for (const [name, text] of Object.entries(list)) {
+        const full = `${folder}/${name}`;
         if (text === null) FS.unlink(full);
         else {
           FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
@@ -450,6 +450,8 @@ test('a kept folder comes back into the memory file system at the next load, and
     await test.step('the next load finds them before the game starts', async () => {
       await a.reload();
       await ready(a);
+      // A log's file is there once its player's records are read (the program reads them as it plays for them).
+      await a.evaluate(() => window.__tavunSessionLog.of('players/p1').load());
       expect(await filesIn(a)).toEqual(first);
     });
 
@@ -463,6 +465,7 @@ test('a kept folder comes back into the memory file system at the next load, and
       await expect.poll(() => filesIn(b)).toEqual(second);
       await b.reload();
       await ready(b);
+      await b.evaluate(() => window.__tavunSessionLog.of('players/p1').load());
       expect(await filesIn(b)).toEqual(second);
     });
   });
@@ -488,7 +491,7 @@ test('a game moved to another player leaves one log and joins the other by its k
   // The files change within the call, before the store has committed anything.
   const [why, sessionsFile, theirsFile] = await a.evaluate(([moves, files]) => {
     const result = window.BoralmiLogStore.moveRows(moves);
-    return [result, ...files.map((path) => new TextDecoder().decode(window.Module.FS.readFile(path)))];
+    return [result, ...files.map((file) => new TextDecoder().decode(window.Module.FS.readFile(file)))];
   }, [[{ from: logPath('', 'sessions'), to: logPath('p2', 'sessions'), rows: [game] },
     { from: logPath('', 'answers'), to: logPath('p2', 'answers'), rows: answers }],
   [logPath('', 'sessions'), logPath('p2', 'sessions')]]);
@@ -531,19 +534,19 @@ test('a move the store cannot make changes nothing; one whose transaction fails 
     await ready(page);
     const game = sessionRow('01', '10');
     const other = sessionRow('01', '11');
-    const answer = answerRow('01', '10', 1);
+    const answered = answerRow('01', '10', 1);
     await put(page, '', 'sessions', [game]);
-    await put(page, '', 'answers', [answer]);
+    await put(page, '', 'answers', [answered]);
     await put(page, 'p1', 'sessions', [other]);
     await committed(page);
     const before = { '': await logsOf(page, ''), p1: await logsOf(page, 'p1') };
-    const sessionsTo = (player, rows) => ({ from: logPath('', 'sessions'), to: logPath(player, 'sessions'), rows });
-    const answersTo = (player, rows) => ({ from: logPath('', 'answers'), to: logPath(player, 'answers'), rows });
+    const sessionsTo = (player, moved) => ({ from: logPath('', 'sessions'), to: logPath(player, 'sessions'), rows: moved });
+    const answersTo = (player, moved) => ({ from: logPath('', 'answers'), to: logPath(player, 'answers'), rows: moved });
     for (const [name, moves] of [
       ['a row of another player', [sessionsTo('p2', [other])]],
       ['the same row twice', [sessionsTo('p2', [game, game])]],
       ['a row without its CR LF', [sessionsTo('p2', [game.slice(0, -2)])]],
-      ['the second move refused', [answersTo('p2', [answer]), sessionsTo('p2', [other])]],
+      ['the second move refused', [answersTo('p2', [answered]), sessionsTo('p2', [other])]],
       ['to the same player', [sessionsTo('', [game])]],
       ['to another log', [{ from: logPath('', 'sessions'), to: logPath('p2', 'answers'), rows: [game] }]],
       ['to no log', [{ from: logPath('', 'sessions'), to: `${DIR}/players/p2/notes.csv`, rows: [game] }]],
@@ -555,8 +558,8 @@ test('a move the store cannot make changes nothing; one whose transaction fails 
     }
     // A row written a moment ago, not committed yet.
     const fresh = sessionRow('01', '12');
-    const why = await page.evaluate(([path, row, moves]) => {
-      window.BoralmiLogStore.append(path, row);
+    const why = await page.evaluate(([log, row, moves]) => {
+      window.BoralmiLogStore.append(log, row);
       return window.BoralmiLogStore.moveRows(moves);
     }, [logPath('', 'sessions'), fresh, [sessionsTo('p2', [fresh])]]);
     expect(why).toMatch(/not stored/);
@@ -566,15 +569,15 @@ test('a move the store cannot make changes nothing; one whose transaction fails 
 
     await test.step('a transaction that fails: the logs go back to what the store holds, the page says so', async () => {
       await page.evaluate(() => {
-        const put = IDBObjectStore.prototype.put;
-        IDBObjectStore.prototype.put = function (...args) {
-          IDBObjectStore.prototype.put = put;
+        const realPut = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function () {
+          IDBObjectStore.prototype.put = realPut;
           throw new Error('the disk is full');
         };
       });
       expect(await page.evaluate((m) => window.BoralmiLogStore.moveRows(m), [sessionsTo('p1', [game])])).toBe('');
       await expect.poll(() => page.evaluate(() => window.BoralmiLogStore.statusText()))
-        .toBe('게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 기록을 내려받아 두세요.');
+        .toBe('게임 기록을 이 브라우저에 저장하지 못했습니다. 창을 닫기 전에 ‘보관 파일 받기’로 모든 기록을 받아 두세요.');
       await expect.poll(() => logsOf(page, '')).toEqual(before['']);
       expect(await logsOf(page, 'p1')).toEqual(before.p1);
       await page.reload();
@@ -619,7 +622,7 @@ test('a player\'s downloads carry their label in the name and only their logs; t
   expect(backup.name).toMatch(new RegExp(`^보랄미-기록모음-${date}\\.json$`));
   const data = JSON.parse(backup.text);
   expect(data.version).toBe(2);
-  expect(data.logs.map(({ player, file, rows }) => [player, file, rows])).toEqual([
+  expect(data.logs.map((log) => [log.player, log.file, log.rows])).toEqual([
     ['', SESSIONS, [sessionRow('01', '09')]], ['p1', SESSIONS, sessions], ['p1', ANSWERS, answers]]);
 
   await test.step('a backup of the earlier versions (one player\'s logs, no name) goes to the player at play, ' +
@@ -631,14 +634,14 @@ test('a player\'s downloads carry their label in the name and only their logs; t
       window.Module.FS.writeFile(`${dir}/players/players.json`,
         '{"players": [{"id": "p3", "name": "박영수", "code": "", "created": ""}]}\n');
     }, DIR);
-    const load = (answer) => page.evaluate(async ([text, f, a]) => {
+    const load = (reply) => page.evaluate(async ([text, f, a]) => {
       const asked = [];
       const said = await window.BoralmiLogStore.importFile(new Blob([text]), f, async (question) => {
         asked.push(question);
         return a;
       });
       return { said, asked };
-    }, [old, folderOf('p3'), answer]);
+    }, [old, folderOf('p3'), reply]);
     const question = {
       title: '이 파일의 기록을 박영수 님의 기록에 더할까요?',
       body: '이 파일에는 누구의 기록인지 적혀 있지 않습니다.',
@@ -647,7 +650,7 @@ test('a player\'s downloads carry their label in the name and only their logs; t
     expect(await load('cancel')).toEqual({ said: '파일을 불러오지 않았습니다. 기록은 바뀌지 않았습니다.', asked: [question] });
     expect(await logsOf(page, 'p3')).toEqual({ sessions: [], answers: [] });
     expect(await load('add')).toEqual({
-      said: '기록을 불러왔습니다. 박영수 님의 기록에 지난 게임 2판과 답한 문제 2개를 더했습니다.', asked: [question] });
+      said: '기록을 불러왔습니다. 박영수 님의 기록에 지난 게임 2판과 답한 2문제를 더했습니다.', asked: [question] });
     expect((await load('add')).said).toBe('불러온 파일의 기록은 모두 이미 있습니다. 기록은 바뀌지 않았습니다.');
     await page.reload();
     await ready(page);

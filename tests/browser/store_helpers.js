@@ -66,17 +66,19 @@ async function put(page, player, which, list) {
 // LF; each file in the memory file system holds the same (only the header once
 // every row has left it).
 async function logsOf(page, player) {
-  const got = await page.evaluate(([folder, paths]) => {
-    const view = window.__tavunSessionLog.of(folder);
+  const folder = player ? `players/${player}` : '';
+  await page.evaluate((f) => window.__tavunSessionLog.of(f).load(), folder);
+  const got = await page.evaluate(([name, paths]) => {
+    const view = window.__tavunSessionLog.of(name);
     const file = (path) => {
       try {
         return new TextDecoder().decode(window.Module.FS.readFile(path));
-      } catch (e) {
+      } catch {
         return null;
       }
     };
     return { texts: [view.read(), view.answers.read()], files: paths.map(file) };
-  }, [player ? `players/${player}` : '', [logPath(player, 'sessions'), logPath(player, 'answers')]]);
+  }, [folder, [logPath(player, 'sessions'), logPath(player, 'answers')]]);
   const [sessions, answers] = [SESSION_HEADER, ANSWER_HEADER].map((header, i) => {
     const text = got.texts[i];
     if (text === null) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
@@ -107,36 +110,35 @@ TEST(ScreenConfig, FontSizesFollowHeight) {
 // The browser's screen for the page's viewport, and its font sizes: a phone or
 // tablet held upright gets a screen 720 wide with the sizes of 1440 x 900; a
 // phone on its side a screen 1440 wide and low; anything unusable the usual one.
+// The cases are the page's too (tests/browser/shape.spec.js), which chooses
+// the same screen before the program runs.
 TEST(ScreenSize, FollowsTheViewportsShape) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  struct Case {
-    double viewport_w, viewport_h;
-    int want_w, want_h, large, medium, small;
+  std::ifstream file(std::filesystem::path(BORALMI_SOURCE_DIR) / "tests/cases/viewport_screens.json");
+  ASSERT_TRUE(file) << "tests/cases/viewport_screens.json";
+  const nlohmann::json table = nlohmann::json::parse(file);
+  // A viewport no window has is written as a string: "NaN", "Infinity".
+  const auto length = [](const nlohmann::json& v) {
+    return v.is_string() ? std::stod(v.get<std::string>()) : v.get<double>();
   };
-  const Case cases[] = {
-      {1280, 720, 1440, 900, 67, 49, 34},   // a desktop window
-      {1024, 768, 1440, 900, 67, 49, 34},   // a tablet on its side
-      {1000, 1000, 1440, 900, 67, 49, 34},  // square: on its side
-      {390, 844, 720, 1558, 67, 49, 34},    // a phone upright
-      {768, 1024, 720, 960, 67, 49, 34},    // a tablet upright
-      {800, 820, 720, 900, 67, 49, 34},     // barely upright: no lower than 900
-      {300, 1000, 720, 1600, 67, 49, 34},   // very narrow: no higher than 1600
-      {844, 390, 1440, 665, 52, 38, 28},    // a phone on its side
-      {800, 400, 1440, 720, 54, 39, 28},    // exactly twice as wide
-      {1200, 400, 1440, 600, 52, 38, 28},   // very wide: no lower than 600
-      {0, 0, 1440, 900, 67, 49, 34},        // the page measured nothing
-      {nan, 844, 1440, 900, 67, 49, 34},   {390, inf, 1440, 900, 67, 49, 34},
-      {-390, 844, 1440, 900, 67, 49, 34},
+  struct Fonts {
+    int large, medium, small;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.viewport_w << " x " << c.viewport_h);
-    const auto [w, h] = screen_size_for_viewport(c.viewport_w, c.viewport_h);
-    EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.want_w, c.want_h));
+  const std::map<std::pair<int, int>, Fonts> fonts = {
+      {{1440, 900}, {67, 49, 34}}, {{720, 1558}, {67, 49, 34}}, {{720, 960}, {67, 49, 34}},
+      {{720, 900}, {67, 49, 34}},  {{720, 1600}, {67, 49, 34}}, {{1440, 665}, {52, 38, 28}},
+      {{1440, 720}, {54, 39, 28}}, {{1440, 600}, {52, 38, 28}},
+  };
+  ASSERT_GE(table.at("cases").size(), 10u);
+  for (const nlohmann::json& c : table.at("cases")) {
+    SCOPED_TRACE(c.at("what").get<std::string>());
+    const auto [w, h] = screen_size_for_viewport(length(c.at("viewport")[0]), length(c.at("viewport")[1]));
+    const std::pair<int, int> want{c.at("screen")[0].get<int>(), c.at("screen")[1].get<int>()};
+    EXPECT_EQ(std::make_pair(w, h), want);
+    ASSERT_TRUE(fonts.contains(want)) << want.first << " x " << want.second << " has no font sizes here";
     const ScreenConfig s = make_screen_config(w, h);
-    EXPECT_EQ(s.font_size_large, c.large);
-    EXPECT_EQ(s.font_size_medium, c.medium);
-    EXPECT_EQ(s.font_size_small, c.small);
+    EXPECT_EQ(s.font_size_large, fonts.at(want).large);
+    EXPECT_EQ(s.font_size_medium, fonts.at(want).medium);
+    EXPECT_EQ(s.font_size_small, fonts.at(want).small);
   }
 }
 

@@ -90,6 +90,13 @@ const Case kCases[] = {
     {"건전지", kAfterVowel},
     {"공책", kAfterConsonant},
     {"연필", kAfterRieul},
+    {"복숭아", kAfterVowel},
+    {"한라봉", kAfterConsonant},
+    {"빵", kAfterConsonant},
+    {"조기", kAfterVowel},
+    {"접시", kAfterVowel},
+    {"컵", kAfterConsonant},
+    {"장미", kAfterVowel},
     // Every counter a unit ends in, and 짜리 ("2L짜리").
     {"포기", kAfterVowel},
     {"개", kAfterVowel},

@@ -62,7 +62,7 @@ TEST(Texts, LookupByKey) {
 TEST(Texts, FormatFillsEachPlaceInOrder) {
   const LanguageManager language;
   EXPECT_EQ(language.format_text("level", {"20", "3"}), "20단계 중 3단계");
-  EXPECT_EQ(language.format_text("question", {"5", "2"}), "5문제 중 2번째");
+  EXPECT_EQ(language.format_text("question", {"5", "두"}), "5문제 중 두 번째");
   EXPECT_EQ(language.format_text("score_line", {"5", "3"}), "5문제 가운데 3문제를 맞혔습니다.");
   EXPECT_EQ(language.format_text("complete", "3"), "3단계를 마쳤습니다.");
   EXPECT_EQ(language.format_text("level", {"{}", "3"}), "{}단계 중 3단계") << "a value is not filled again";

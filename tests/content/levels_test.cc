@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "content/korean.h"
+#include "content/market_reading.h"
 
 namespace boralmi {
 namespace {
@@ -87,24 +88,24 @@ void expect_example(const Example& e) {
 // The goods scripted below are indices into the goods that sell at the drawn
 // price (goods_at), in table order.
 TEST(TrialExamples, Cheaper) {
-  // Level 3: 3,000 and 3,000 + 5,000; goods at 3,000: 13 두부; at 8,000: 0 배추.
-  // The 59 other names and the options keep their order.
-  const auto others = draws({keep_order(59), keep_order(4)});
+  // Level 3: 3,000 and 3,000 + 5,000; goods at 3,000: 15 두부; at 8,000: 0 배추.
+  // The 66 other names and the options keep their order.
+  const auto others = draws({keep_order(66), keep_order(4)});
   const Example examples[] = {
       {"no swap",
        _cheaper_trial,
        2,
-       draws({{3, 5, 13, 0}, others}),
+       draws({{3, 5, 15, 0}, others}),
        {0.5},
-       "두부 한 모는 3,000원,\n배추 한 포기는 8,000원입니다.\n어느 것이 더 쌀까요?",
+       "두부 한 모는 3,000원,\n배추 한 포기는 8,000원입니다.\n두 물건 가운데 어느 것이 더 쌀까요?",
        {"두부", "배추", "무", "양파"},
        0},
       {"swap: the dearer price named first, each good at its own price",
        _cheaper_trial,
        2,
-       draws({{3, 5, 0, 12}, others}),
+       draws({{3, 5, 0, 14}, others}),
        {0.49},
-       "배추 한 포기는 8,000원,\n두부 한 모는 3,000원입니다.\n어느 것이 더 쌀까요?",
+       "배추 한 포기는 8,000원,\n두부 한 모는 3,000원입니다.\n두 물건 가운데 어느 것이 더 쌀까요?",
        {"배추", "두부", "무", "양파"},
        1},
   };
@@ -112,89 +113,87 @@ TEST(TrialExamples, Cheaper) {
 }
 
 TEST(TrialExamples, Gap) {
-  // Level 9: 4,500 (11: 라면 5개 한 묶음) and 5,500 (7: 달걀 한 판). The wrong
-  // amounts are the other gaps 500, 1,500, 2,000 and 2,500 shuffled (2,500
-  // swapped to the front) with the first three kept.
+  // Level 9: 4,500 (13: 라면 5개들이 한 묶음) and 5,500 (7: 달걀 한 판). The
+  // wrong amounts are the other gaps 500, 1,500, 2,000 and 2,500 shuffled
+  // (2,500 swapped to the front) with the first three kept.
   expect_example({"gap",
                   _gap_trial,
                   8,
-                  draws({{9, 2, 11, 7}, {0, 2, 1}, keep_order(4)}),
+                  draws({{9, 2, 13, 7}, {0, 2, 1}, keep_order(4)}),
                   {},
-                  "라면 5개 한 묶음은 4,500원,\n달걀 한 판은 5,500원입니다.\n값이 얼마나 차이 날까요?",
+                  "라면 5개들이 한 묶음은 4,500원,\n달걀 한 판은 5,500원입니다.\n값이 얼마나 차이 날까요?",
                   {"1,000원", "2,500원", "1,500원", "2,000원"},
                   0});
 }
 
+// The pack kinds draw their shape (the counts, which is the cheaper a piece,
+// closer to each other than the level's median or not), then a good among
+// those that carry it (pack_totals, in table order), then one of its pairs of
+// totals.
 TEST(TrialExamples, Unit) {
-  const std::string same = "두 쪽 값이 같다", unknown = "알 수 없다";
-  // A rejected attempt at level 15: unit price A 1,000 and j = -2 leave B at 0.
-  const std::vector<int> rejected{2, 1, 2, 0};
-  std::vector<int> all_rejected;
-  for (int i = 0; i < 60; ++i) all_rejected.insert(all_rejected.end(), rejected.begin(), rejected.end());
-  all_rejected.insert(all_rejected.end(), {0, 3, 2, 1});
+  const std::string same = "두 쪽 값이 같습니다", unknown = "알 수 없습니다";
+  // A level that asks no unit questions has no closeness for them: ten shapes
+  // that no good carries, then the last with any closeness below 1.5 times.
+  std::vector<int> no_closeness;
+  for (int i = 0; i < 10; ++i) no_closeness.insert(no_closeness.end(), {2, 1, 0, 0});
 
   const Example examples[] = {
-      // Counts 3 and 5, drawn price 4,000 (2,500 a pair) and j = -1 (2,000); 14: 양말.
+      // Counts 3 and 5, the larger pack the cheaper, 14 % to 20 % apart (step
+      // 500): 22 양말, its first pair, 3,500 and 3,000 a pair.
       {"level 15",
        _unit_trial,
        14,
-       draws({{3, 2, 8, 1, 14}, keep_order(4)}),
+       draws({{3, 2, 1, 0, 22, 0}, keep_order(4)}),
        {},
-       "양말 3켤레에 7,500원\n양말 5켤레에 10,000원\n어느 쪽이 한 켤레 값이 더 쌀까요?",
-       {"양말 3켤레에 7,500원", "양말 5켤레에 10,000원", same, unknown},
+       "양말 3켤레에 10,500원\n양말 5켤레에 15,000원\n어느 쪽이 한 켤레 값이 더 쌀까요?",
+       {"양말 3켤레에 10,500원", "양말 5켤레에 15,000원", same, unknown},
        1},
-      {"level 15 after one rejected attempt",
-       _unit_trial,
-       14,
-       draws({rejected, {3, 2, 8, 1, 14}, keep_order(4)}),
-       {},
-       "양말 3켤레에 7,500원\n양말 5켤레에 10,000원\n어느 쪽이 한 켤레 값이 더 쌀까요?",
-       {"양말 3켤레에 7,500원", "양말 5켤레에 10,000원", same, unknown},
-       1},
-      // Counts 2 and 5, drawn price 1,800 (1,000 a pack) and j = 1 (1,100); 5: 라면.
+      // Counts 2 and 5, the smaller pack the cheaper, 2.0 % to 2.85 % apart
+      // (step 100): 1 사과, its fifth pair, 4,000 and 4,100 an apple.
       {"level 19",
        _unit_trial,
        18,
-       draws({{2, 3, 18, 2, 5}, keep_order(4)}),
+       draws({{2, 3, 0, 1, 1, 4}, keep_order(4)}),
        {},
-       "라면 2봉지에 2,000원\n라면 5봉지에 5,500원\n어느 쪽이 한 봉지 값이 더 쌀까요?",
-       {"라면 2봉지에 2,000원", "라면 5봉지에 5,500원", same, unknown},
+       "사과 2개에 8,000원\n사과 5개에 20,500원\n어느 쪽이 한 개 값이 더 쌀까요?",
+       {"사과 2개에 8,000원", "사과 5개에 20,500원", same, unknown},
        0},
-      // The fixed packs, 1,000 and 900 a piece, 3 and 5 of them; 0: 오이.
-      {"60 rejected attempts",
+      // Counts 2 and 3 at level 1's step of 1,000: 0 배추, its second pair, 4,000 and 5,000 a head.
+      {"a level without unit questions",
        _unit_trial,
-       14,
-       all_rejected,
+       0,
+       draws({no_closeness, {0, 1}, keep_order(4)}),
        {},
-       "오이 3개에 3,000원\n오이 5개에 4,500원\n어느 쪽이 한 개 값이 더 쌀까요?",
-       {"오이 3개에 3,000원", "오이 5개에 4,500원", same, unknown},
-       1},
+       "배추 2포기에 8,000원\n배추 3포기에 15,000원\n어느 쪽이 한 포기 값이 더 쌀까요?",
+       {"배추 2포기에 8,000원", "배추 3포기에 15,000원", same, unknown},
+       0},
   };
   for (const Example& e : examples) expect_example(e);
 }
 
 TEST(TrialExamples, Bundle) {
-  const std::string same = "두 쪽 값이 같다", unknown = "알 수 없다";
+  const std::string same = "두 쪽 값이 같습니다", unknown = "알 수 없습니다";
   const Example examples[] = {
-      // Level 18: drawn price 3,000 (1,600 a piece), 4 pieces, sign -1, offset 300; 5: 두부.
+      // Level 18: 4 pieces, the bundle the cheaper, 1.09 % to 1.54 % apart: 9
+      // 두부, its third pair, 1,900 a piece against 7,500.
       {"bundle",
        _bundle_trial,
        17,
-       draws({{30, 4, 0, 3, 5}, keep_order(4)}),
+       draws({{4, 1, 0, 9, 2}, keep_order(4)}),
        {},
-       "두부를 4모 사려고 합니다.\n낱개로 4모 사기 (1,600원씩)\n4모 묶음 사기 (6,100원)\n어느 쪽이 더 "
+       "두부를 4모 사려고 합니다.\n낱개로 4모 사기 (1,900원씩)\n4모 묶음 사기 (7,500원)\n어느 쪽이 더 "
        "쌀까요?",
-       {"낱개로 4모 사기 (1,600원씩)", "4모 묶음 사기 (6,100원)", same, unknown},
+       {"낱개로 4모 사기 (1,900원씩)", "4모 묶음 사기 (7,500원)", same, unknown},
        1},
-      // Drawn price 1,400 (800 a bottle), 6 of them, sign +1, offset 100; 2: 생수 2L.
+      // 6 of them, the singles the cheaper: 8 생수 2L, its second pair, 1,200 a bottle against 7,300.
       {"a good with its size",
        _bundle_trial,
        17,
-       draws({{14, 6, 1, 1, 2}, keep_order(4)}),
+       draws({{6, 0, 0, 8, 1}, keep_order(4)}),
        {},
-       "생수 2L짜리를 6병 사려고 합니다.\n낱개로 6병 사기 (800원씩)\n6병 묶음 사기 (4,900원)\n어느 쪽이 더 "
+       "생수 2L짜리를 6병 사려고 합니다.\n낱개로 6병 사기 (1,200원씩)\n6병 묶음 사기 (7,300원)\n어느 쪽이 더 "
        "쌀까요?",
-       {"낱개로 6병 사기 (800원씩)", "6병 묶음 사기 (4,900원)", same, unknown},
+       {"낱개로 6병 사기 (1,200원씩)", "6병 묶음 사기 (7,300원)", same, unknown},
        0},
   };
   for (const Example& e : examples) expect_example(e);
@@ -229,55 +228,19 @@ TEST(GapTrial, TheSetOfAmountsGivesNothingAway) {
   }
 }
 
-// The texts between the given pieces of `line`, in order; the first piece
-// must open the line and the last must close it.
-std::optional<std::vector<std::string>> split_at(const std::string& line,
-                                                 const std::vector<std::string>& pieces) {
-  if (!line.starts_with(pieces.front()) || !line.ends_with(pieces.back())) return std::nullopt;
-  std::vector<std::string> fields;
-  size_t pos = pieces.front().size();
-  for (size_t k = 1; k < pieces.size(); ++k) {
-    const size_t at = k + 1 == pieces.size() ? line.size() - pieces[k].size() : line.find(pieces[k], pos);
-    if (at == std::string::npos || at <= pos) return std::nullopt;
-    fields.push_back(line.substr(pos, at - pos));
-    pos = at + pieces[k].size();
-  }
-  return fields;
-}
-
-// What a shopper reads, looked up in the goods table: a unit with 은/는
-// behind it ("배추 한 포기는"), a count of units ("두부 2모"), and a count to buy
-// ("생수 2L짜리를 6병").
-struct Phrases {
-  std::map<std::string, const Good*> topic;
-  std::map<std::string, std::pair<const Good*, int>> counted, bought;
-  Phrases() {
-    for (const Good& good : GOODS) {
-      topic[attach(unit_phrase(good), particle::TOPIC)] = &good;
-      for (int n = 1; n <= 10; ++n) {
-        counted[count_phrase(good, n)] = {&good, n};
-        const std::string units = std::to_string(n) + std::string(good.counter);
-        bought[attach(bought_phrase(good), particle::OBJECT) + " " + units] = {&good, n};
-      }
-    }
-  }
-};
-
-const Phrases& phrases() {
-  static const Phrases table;
+// What a shopper reads of a two-good question, looked up in the goods table:
+// a unit with 은/는 behind it ("배추 한 포기는").
+const std::map<std::string, const Good*>& topics() {
+  static const auto table = [] {
+    std::map<std::string, const Good*> map;
+    for (const Good& good : GOODS) map[attach(unit_phrase(good), particle::TOPIC)] = &good;
+    return map;
+  }();
   return table;
 }
 
-template <typename Value>
-const Value* look_up(const std::map<std::string, Value>& table, const std::string& text) {
-  const auto found = table.find(text);
-  if (found != table.end()) return &found->second;
-  ADD_FAILURE() << "no good reads \"" << text << "\"";
-  return nullptr;
-}
-
 // A named good sells at `price` won a unit, and a shopper buys `count` at once.
-void expect_sells(const Good& good, int price, int count = 1) {
+void expect_sells(const Good& good, double price, int count = 1) {
   EXPECT_GE(price, good.low) << unit_phrase(good);
   EXPECT_LE(price, good.high) << unit_phrase(good);
   EXPECT_LE(count, good.most) << unit_phrase(good);
@@ -286,17 +249,20 @@ void expect_sells(const Good& good, int price, int count = 1) {
 // "배추 한 포기는 5,000원": the good, checked to sell at its price, and the price.
 std::pair<const Good*, int> priced_unit(const std::string& text) {
   const size_t space = text.rfind(' ');
-  const Good* const* good = look_up(phrases().topic, text.substr(0, space));
+  const auto found = topics().find(text.substr(0, space));
   const int price = amount(text.substr(space + 1));
-  if (good == nullptr) return {nullptr, price};
-  expect_sells(**good, price);
-  return {*good, price};
+  if (found == topics().end()) {
+    ADD_FAILURE() << "no good reads \"" << text << "\"";
+    return {nullptr, price};
+  }
+  expect_sells(*found->second, price);
+  return {found->second, price};
 }
 
 // The kind of a trial, told by the last line of its prompt.
 TrialKind kind_of(const Trial& trial) {
   const std::string last = lines_of(trial.prompt).back();
-  if (last == "어느 것이 더 쌀까요?") return TrialKind::kCheaper;
+  if (last == "두 물건 가운데 어느 것이 더 쌀까요?") return TrialKind::kCheaper;
   if (last == "값이 얼마나 차이 날까요?") return TrialKind::kGap;
   if (last == "어느 쪽이 더 쌀까요?") return TrialKind::kBundle;
   EXPECT_TRUE(last.starts_with("어느 쪽이 한 ") && last.ends_with(" 값이 더 쌀까요?")) << last;
@@ -304,14 +270,18 @@ TrialKind kind_of(const Trial& trial) {
 }
 
 // The numbers a trial drew, as its text shows them: the cheaper price and the
-// gap (cheaper and gap kinds); count A, count B and the two prices a unit
-// (unit); the price a unit, the count and the bundle less the singles (bundle).
+// gap (cheaper and gap kinds); count A, count B and how far apart the two
+// prices a piece lie, in millionths (unit); the count and the same closeness
+// of the bundle's price a piece and the single price (bundle).
 using Numbers = std::vector<int>;
+
+int millionths(double share) { return static_cast<int>(std::lround(share * 1e6)); }
 
 struct Tally {
   std::array<int, 4> answer_at{};
   int cheaper_first = 0;
   int count = 0;
+  std::map<std::string, int> goods;  // the pack kinds' goods, by name
 };
 
 // Checks the rules every trial of its kind keeps, tallies where the answer
@@ -323,6 +293,10 @@ Numbers check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, T
   EXPECT_EQ(std::set<std::string>(t.options.begin(), t.options.end()).size(), 4u);
   ++tally.answer_at[static_cast<size_t>(t.correct_index)];
   ++tally.count;
+  // Every price on screen is a whole hundred, or a multiple of the level's step where it is larger.
+  std::string shown = t.prompt;
+  for (const std::string& option : t.options) shown += "\n" + option;
+  for (int won : amounts_in(shown)) EXPECT_EQ(won % std::max(100, config.step), 0) << won;
 
   const auto lines = lines_of(t.prompt);
   switch (kind) {
@@ -364,62 +338,48 @@ Numbers check_trial(const Trial& t, TrialKind kind, const LevelConfig& config, T
       }
       return {std::min(p1, p2), gap};
     }
-    case TrialKind::kUnit: {
-      EXPECT_EQ(lines.size(), 3u);
-      if (lines.size() != 3u) return {};
-      // "두부 2모에 3,000원": the good, the count and the price a unit.
-      const auto pack = [](const std::string& label) -> std::tuple<const Good*, int, int> {
-        const size_t at = label.rfind("에 ");
-        const auto* counted = look_up(phrases().counted, label.substr(0, at));
-        if (counted == nullptr) return {nullptr, 0, 0};
-        const int total = amount(label.substr(at + std::string("에 ").size()));
-        EXPECT_EQ(total % counted->second, 0) << label;
-        return {counted->first, counted->second, total / counted->second};
-      };
-      const auto [good_a, count_a, price_a] = pack(lines[0]);
-      const auto [good_b, count_b, price_b] = pack(lines[1]);
-      if (good_a == nullptr || good_b == nullptr) return {};
-      EXPECT_EQ(good_a, good_b) << "one good in both packs";
-      expect_sells(*good_a, price_a, count_b);
-      expect_sells(*good_a, price_b, count_b);
-      EXPECT_EQ(lines[2], "어느 쪽이 한 " + std::string(good_a->counter) + " 값이 더 쌀까요?");
+    case TrialKind::kUnit:
+    case TrialKind::kBundle: {
+      EXPECT_EQ(lines.size(), kind == TrialKind::kUnit ? 3u : 4u);
+      const auto packs = read_packs(t);
+      if (!packs) {
+        ADD_FAILURE() << "no good's packs read so";
+        return {};
+      }
+      const Good& good = *packs->good;
+      ++tally.goods[std::string(good.name)];
+      const auto [unused, count_a, count_b, total_a, total_b] = *packs;
+      const double piece_a = static_cast<double>(total_a) / count_a;
+      const double piece_b = static_cast<double>(total_b) / count_b;
+      expect_sells(good, piece_a, count_b);
+      expect_sells(good, piece_b, count_b);
+      EXPECT_LE(std::max(total_a, total_b), good.cap) << "more than a shopper pays for " << good.name;
+      const double apart = closeness(piece_a, piece_b);
+      EXPECT_GT(apart, 0);
+      EXPECT_LT(apart, 0.5) << "one piece 1.5 times the other";
+      EXPECT_EQ(t.answer, piece_a < piece_b ? lines[kind == TrialKind::kUnit ? 0 : 1]
+                                            : lines[kind == TrialKind::kUnit ? 1 : 2]);
+      if (kind == TrialKind::kBundle) {
+        EXPECT_GE(count_a, 3);
+        EXPECT_LE(count_a, 6);
+        return {count_a, millionths(apart)};
+      }
+      EXPECT_EQ(total_a % count_a, 0) << "whole prices a piece";
+      EXPECT_EQ(total_b % count_b, 0) << "whole prices a piece";
+      EXPECT_EQ(lines[2], "어느 쪽이 한 " + std::string(good.counter) + " 값이 더 쌀까요?");
       EXPECT_GE(count_a, 2);
       EXPECT_LE(count_a, 6);
       EXPECT_GE(count_b - count_a, 1);
       EXPECT_LE(count_b - count_a, 4);
-      EXPECT_NE(price_a, price_b);
-      EXPECT_EQ(t.answer, price_a < price_b ? lines[0] : lines[1]);
-      return {count_a, count_b, price_a, price_b};
-    }
-    case TrialKind::kBundle: {
-      EXPECT_EQ(lines.size(), 4u);
-      if (lines.size() != 4u) return {};
-      const std::string tail = " 사려고 합니다.";
-      EXPECT_TRUE(lines[0].ends_with(tail)) << lines[0];
-      const auto* intro = look_up(phrases().bought, lines[0].substr(0, lines[0].size() - tail.size()));
-      if (intro == nullptr) return {};
-      const auto [good, count] = *intro;
-      const std::string counted = std::to_string(count) + std::string(good->counter);  // "4모"
-      const auto singles = split_at(lines[1], {"낱개로 " + counted + " 사기 (", "씩)"});
-      const auto bundle = split_at(lines[2], {counted + " 묶음 사기 (", ")"});
-      EXPECT_TRUE(singles) << lines[1];
-      EXPECT_TRUE(bundle) << lines[2];
-      if (!singles || !bundle) return {};
-      const int per_piece = amount((*singles)[0]);
-      expect_sells(*good, per_piece, count);
-      const int single_total = per_piece * count, bundle_total = amount((*bundle)[0]);
-      const int diff = std::abs(bundle_total - single_total);
-      EXPECT_GE(diff, config.step);
-      EXPECT_LE(diff, 4 * config.step);
-      EXPECT_EQ(diff % config.step, 0);
-      EXPECT_EQ(t.answer, single_total < bundle_total ? lines[1] : lines[2]);
-      return {per_piece, count, bundle_total - single_total};
+      EXPECT_GT(total_b, total_a) << "the larger pack dearer in total";
+      return {count_a, count_b, millionths(apart)};
     }
   }
   return {};
 }
 
-// The numbers the builders drew before the goods followed the prices, kept
+// The numbers the builders drew before the goods followed the prices (the
+// two-good kinds) and before the pack kinds' prices followed the goods, kept
 // here as they were, to compare the new draws with.
 Numbers old_numbers(TrialKind kind, RandomSource& rng, const LevelConfig& c) {
   const auto old_price = [&rng](int low, int high, int step) {
@@ -438,14 +398,15 @@ Numbers old_numbers(TrialKind kind, RandomSource& rng, const LevelConfig& c) {
         const int price_a = old_price(c.low, c.high, c.step) / 2 + c.step;
         const int price_b =
             price_a + std::array{-2, -1, 1, 2}[static_cast<size_t>(rng.integer(0, 3))] * c.step;
-        if (price_b > 0) return {a, b, price_a, price_b};
+        if (price_b > 0) return {a, b, millionths(closeness(price_a, price_b))};
       }
-      return {3, 5, 1000, 900};
+      return {3, 5, millionths(closeness(1000, 900))};
     case TrialKind::kBundle: {
       const int per_piece = old_price(c.low, c.high, c.step) / 2 + c.step;
       const int count = rng.integer(3, 6);
       const int sign = rng.integer(0, 1) == 0 ? -1 : 1;
-      return {per_piece, count, sign * old_price(c.step, 4 * c.step, c.step)};
+      const int singles = per_piece * count;
+      return {count, millionths(closeness(singles, singles + sign * old_price(c.step, 4 * c.step, c.step)))};
     }
   }
   return {};
@@ -471,18 +432,26 @@ std::pair<double, double> chi_square(const std::map<int, int>& a, const std::map
   return {statistic, df * std::pow(1 - 2 / (9 * df) + z * std::sqrt(2 / (9 * df)), 3)};
 }
 
+int median(std::vector<int> values) {
+  std::sort(values.begin(), values.end());
+  return values.at(values.size() / 2);
+}
+
 // The failures the running test has met so far.
 int failures_so_far() {
   return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 }
 
-// Many seeded levels: each level asks only its own kinds; every trial keeps
-// its rules, names each good at a price in its range and counts it with its
+// Many seeded levels, as many as in 1,000 games: each level asks only its own
+// kinds, each as often as before; every trial keeps its rules, shows whole
+// hundreds, names each good at a price in its range and counts it with its
 // own word; the right option stands at each position about a quarter of the
-// time; and each number the trials show (prices, gaps, counts) has, per level
-// and kind, the distribution the builders drew before the goods followed the
-// prices.
-TEST(LevelTrials, KeepTheirRulesTheirNumbersAndTheirGoodsPrices) {
+// time; no good is more than a tenth of the unit or of the bundle questions;
+// and per level and kind the difficulty is what the builders drew before the
+// market followed the goods: the same distribution of each price, gap and
+// count, and the same median closeness of the two prices a piece (within 8 %,
+// as whole steps of won allow).
+TEST(LevelTrials, KeepTheirRulesTheirDifficultyAndTheirGoodsPrices) {
   constexpr uint32_t kSeed = 20261216;
   constexpr int kStartsPerLevel = 1000;
   SCOPED_TRACE("seed " + std::to_string(kSeed));
@@ -493,6 +462,7 @@ TEST(LevelTrials, KeepTheirRulesTheirNumbersAndTheirGoodsPrices) {
     const LevelConfig config = get_level_config(level);
     LevelManager manager(std::make_unique<Mt19937Random>(kSeed + static_cast<uint32_t>(level)));
     std::map<TrialKind, std::vector<Numbers>> drawn;
+    std::map<int, int> kinds_now, kinds_before;
     for (int start = 0; start < kStartsPerLevel; ++start) {
       manager.start_level(level);
       ASSERT_EQ(manager.trials().size(), size_t{TRIALS_PER_LEVEL});
@@ -502,22 +472,40 @@ TEST(LevelTrials, KeepTheirRulesTheirNumbersAndTheirGoodsPrices) {
             << "the kind recorded is the kind asked: " << trial.prompt;
         ASSERT_NE(std::find(config.kinds.begin(), config.kinds.end(), kind), config.kinds.end())
             << kind_name(kind) << ": " << trial.prompt;
+        ++kinds_now[static_cast<int>(kind)];
+        ++kinds_before[static_cast<int>(old_rng.element(config.kinds))];
         const int failures = failures_so_far();
         drawn[kind].push_back(check_trial(trial, kind, config, tallies[kind]));
         if (failures_so_far() > failures) FAIL() << "in the trial\n" << trial.prompt;
       }
     }
+    const auto [kind_statistic, kind_critical] = chi_square(kinds_now, kinds_before);
+    EXPECT_LT(kind_statistic, kind_critical) << "the kinds asked";
     EXPECT_EQ(drawn.size(), config.kinds.size()) << "every kind of the level is asked";
     for (const auto& [kind, numbers] : drawn) {
       const size_t fields = numbers.front().size();
+      // The pack kinds' last number is their closeness, compared by its median.
+      const bool pack = kind == TrialKind::kUnit || kind == TrialKind::kBundle;
       std::vector<std::map<int, int>> now(fields), before(fields);
+      std::vector<int> closeness_now, closeness_before;
       for (const Numbers& n : numbers) {
         const Numbers old = old_numbers(kind, old_rng, config);
-        for (size_t i = 0; i < fields; ++i) ++now[i][n.at(i)], ++before[i][old.at(i)];
+        for (size_t i = 0; i < fields; ++i) {
+          if (pack && i + 1 == fields) {
+            closeness_now.push_back(n.at(i));
+            closeness_before.push_back(old.at(i));
+          } else {
+            ++now[i][n.at(i)], ++before[i][old.at(i)];
+          }
+        }
       }
-      for (size_t i = 0; i < fields; ++i) {
+      for (size_t i = 0; i < fields - (pack ? 1 : 0); ++i) {
         const auto [statistic, critical] = chi_square(now[i], before[i]);
         EXPECT_LT(statistic, critical) << kind_name(kind) << " number " << i << " of " << numbers.size();
+      }
+      if (pack) {
+        const int was = median(closeness_before), is = median(closeness_now);
+        EXPECT_NEAR(is, was, 0.08 * was) << kind_name(kind) << ": the median closeness, in millionths";
       }
     }
   }
@@ -528,6 +516,7 @@ TEST(LevelTrials, KeepTheirRulesTheirNumbersAndTheirGoodsPrices) {
     if (kind == TrialKind::kCheaper) {
       EXPECT_NEAR(tally.cheaper_first, tally.count / 2.0, 0.05 * tally.count / 2.0);
     }
+    for (const auto& [name, n] : tally.goods) EXPECT_LE(n, tally.count / 10) << name << " of " << tally.count;
   }
 }
 
@@ -602,16 +591,15 @@ TEST(LevelManager, ReplacedTrialIsTheOneAsked) {
 
 TEST(LevelManager, DrawsEachKindRightBeforeItsTrial) {
   // Level 18 alternates bundle (kind 1) and unit (kind 0) trials from the worked examples.
-  const auto bundle = draws({{1, 30, 4, 0, 3, 5}, keep_order(4)});
-  const auto unit = draws({{0, 2, 3, 18, 2, 5}, keep_order(4)});
+  const auto bundle = draws({{1, 4, 1, 0, 9, 2}, keep_order(4)});
+  const auto unit = draws({{0, 2, 3, 0, 1, 1, 4}, keep_order(4)});
   auto rng = std::make_unique<ScriptedRandom>(draws({bundle, unit, bundle, unit, bundle}));
   const ScriptedRandom& script = *rng;
   LevelManager manager(std::move(rng));
   manager.start_level(17);
   EXPECT_TRUE(script.exhausted());
   for (size_t i = 0; i < manager.trials().size(); ++i) {
-    EXPECT_EQ(manager.trials()[i].answer, i % 2 == 0 ? "4모 묶음 사기 (6,100원)" : "라면 2봉지에 2,000원")
-        << i;
+    EXPECT_EQ(manager.trials()[i].answer, i % 2 == 0 ? "4모 묶음 사기 (7,500원)" : "사과 2개에 8,000원") << i;
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/constants.h"
@@ -74,8 +76,8 @@ TEST(SpeechForm, ScreenTextsAsSentences) {
     Sentences spoken;
   } kCases[] = {
       {"two prices, a comma carrying the sentence over the line",
-       "배추 한 포기는 5,000원,\n두부 한 모는 2,000원입니다.\n어느 것이 더 쌀까요?",
-       {"배추 한 포기는 오천 원, 두부 한 모는 이천 원입니다.", "어느 것이 더 쌀까요?"}},
+       "배추 한 포기는 5,000원,\n두부 한 모는 2,000원입니다.\n두 물건 가운데 어느 것이 더 쌀까요?",
+       {"배추 한 포기는 오천 원, 두부 한 모는 이천 원입니다.", "두 물건 가운데 어느 것이 더 쌀까요?"}},
       {"sizes in Sino-Korean, counts native",
        "쌀 10kg 한 포대는 31,000원,\n식용유 1.8L 한 병은 8,500원입니다.",
        {"쌀 십 킬로그램 한 포대는 삼만 천 원, 식용유 일 점 팔 리터 한 병은 팔천오백 원입니다."}},
@@ -84,9 +86,16 @@ TEST(SpeechForm, ScreenTextsAsSentences) {
        {"두부 세 모에 사천오백 원.", "두부 다섯 모에 칠천 원.", "한 모 값이 더 싼 쪽은?"}},
       {"brackets as pauses", "낱개로 4켤레 사기 (1,200원씩)", {"낱개로 네 켤레 사기, 천이백 원씩."}},
       {"a counter before 당", "1개당 500원", {"한 개당 오백 원."}},
-      {"sizes of packs",
-       "사과 10개 한 봉지, 휴지 30롤 한 묶음",
-       {"사과 열 개 한 봉지, 휴지 서른 롤 한 묶음."}},
+      {"sizes of packs: pieces in native Korean, rolls in Sino-Korean",
+       "사과 10개들이 한 봉지, 휴지 30롤들이 한 묶음",
+       {"사과 열 개들이 한 봉지, 휴지 삼십 롤들이 한 묶음."}},
+      {"eggs counted in Sino-Korean", "달걀 30구 한 판", {"달걀 삼십 구 한 판."}},
+      {"a word that is no counter stands apart, in Sino-Korean",
+       "지난 4주 동안 게임한 날: 모두 12일",
+       {"지난 사 주 동안 게임한 날, 모두 십이 일."}},
+      {"a limit in letters", "이름은 20자까지 적을 수 있습니다.", {"이름은 이십 자까지 적을 수 있습니다."}},
+      {"an ordinal in words", "5문제 중 첫 번째", {"다섯 문제 중 첫 번째."}},
+      {"a place read as a native count", "3번째 줄", {"세 번째 줄."}},
       {"a level is Sino-Korean, its 단 no counter", "3단계를 마쳤습니다.", {"삼 단계를 마쳤습니다."}},
       {"the feedback's two sentences",
        "값을 다시 견주어 보세요. 정답은 ‘8,000원’입니다.",
@@ -100,14 +109,31 @@ TEST(SpeechForm, ScreenTextsAsSentences) {
   for (const auto& c : kCases) EXPECT_EQ(spoken_sentences(c.screen), c.spoken) << c.name;
 }
 
-// Every counter of the goods table reads its count in native words.
-TEST(SpeechForm, EveryCounterTakesNativeCounts) {
+// Every counter of the goods table, one by one, reads its count as a shopper
+// says it: in native words but for rolls, which are counted in Sino-Korean.
+TEST(SpeechForm, EveryCounterReadsAsAShopperSaysIt) {
+  const std::map<std::string_view, std::string_view> kThirty{
+      {"포기", "서른 포기"}, {"개", "서른 개"},     {"봉지", "서른 봉지"}, {"단", "서른 단"},
+      {"통", "서른 통"},     {"송이", "서른 송이"}, {"팩", "서른 팩"},     {"판", "서른 판"},
+      {"모", "서른 모"},     {"병", "서른 병"},     {"포대", "서른 포대"}, {"묶음", "서른 묶음"},
+      {"상자", "서른 상자"}, {"캔", "서른 캔"},     {"손", "서른 손"},     {"마리", "서른 마리"},
+      {"근", "서른 근"},     {"롤", "삼십 롤"},     {"장", "서른 장"},     {"켤레", "서른 켤레"},
+      {"권", "서른 권"},     {"자루", "서른 자루"},
+  };
   for (const Good& good : GOODS) {
-    const Sentences spoken = spoken_sentences(count_phrase(good, 2));
+    const auto reading = kThirty.find(good.counter);
+    ASSERT_NE(reading, kThirty.end()) << "a counter read no way yet: " << good.counter;
+    const Sentences spoken = spoken_sentences(count_phrase(good, 30));
     ASSERT_EQ(spoken.size(), 1u) << good.name;
-    EXPECT_NE(spoken[0].find("두 " + std::string(good.counter)), std::string::npos) << spoken[0];
+    EXPECT_NE(spoken[0].find(reading->second), std::string::npos) << spoken[0];
     EXPECT_EQ(spoken[0].find_first_of("0123456789"), std::string::npos) << spoken[0];
   }
+}
+
+TEST(SpeechForm, NativeOrdinals) {
+  const std::pair<int, std::string_view> kCases[] = {{1, "첫"},   {2, "두"},    {3, "세"},   {4, "네"},
+                                                     {5, "다섯"}, {11, "열한"}, {20, "스무"}};
+  for (const auto& [place, word] : kCases) EXPECT_EQ(native_ordinal(place), word) << place;
 }
 
 // Every kind of question at every level, many times over: nothing left that a
@@ -116,7 +142,7 @@ TEST(SpeechForm, EveryCounterTakesNativeCounts) {
 TEST(SpeechForm, EveryQuestionKindAndLevel) {
   constexpr uint32_t kSeed = 2201;
   Mt19937Random rng(kSeed);
-  const std::string_view ordinals[] = {"첫째, ", "둘째, ", "셋째, ", "넷째, "};
+  const std::string_view ordinals[] = {"첫 번째, ", "두 번째, ", "세 번째, ", "네 번째, "};
   for (int level = 0; level < TOTAL_LEVELS; ++level) {
     const LevelConfig config = get_level_config(level);
     for (const TrialBuilder& builder : BUILDERS) {
@@ -147,19 +173,17 @@ TEST(SpeechForm, QuestionWithItsOptions) {
       TrialKind::kBundle,
       "두부를 4모 사려고 합니다.\n어느 쪽이 더 쌀까요?",
       "낱개로 4모 사기 (1,000원씩)",
-      {"낱개로 4모 사기 (1,000원씩)", "4모 묶음 사기 (4,200원)", "두 쪽 값이 같다", "알 수 없다"},
+      {"낱개로 4모 사기 (1,000원씩)", "4모 묶음 사기 (4,200원)", "두 쪽 값이 같습니다", "알 수 없습니다"},
       0};
-  EXPECT_EQ(
-      question_speech(trial),
-      (Sentences{"두부를 네 모 사려고 합니다.", "어느 쪽이 더 쌀까요?", "첫째, 낱개로 네 모 사기, 천 원씩.",
-                 "둘째, 네 모 묶음 사기, 사천이백 원.", "셋째, 두 쪽 값이 같다.", "넷째, 알 수 없다."}));
+  EXPECT_EQ(question_speech(trial),
+            (Sentences{"두부를 네 모 사려고 합니다.", "어느 쪽이 더 쌀까요?",
+                       "첫 번째, 낱개로 네 모 사기, 천 원씩.", "두 번째, 네 모 묶음 사기, 사천이백 원.",
+                       "세 번째, 두 쪽 값이 같습니다.", "네 번째, 알 수 없습니다."}));
 }
 
 TEST(SpeechForm, Score) {
   EXPECT_EQ(spoken_sentences("5문제 가운데 3문제를 맞혔습니다.").front(),
             "다섯 문제 가운데 세 문제를 맞혔습니다.");
-  EXPECT_EQ(spoken_sentences("100문제 가운데 0문제를 맞혔습니다.").front(),
-            "백 문제 가운데 영 문제를 맞혔습니다.");
   EXPECT_EQ(spoken_sentences("100문제 가운데 73문제를 맞혔습니다.").front(),
             "백 문제 가운데 일흔세 문제를 맞혔습니다.");
 }

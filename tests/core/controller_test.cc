@@ -505,7 +505,7 @@ TEST_F(SdlGameTest, ADoubleClickInTheMenuOnlyStarts) {
 }
 
 // The start menu is four buttons: "시작하기" first and ringed, then the guide,
-// the past games and "다른 사람". Arrows move the ring (no further than the
+// the past games and "사람 고르기". Arrows move the ring (no further than the
 // ends), Space and Return press the ringed one, a click or a touch presses the
 // one under it and nothing elsewhere; I and R stay shortcuts.
 TEST_F(SdlGameTest, MenuButtonsTakeKeysClicksAndTouches) {

@@ -1,4 +1,4 @@
-// The players of one device on the desktop: the menu's "다른 사람", the list,
+// The players of one device on the desktop: the menu's "사람 고르기", the list,
 // a new player typed in Hangul (the input method's composition shown as it is
 // typed), each player's games in a folder of their own, and the past games of
 // the current player only.
@@ -170,13 +170,13 @@ TEST_F(PlayersTest, ARefusedEntrySaysWhyAndWritesNothing) {
       {"", "", "이름을 적어 주세요."},
       {"   ", "", "이름을 적어 주세요."},
       {"김영희", "", "같은 이름이 이미 있습니다. 다른 이름을 적어 주세요."},
-      {"김/영희", "", "이름에는 / 나 \\ 를 쓸 수 없습니다."},
+      {"김/영희", "", "이름에는 빗금(/)이나 역빗금(\\)을 쓸 수 없습니다."},
       {"가나다라마바사아자차카타파하가나다라마바사", "", "이름은 20자까지 적을 수 있습니다."},
-      {"이순자", "P 017", "연구 번호는 영문, 숫자, - 로 20자까지 적어 주세요."},
+      {"이순자", "P 017", "연구 번호는 영문, 숫자, 붙임표(-)로 20자까지 적어 주세요."},
       // The study code's own refusals name the study code.
       {"이순자", "p017", "같은 연구 번호를 쓰는 사람이 이미 있습니다. 다른 번호를 적어 주세요."},
       {"이순자", "P01234567890123456789", "연구 번호는 20자까지 적을 수 있습니다."},
-      {"이순자", "P/017", "연구 번호는 영문, 숫자, - 로 20자까지 적어 주세요."},
+      {"이순자", "P/017", "연구 번호는 영문, 숫자, 붙임표(-)로 20자까지 적어 주세요."},
       {"김영희\u200B", "", "이름에 눈에 보이지 않는 글자가 섞여 있습니다. 이름을 지우고 다시 적어 주세요."},
   };
   for (const Case& c : cases) {

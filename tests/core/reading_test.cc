@@ -75,7 +75,7 @@ TEST_F(ReadingTest, TheMenuSwitchIsAButtonOfItsOwn) {
   press(InputEvent::mouse_down({reading.centerx(), reading.centery()}));
   EXPECT_TRUE(game_->reading().on());
   EXPECT_EQ(game_->current_state(), GameState::kMenu);
-  // By keys: down to "다른 사람", right to the switch, Space turns it off again.
+  // By keys: down to "사람 고르기", right to the switch, Space turns it off again.
   key(Key::kDown);
   key(Key::kDown);
   key(Key::kRight);
@@ -113,7 +113,7 @@ TEST_F(ReadingTest, QuestionThenFeedbackThenAgain) {
   ASSERT_EQ(media_.recorded_speech.readings.size(), 1u);
   const Sentences question = question_read();
   EXPECT_EQ(last_reading(), question);
-  EXPECT_EQ(last_reading().back().rfind("넷째, ", 0), 0u);
+  EXPECT_EQ(last_reading().back().rfind("네 번째, ", 0), 0u);
 
   // "다시 듣기": the key H, the page's button, and the desktop's button in the top bar.
   key(Key::kH);
@@ -139,6 +139,22 @@ TEST_F(ReadingTest, QuestionThenFeedbackThenAgain) {
   key(Key::kSpace);
   EXPECT_EQ(last_reading(), question_read());
   EXPECT_NE(last_reading(), question);
+}
+
+// A level with no right answer says so kindly, on screen and aloud, and no "0문제".
+TEST_F(ReadingTest, ALevelWithNoRightAnswer) {
+  key(Key::kS);
+  key(Key::kSpace);
+  for (int i = 0; i < TRIALS_PER_LEVEL; ++i) {
+    ChoiceGamePeer(*game_).set_right_answer(1);
+    key(Key::kReturn);
+    key(Key::kSpace);
+  }
+  ASSERT_EQ(game_->current_state(), GameState::kLevelComplete);
+  EXPECT_EQ(ChoiceGamePeer(*game_).summary_lines(),
+            std::vector<std::string>{"이번에는 맞힌 문제가 없습니다. 다음에는 천천히 해 보세요."});
+  EXPECT_EQ(last_reading(), (Sentences{"일 단계를 마쳤습니다.", "이번에는 맞힌 문제가 없습니다.",
+                                       "다음에는 천천히 해 보세요."}));
 }
 
 TEST_F(ReadingTest, LevelResultAndLeavingForTheMenu) {

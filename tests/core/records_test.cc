@@ -174,10 +174,10 @@ TEST_F(RecordsTest, TwoPlayedGamesShowOnTheProgressScreen) {
   EXPECT_EQ(view.games[1].share, "100%");
   EXPECT_EQ(view.games[0].reached, "1단계까지");
   EXPECT_TRUE(view.games[0].stopped && view.games[1].stopped);
-  EXPECT_EQ(view.games[0].time, "3.0초");
+  EXPECT_EQ(view.games[0].time, "한 문제에 3.0초");
   EXPECT_EQ(view.kinds[0].recent, "80%");  // 4 of the 5 "cheaper" answers
   EXPECT_EQ(view.days.back().games, 2);
-  EXPECT_EQ(view.days_heading, "4주 동안 1일 게임하셨습니다");
+  EXPECT_EQ(view.days_heading, "지난 4주 동안 게임한 날: 하루");
   EXPECT_EQ(view.damaged, "");
 
   // Read when the screen opens, not per frame.
@@ -216,7 +216,7 @@ TEST_F(RecordsTest, GamesOfTheLogFolderAndThePerUserFolderShowTogether) {
   ASSERT_EQ(view.games.size(), 2u);
   EXPECT_EQ(view.games[0].share, "67%");
   EXPECT_EQ(view.games[1].share, "100%");
-  EXPECT_EQ(view.games[0].time, "3.0초");  // its answers from the per-user folder
+  EXPECT_EQ(view.games[0].time, "한 문제에 3.0초");  // its answers from the per-user folder
   EXPECT_EQ(view.damaged, "");
 }
 

@@ -7,7 +7,7 @@ The daemon runs privately (its own configuration, socket and folders in a
 temporary folder) with no sound device: its output module is the generic one,
 whose command writes each text it is given to a file and has espeak-ng render
 it, in Korean, to a WAV file instead of a loudspeaker. The check is that the
-daemon received the question's options ("첫째, ..."), that espeak-ng made sound
+daemon received the question's options ("첫 번째, ..."), that espeak-ng made sound
 of them, and that H has the question read again. Then the daemon is stopped
 (SIGSTOP, as a daemon whose sound output hangs stops answering) once the menu
 shows the switch on: the first question's reading never gets an answer, yet
@@ -206,8 +206,8 @@ def speaks_through_the_daemon(built):
         key("space")
         heard = lambda: " ".join(lines(spoken))
         said = wait_for("the daemon receives the question and its options",
-                        lambda: "넷째, " in heard() and heard())
-        if not said.find("첫째, ") > 0:
+                        lambda: "네 번째, " in heard() and heard())
+        if not said.find("첫 번째, ") > 0:
             raise SystemExit(f"speech_e2e: FAIL: the options were read without their question: {said}")
         if any(c.isdigit() for c in said):
             raise SystemExit(f"speech_e2e: FAIL: digits given to the voice: {said}")
@@ -218,8 +218,8 @@ def speaks_through_the_daemon(built):
 
         time.sleep(1)  # the rest after the question appeared
         key("h")
-        question = said[:said.find("첫째, ")].strip()
-        wait_for("H reads the question again", lambda: heard().count("넷째, ") >= 2 and heard().count(question) >= 2)
+        question = said[:said.find("첫 번째, ")].strip()
+        wait_for("H reads the question again", lambda: heard().count("네 번째, ") >= 2 and heard().count(question) >= 2)
         print("speech_e2e: PASS")
         return 0
     finally:

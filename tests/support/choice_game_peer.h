@@ -25,7 +25,7 @@ class ChoiceGamePeer {
   const ScreenConfig& config() const { return game_.config; }
   int feedback_frames() const { return game_.host.feedback_frames; }
   const LevelManager& level_manager() const { return game_.level_manager; }
-  const SessionLogger& session_logger() const { return game_.logs->session; }
+  const SessionLogger& session_logger() const { return game_.logs->session_logger; }
   int max_license_scroll() { return game_.ui_renderer.max_license_scroll(); }
 
   // The game in play. The benchmarks set a finished game's totals.

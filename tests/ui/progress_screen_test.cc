@@ -46,11 +46,11 @@ TEST(ProgressViewTest, FiguresInWords) {
   const ProgressView view = view_of(history);
 
   ASSERT_EQ(view.games.size(), 2u);
-  EXPECT_EQ(view.games[0],
-            (ProgressView::Game{"11월 30일", "11월", "30", 87, "87%", "20단계까지", false, "4.2초"}));
+  EXPECT_EQ(view.games[0], (ProgressView::Game{"11월 30일", "11월", "30", 87, "87%", "20단계까지", false,
+                                               "한 문제에 4.2초"}));
   // Left after 20 answers: 12 of them right, and as far as level 4.
-  EXPECT_EQ(view.games[1],
-            (ProgressView::Game{"12월 16일", "12월", "16", 60, "60%", "4단계까지", true, "12.3초"}));
+  EXPECT_EQ(view.games[1], (ProgressView::Game{"12월 16일", "12월", "16", 60, "60%", "4단계까지", true,
+                                               "한 문제에 12.3초"}));
 
   // Both games are recent: nothing earlier to compare with.
   ASSERT_EQ(view.kinds.size(), 4u);
@@ -59,7 +59,7 @@ TEST(ProgressViewTest, FiguresInWords) {
   EXPECT_EQ(view.kinds[2], (ProgressView::Row{"한 개 값", "100%", "없음"}));
   EXPECT_EQ(view.kinds[3], (ProgressView::Row{"묶음", "없음", "없음"}));
   // The median of the two games' medians (4249 and 12345).
-  EXPECT_EQ(view.answer_time, (ProgressView::Row{"한 문제 시간 (보통)", "8.3초", "없음"}));
+  EXPECT_EQ(view.answer_time, (ProgressView::Row{"한 문제에 걸린 시간(보통)", "8.3초", "없음"}));
 
   // Four weeks from Sunday up to today, a Wednesday.
   ASSERT_EQ(view.days.size(), 25u);
@@ -67,7 +67,7 @@ TEST(ProgressViewTest, FiguresInWords) {
   EXPECT_EQ(view.days[6].weekday, "토");
   EXPECT_EQ(view.days[8], (ProgressView::Day{"11월 30일 (월)", "월", "30", 1, false}));
   EXPECT_EQ(view.days.back(), (ProgressView::Day{"12월 16일 (수)", "수", "16", 1, true}));
-  EXPECT_EQ(view.days_heading, "4주 동안 2일 게임하셨습니다");
+  EXPECT_EQ(view.days_heading, "지난 4주 동안 게임한 날: 모두 2일");
   EXPECT_EQ(view.damaged, "읽지 못한 줄 3개");
   EXPECT_FALSE(view.empty());
 
@@ -75,7 +75,7 @@ TEST(ProgressViewTest, FiguresInWords) {
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(none.empty_note.rfind("아직 게임 기록이 없습니다.", 0), 0u);
   EXPECT_EQ(none.damaged, "");
-  EXPECT_EQ(none.days_heading, "4주 동안 게임한 날이 없습니다");
+  EXPECT_EQ(none.days_heading, "지난 4주 동안 게임한 날이 없습니다");
 }
 
 // A game's bar: the share of right answers among those given, whole percent
@@ -140,6 +140,7 @@ TEST(ProgressRounds, LastGamesRoundsInOrder) {
   EXPECT_EQ(last_rounds(history, 3).front(), (std::pair<int, Tally>{12, {1, 1}}));
 }
 
+// Under a game's bar, its typical time for one question; none for a game without answers.
 TEST(ProgressViewTest, SecondsInTenthsRoundedHalfUp) {
   const std::pair<long long, const char*> cases[] = {{0, "0.0초"},     {49, "0.0초"},   {50, "0.1초"},
                                                      {4249, "4.2초"},  {4250, "4.3초"}, {9950, "10.0초"},
@@ -148,8 +149,11 @@ TEST(ProgressViewTest, SecondsInTenthsRoundedHalfUp) {
     ProgressHistory history;
     history.sessions = {{"2026-12-16T09:00:00", kToday, true, 1, 1}};
     history.answers = {{"2026-12-16T09:00:00", "gap", true, ms}};
-    EXPECT_EQ(view_of(history).games[0].time, text) << ms;
+    EXPECT_EQ(view_of(history).games[0].time, std::string("한 문제에 ") + text) << ms;
   }
+  ProgressHistory unanswered;
+  unanswered.sessions = {{"2026-12-16T09:00:00", kToday, false, 1, 5}};
+  EXPECT_EQ(view_of(unanswered).games.at(0).time, "");
 }
 
 // Fonts whose line size and image height equal their pixel size, and whose code
@@ -244,12 +248,12 @@ TEST_P(ProgressScreenTest, EveryFigureOfAGeneratedHistory) {
     EXPECT_TRUE(at(game.share, true));
     EXPECT_TRUE(at(game.day, false));
     EXPECT_TRUE(at(game.reached, false));
-    EXPECT_EQ(at("그만둠", false), game.stopped);
+    EXPECT_EQ(at("중간에 그만함", false), game.stopped);
     stopped_words += game.stopped ? 1 : 0;
   }
   EXPECT_GT(stopped_words, 0);
   EXPECT_EQ(static_cast<int>(std::count_if(labels.begin(), labels.end(),
-                                           [](const ImageOp& t) { return t.text == "그만둠"; })),
+                                           [](const ImageOp& t) { return t.text == "중간에 그만함"; })),
             stopped_words);
 
   // Each kind's row: its label and both figures on one line.

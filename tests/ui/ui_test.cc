@@ -500,7 +500,7 @@ TEST_F(UIRendererTest, GuideTitleHintAndFullTextWithLargerHeadings) {
   const std::vector<ImageOp> texts = screen.texts();
   ASSERT_EQ(texts.size(), GUIDE_LINES.size() + 2) << "title, every line, hint";
   EXPECT_EQ(read(texts.front(), Anchor::kCenter),
-            (Shown{"보랄미 안내", colors::BLACK, 67, Anchor::kCenter, {720, 54}}));
+            (Shown{"게임 안내", colors::BLACK, 67, Anchor::kCenter, {720, 54}}));
   EXPECT_EQ(read(texts.back(), Anchor::kCenter),
             (Shown{"화면을 누르거나 Esc 키를 누르면 처음 화면으로 돌아갑니다.",
                    colors::DARK_GRAY,

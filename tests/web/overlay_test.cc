@@ -210,7 +210,7 @@ TEST(OverlayPayload, PlayingOnLevel3Question2) {
 
   Payload expected = with_every_frame_members({});
   expected.hudVisible = true;
-  expected.leftLines = {"20단계 중 3단계", "5문제 중 2번째"};
+  expected.leftLines = {"20단계 중 3단계", "5문제 중 두 번째"};
   expected.rightLines = {"이번 단계", "맞힌 문제 1"};
   expected.centerLine = "알맞은 것을 골라 주세요.";
   expected.contentBlocks.push_back({188,
@@ -368,7 +368,7 @@ TEST(OverlayPayload, AnAnswerBringsMarksMessageAndHintWhereTheGamePlacedThem) {
     run.wait_feedback();
     EXPECT_EQ(run.payload().toastText, "");
     EXPECT_EQ(run.payload().contentBlocks.size(), 5u);
-    EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"20단계 중 1단계", "5문제 중 2번째"}));
+    EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"20단계 중 1단계", "5문제 중 두 번째"}));
     EXPECT_EQ(run.page.states.size(), sent + 2);
   }
 }
@@ -420,11 +420,11 @@ TEST(OverlayPayload, ModalStatesCarryTheirDialogAndNothingOfTheGameScreen) {
         .primaryLabel = menu,
         .guideLines = lang.get_license_lines(),
         .modalKickerText = "게임 안내",
-        .modalTitleText = "보랄미 안내",
+        .modalTitleText = "게임 안내",
         .modalBodyText = "‘처음 화면으로’를 누르면 안내를 닫습니다.",
         .modalKeysText = "Esc 키를 눌러도 됩니다.",
         .primaryLabelText = "처음 화면으로",
-        .guideKeyLines = {2, 6}}},
+        .guideKeyLines = {2, 6, 7}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(state_name(c.state));
@@ -885,7 +885,7 @@ TEST(OverlayActions, NextGoesOnInTheSameSessionAndASecondNextIsIgnored) {
   run.frame();
   EXPECT_EQ(run.game->current_state(), State::kPlaying);
   EXPECT_EQ(run.peer().level_manager().current_level(), 3);
-  EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"20단계 중 4단계", "5문제 중 1번째"}));
+  EXPECT_EQ(run.payload().leftLines, (std::vector<std::string>{"20단계 중 4단계", "5문제 중 첫 번째"}));
   const int focus = run.page.focus_calls;
   run.frame();
   EXPECT_TRUE(run.page.actions.empty());
@@ -1114,6 +1114,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(added.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희"},
                                                          {"press player 1", "이름 없이 하기", true},
                                                          {"press add_player", "새 사람 추가"},
+                                                         {"press join_centre", "센터에 연결"},
                                                          {"press menu", "처음 화면으로"}}));
   EXPECT_EQ(added.modalFocus, 0);
   EXPECT_EQ(added.fileLabel, "");
@@ -1149,6 +1150,7 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(list.modalChoices, (std::vector<PageChoice>{{"press player 0", "김영희", true},
                                                         {"press add_player", "새 사람 추가"},
                                                         {"press edit_player", "이름 고치기"},
+                                                        {"press join_centre", "센터에 연결"},
                                                         {"press menu", "처음 화면으로"}}));
   EXPECT_EQ(list.modalFocus, 0) << "the ring starts on who plays now";
   g.settle();

@@ -53,7 +53,9 @@ TEST(PageTexts, ThePageAsksOnlyForTheTextsItIsSentAndTheTableHasThemAll) {
   const std::regex html_key(R"re(data-text(?:-label)?="([a-z_]+)")re");
   const std::regex js_key(R"re(\bpageText\('([a-z_]+)'\))re");
   const std::string html = read_page_file("index.html");
-  const std::string js = read_page_file("app.js");
+  // The page's script and its care centre's part (web/centre).
+  const std::string js =
+      read_page_file("app.js") + read_page_file("centre/client.js") + read_page_file("centre/view.js");
   for (std::sregex_iterator it(html.begin(), html.end(), html_key), end; it != end; ++it)
     asked.insert((*it)[1]);
   for (std::sregex_iterator it(js.begin(), js.end(), js_key), end; it != end; ++it) asked.insert((*it)[1]);
@@ -86,6 +88,11 @@ TEST(PageTexts, ThePageWordsOnlyWhatShowsBeforeTheProgramLoads) {
   for (const auto& [word, line] :
        korean_lines(js.substr(0, log_start) + js.substr(std::min(log_end, js.size())))) {
     ADD_FAILURE() << "app.js words a text the program could send: " << line;
+  }
+  for (const char* name : {"centre/client.js", "centre/view.js", "centre/sha256.js"}) {
+    for (const auto& [word, line] : korean_lines(read_page_file(name))) {
+      ADD_FAILURE() << name << " words a text the program could send: " << line;
+    }
   }
 }
 

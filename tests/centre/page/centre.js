@@ -21,12 +21,10 @@ function siteDir(data) {
   return site;
 }
 
-async function startCentre() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'boralmi-centre-page-'));
-  const set = spawnSync(PROGRAM, ['--data', data, '--set-password'], { input: `${PASSWORD}\n` });
-  if (set.status !== 0) throw new Error(`--set-password failed: ${set.stderr}`);
+// The centre on `listen` with its data in `data`: {child, url, log()}.
+async function runCentre(data, listen) {
   // Through setpriv, so that the centre ends with the test's process however that ends.
-  const child = spawn('setpriv', ['--pdeathsig', 'SIGKILL', '--', PROGRAM, '--listen', '127.0.0.1:0', '--data', data,
+  const child = spawn('setpriv', ['--pdeathsig', 'SIGKILL', '--', PROGRAM, '--listen', listen, '--data', data,
     '--site', siteDir(data), '--page', path.join(ROOT, 'src', 'centre', 'page')], { stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stderr.on('data', (chunk) => { log += chunk; });
@@ -39,12 +37,34 @@ async function startCentre() {
     });
     child.on('exit', (code) => reject(new Error(`boralmi-centre ended (${code}): ${log}`)));
   });
+  return { child, url, log: () => log };
+}
+
+const ended = (child) => new Promise((resolve) => (child.exitCode !== null || child.signalCode !== null ? resolve() :
+  child.on('exit', resolve)));
+
+async function startCentre() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'boralmi-centre-page-'));
+  const set = spawnSync(PROGRAM, ['--data', data, '--set-password'], { input: `${PASSWORD}\n` });
+  if (set.status !== 0) throw new Error(`--set-password failed: ${set.stderr}`);
+  let run = await runCentre(data, '127.0.0.1:0');
   return {
-    url,
-    log: () => log,
+    url: run.url,
+    log: () => run.log(),
+    // Killed at once, as a power cut would (setpriv runs the centre in its own process).
+    async kill() {
+      run.child.kill('SIGKILL');
+      await ended(run.child);
+    },
+    // Started again on the same address with the same data.
+    async restart() {
+      run = await runCentre(data, new URL(run.url).host);
+    },
     async stop() {
-      child.kill('SIGTERM');
-      await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
+      if (run.child.exitCode === null && run.child.signalCode === null) {
+        run.child.kill('SIGTERM');
+        await ended(run.child);
+      }
       fs.rmSync(data, { recursive: true, force: true });
     },
   };
