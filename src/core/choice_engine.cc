@@ -194,6 +194,12 @@ bool ChoiceGame::apply(const Command& command) {
       if (state != GameState::kNewPlayer) return false;
       players_.fill(command.text, command.code);
       return true;
+    case Kind::kRecords:
+      // The browser's store reads a player's records after they are chosen:
+      // the menu's sentence of where the next game starts follows them.
+      if (state != GameState::kMenu || player_levels() != LevelOrder::kAdaptive) return false;
+      _read_adaptive_start();
+      return true;
   }
   return false;
 }

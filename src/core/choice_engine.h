@@ -121,6 +121,7 @@ class ChoiceGame {
   //   again           PLAYING, FEEDBACK, while reading aloud
   //   reading on|off  MENU, where a voice is there
   //   fields          a player's form
+  //   records         MENU, for a player of the adaptive order (where the game starts, read again)
   // While the stop question shows, only its keys and buttons are taken.
   bool apply(const Command& command);
 

@@ -708,6 +708,7 @@ std::optional<Command> parse_page_action(std::string_view action) {
     if (action == word) return Command::press(button);
   }
   if (action == "stop") return Command{.kind = Kind::kStop};
+  if (action == "records") return Command{.kind = Kind::kRecords};
   if (action == "again") return Command{.kind = Kind::kReadAgain};
   if (action == "reading on" || action == "reading off") {
     return Command{.kind = Kind::kReading, .on = action == "reading on"};

@@ -242,7 +242,8 @@ PageTexts page_texts(const LanguageManager& lang);
 // <code>" a key the game uses, by its KeyboardEvent.code; "press <button>" or
 // "press player <index>" a button the payload offered (page_button_action);
 // "reading on" and "reading off" the switch of reading aloud; "fields
-// <name>\n<code>" what a player's form holds. Nothing for any other text.
+// <name>\n<code>" what a player's form holds; "records" that the page's store
+// has read the records of who plays. Nothing for any other text.
 std::optional<Command> parse_page_action(std::string_view action);
 
 // The action text of a press of `button` ("press add_player", "press player 2").

@@ -952,6 +952,7 @@ TEST(OverlayActions, ActionTextsAreReadExactly) {
       {"reading on", Command{.kind = Kind::kReading, .on = true}},
       {"reading off", Command{.kind = Kind::kReading, .on = false}},
       {"again", Command{.kind = Kind::kReadAgain}},
+      {"records", Command{.kind = Kind::kRecords}},
       {"reading", std::nullopt},
       {"reading On", std::nullopt},
       {"key Tab", std::nullopt},
@@ -1067,10 +1068,27 @@ TEST(OverlayPlayers, TheFormsOrderOfLevelsReachesTheMenuAndTheLevelResult) {
   ASSERT_EQ(g.game->current_state(), State::kMenu);
   EXPECT_EQ(g.payload().menuStart, "2단계부터 시작합니다") << "one below 3단계, the highest with four right";
   EXPECT_EQ(g.payload().menuFromFirst, "1단계부터 하기");
+
+  // Rows the page's store reads in after the menu showed (another copy's, or
+  // the store's late read): the menu follows them once the page says so.
+  {
+    std::ofstream answers(fs::path(g.payload().logFolder) / answer_log_file_name("halvek_66_price_compare"),
+                          std::ios::binary | std::ios::app);
+    for (int n = 1; n <= 5; ++n) {
+      answers << "2026-12-20T09:00:00," << n << ",9," << n << ",gap,q,a | b,a,a,1,900,mouse,2026-12-20T09:0"
+              << n << ":00\r\n";
+    }
+  }
+  EXPECT_EQ(g.payload().menuStart, "2단계부터 시작합니다");
+  g.act("records");
+  EXPECT_EQ(g.payload().menuStart, "8단계부터 시작합니다");
+
   g.settle();
   g.act("press start_first");
   ASSERT_EQ(g.game->current_state(), State::kPlaying);
   EXPECT_EQ(g.peer().level_manager().get_level_info().level, 1);
+  g.act("records");
+  EXPECT_EQ(g.game->current_state(), State::kPlaying) << "only the menu reads them";
 }
 
 // The page's players: the same screens as the desktop's, as dialogs whose
