@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PACKAGE_DIR ?= build-package
 
-.PHONY: all build run test deps deps-desktop web web-build package bench bench-web deps-web centre bench-centre clean
+.PHONY: all build run test deps deps-desktop web web-build package bench bench-web deps-web centre bench-centre simulate clean
 
 all: build
 
@@ -54,6 +54,12 @@ bench: deps
 	scripts/measure-process build-bench/boralmi
 	scripts/build-web
 	scripts/measure-web
+
+# Model players of five abilities, ten games each, in both orders of levels: the share of right
+# answers per game and the levels played (not part of make test); see docs/ADAPTIVE.md.
+simulate: deps-desktop $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --target boralmi_simulate -j $(JOBS)
+	./$(BUILD_DIR)/boralmi_simulate
 
 # Lighthouse, mobile and desktop presets, five loads each, and scripts/measure-web against
 # the built site; prints the medians (not part of make test); see docs/PERFORMANCE.md.

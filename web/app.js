@@ -496,6 +496,7 @@ ui.form.addEventListener('keydown', (e) => {
 ui.form.addEventListener('submit', (e) => e.preventDefault());
 
 let modalShown = '';  // the dialog on show, by its actions; '' for none
+let recordsRead = null;  // the log folder whose records the game was last told of
 let menuShown = true;  // the page opens on its menu
 ui.toast.hidden = false;  // a live region, always there, visually hidden (style.css)
 
@@ -515,6 +516,13 @@ function render(s) {
   // shows it (in the centre line's place, while a question waits).
   const look = menuLookOf(s);
   showMenuLook(look);
+  // The store reads the records of who plays after the program chose them
+  // (and at the start); once it has, the game reads again where its next game
+  // starts, for a player whose levels follow their answers.
+  if (s.menuVisible && s.menuStart && (s.logFolder || '') !== recordsRead) {
+    recordsRead = s.logFolder || '';
+    logStore.refresh().then(() => send('records'));
+  }
   if (s.menuVisible) keepMenuLook(look);
   ui.readAgain.hidden = !s.readAgain;
   renderBlocks(s);
@@ -711,6 +719,7 @@ window.addEventListener('keydown', (e) => {
 // --- controls ------------------------------------------------------------
 
 ui.start.addEventListener('click', () => send('start'));
+ui.startFirst.addEventListener('click', () => send('press start_first'));
 ui.primary.addEventListener('click', () => state && send(state.primaryAction));
 ui.secondary.addEventListener('click', () => state && send(state.secondaryAction));
 ui.stop.addEventListener('click', () => send('stop'));

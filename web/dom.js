@@ -13,7 +13,8 @@ export const ui = {
   downloadAnswers: $('download-answers'), downloadAll: $('download-all'), loadLogs: $('load-logs'),
   logsFile: $('logs-file'), stop: $('stop'), reading: $('reading'), readingOn: $('reading-on'),
   readingOff: $('reading-off'), readAgain: $('read-again'),
-  menuPlayer: $('menu-player'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
+  menuPlayer: $('menu-player'), menuStart: $('menu-start'), startFirst: $('start-first'),
+  subtitle: document.querySelector('#menu .subtitle'), players: $('players'), choices: $('modal-choices'), form: $('modal-form'),
   nameLabel: $('player-name-label'), name: $('player-name'), codeLabel: $('player-code-label'),
   code: $('player-code'), formMessage: $('form-message'),
 };

@@ -23,7 +23,7 @@ struct GuideLine {
   bool keys_only = false;
 };
 
-inline constexpr std::array<GuideLine, 16> GUIDE_LINES{{
+inline constexpr std::array<GuideLine, 17> GUIDE_LINES{{
     {"이렇게 합니다"},
     {"- 두 물건의 값을 보고, 문제에 맞는 답을 골라 누르세요. 시간 제한은 없습니다."},
     {"- 위아래 화살표 키로 답을 고르고, 스페이스바나 엔터 키로 정합니다.", true},
@@ -32,6 +32,7 @@ inline constexpr std::array<GuideLine, 16> GUIDE_LINES{{
     {"- 그만하려면 위쪽의 ‘그만하기’를 누르세요. 그때까지 푼 문제는 기록됩니다."},
     {"- Esc 키를 눌러도 ‘게임을 그만할까요?’ 하고 묻습니다.", true},
     {"- 읽어 주기를 켜 두면 H 키를 눌러 문제를 다시 들을 수 있습니다.", true},
+    {"- 이름 고치기에서 ‘단계: 실력에 맞춰’를 고르면 맞힌 만큼 단계가 오르내립니다."},
     {""},
     {"이 게임이 돕는 것"},
     {"- 값을 견주고 어림하는 힘은 셈을 하는 힘과 함께 장을 볼 때 바로 쓰입니다."},
@@ -288,6 +289,17 @@ inline constexpr auto TRANSLATIONS = std::to_array<Translation>({
     {"unit_games", "판"},
     {"unit_count", "개"},
     {"unit_percent", "%"},
+    // A player's order of levels, in their form; the menu's sentence before
+    // a game of the adaptive order, and its way to start at the first level.
+    {"levels_fixed", "단계: 1단계부터 차례로"},
+    {"levels_adaptive", "단계: 실력에 맞춰"},
+    {"start_from", "{}단계부터 시작합니다"},
+    {"start_first", "1단계부터 하기"},
+    // Under a level's result in the adaptive order: the level that comes next.
+    {"next_round", "다음은 {}단계입니다."},
+    {"round_again", "{}단계를 한 번 더 합니다."},
+    // Under the stop question in the adaptive order.
+    {"stop_restart_adaptive", "그만하면 다음에는 실력에 맞는 단계부터 시작합니다."},
 });
 
 // Short weekday names from Sunday, as calendars write them.

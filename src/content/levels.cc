@@ -327,4 +327,24 @@ LevelInfo LevelManager::get_level_info() const {
   return {current_level_ + 1, current_trial_index_ + 1, static_cast<int>(trials_.size()), score_};
 }
 
+int next_adaptive_level(int level_index, int score) {
+  int next = level_index;
+  if (score >= kAdaptiveUpScore) {
+    next += 1;
+  } else if (score < kAdaptiveDropScore) {
+    next -= 2;
+  } else if (score < kAdaptiveStayScore) {
+    next -= 1;
+  }
+  return std::clamp(next, 0, TOTAL_LEVELS - 1);
+}
+
+int adaptive_start_level(std::span<const PlayedRound> rounds) {
+  int best = 0;  // 1-based; 0 for none
+  for (const PlayedRound& round : rounds) {
+    if (round.right >= kAdaptiveStayScore) best = std::max(best, round.level);
+  }
+  return std::clamp(best - 2, 0, TOTAL_LEVELS - 1);
+}
+
 }  // namespace boralmi

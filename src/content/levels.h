@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,5 +135,44 @@ class LevelManager {
   std::vector<Trial> trials_;
   int shown_ = -1;  // index in `trials_` of the current trial, -1 for none
 };
+
+// --- the adaptive order ------------------------------------------------------------
+//
+// A game of the adaptive order ("실력에 맞춰") is TOTAL_LEVELS rounds of a level
+// each, as the fixed order's, but the level of each round after the first
+// follows from the result of the round before:
+//   all five right    one level up (at the last level, the last again);
+//   four right        the same level again, with new questions;
+//   three right       one level down;
+//   two or fewer      two levels down, the level plainly too hard;
+// never below the first level. At a level where a player answers a question
+// right with chance p, a round moves the level on average by
+// P(5) - P(3) - 2 P(0..2) levels, which is 0 at p = 0.80: play settles where
+// four answers in five are right (docs/ADAPTIVE.md has the model and the
+// simulation). With one level down at two or fewer, it would settle at 0.785.
+
+// The rounds' results that move the level: at least kAdaptiveUpScore right
+// go up, fewer than kAdaptiveStayScore one down, fewer than
+// kAdaptiveDropScore two down.
+inline constexpr int kAdaptiveUpScore = 5;
+inline constexpr int kAdaptiveStayScore = 4;
+inline constexpr int kAdaptiveDropScore = 3;
+
+// The 0-based level of the round after a round of `level_index` with `score`
+// right answers of five.
+int next_adaptive_level(int level_index, int score);
+
+// A round as the answers log tells it: its 1-based level and its answers.
+struct PlayedRound {
+  int level = 1;
+  int right = 0;
+  int asked = 0;
+};
+
+// The 0-based level an adaptive game starts at, from the rounds of the
+// player's last games: one below the highest level with at least
+// kAdaptiveStayScore right answers in a round, so that a game starts just
+// under where the player last did well; the first level without such a round.
+int adaptive_start_level(std::span<const PlayedRound> rounds);
 
 }  // namespace boralmi

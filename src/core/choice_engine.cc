@@ -79,7 +79,9 @@ ChoiceGame::ChoiceGame(Media& media_, const ScreenConfig& config_, const HostSet
       reading_(media_),
       past_games_(language_manager, settings.session_name, log_options),
       logs(std::make_unique<PlayerLogs>(settings.session_name, players_.log_options())),
-      level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()) {}
+      level_manager(services.random ? std::move(services.random) : std::make_unique<Mt19937Random>()) {
+  _read_adaptive_start();
+}
 
 void ChoiceGame::set_renderer_hooks(std::unique_ptr<RendererHooks> hooks) {
   ui_renderer.set_hooks(std::move(hooks));
@@ -192,15 +194,40 @@ bool ChoiceGame::apply(const Command& command) {
       if (state != GameState::kNewPlayer) return false;
       players_.fill(command.text, command.code);
       return true;
+    case Kind::kRecords:
+      // The browser's store reads a player's records after they are chosen:
+      // the menu's sentence of where the next game starts follows them.
+      if (state != GameState::kMenu || player_levels() != LevelOrder::kAdaptive) return false;
+      _read_adaptive_start();
+      return true;
   }
   return false;
 }
 
 MenuView ChoiceGame::menu_view() const {
   const Player* player = players_.current();
+  const bool adaptive = player_levels() == LevelOrder::kAdaptive;
   return {.players = true,
           .player_line = player != nullptr ? language_manager.format_text("player_line", player->name) : "",
-          .reading = media.is_browser() ? ReadingSwitch::kNone : reading_.menu_switch()};
+          .reading = media.is_browser() ? ReadingSwitch::kNone : reading_.menu_switch(),
+          .start_line =
+              adaptive ? language_manager.format_text("start_from", std::to_string(adaptive_start_index + 1))
+                       : "",
+          .from_first = adaptive && adaptive_start_index > 0};
+}
+
+std::string_view ChoiceGame::stop_restart_key() const {
+  return level_order == LevelOrder::kAdaptive ? "stop_restart_adaptive" : "stop_restart";
+}
+
+LevelOrder ChoiceGame::player_levels() const {
+  const Player* player = players_.current();
+  return player != nullptr ? player->levels : LevelOrder::kFixed;
+}
+
+void ChoiceGame::_read_adaptive_start() {
+  adaptive_start_index =
+      player_levels() == LevelOrder::kAdaptive ? past_games_.adaptive_start(players_.game_folders()) : 0;
 }
 
 void ChoiceGame::stop_session() { _finish_session(SessionStatus::kStopped); }
@@ -319,12 +346,12 @@ bool ChoiceGame::_key_pressed(Key key) {
 }
 
 std::vector<PlacedButton> ChoiceGame::buttons_on_show() {
-  if (stop_asked) return ui_renderer.stop_question_buttons();
+  if (stop_asked) return ui_renderer.stop_question_buttons(stop_restart_key());
   switch (state) {
     case GameState::kMenu:
       return ui_renderer.menu_buttons(menu_view());
     case GameState::kLevelComplete:
-      return ui_renderer.level_result_buttons();
+      return ui_renderer.level_result_buttons(summary_lines.size());
     case GameState::kPlayers:
       return ui_renderer.player_buttons(players_.list_view());
     case GameState::kNewPlayer:
@@ -385,6 +412,12 @@ void ChoiceGame::press_button(const PlacedButton& placed) {
   switch (placed.button) {
     case ScreenButton::kStart:
       _start_new_game();
+      break;
+    case ScreenButton::kStartFirst:
+      _start_new_game(true);
+      break;
+    case ScreenButton::kLevelOrder:
+      players_.switch_levels();
       break;
     case ScreenButton::kGuide:
       _show(GameState::kLicense);
@@ -548,9 +581,12 @@ bool ChoiceGame::read_question() {
 
 // --- transitions ------------------------------------------------------------
 
-void ChoiceGame::_start_new_game() {
+void ChoiceGame::_start_new_game(bool from_first) {
   _reset_start_fields();
-  start_level(0);
+  level_order = player_levels();
+  round_index = 0;
+  const bool adaptive = level_order == LevelOrder::kAdaptive;
+  start_level(adaptive && !from_first ? adaptive_start_index : 0);
 }
 
 void ChoiceGame::_reset_start_fields() {
@@ -565,6 +601,11 @@ void ChoiceGame::_reset_start_fields() {
 }
 
 void ChoiceGame::_go_next_level() {
+  round_index += 1;
+  if (level_order == LevelOrder::kAdaptive) {
+    start_level(next_level_index);
+    return;
+  }
   level_manager.next_level();
   start_level(level_manager.current_level());
 }
@@ -572,6 +613,8 @@ void ChoiceGame::_go_next_level() {
 void ChoiceGame::_go_menu() {
   _finish_session(SessionStatus::kStopped);
   summary_lines.clear();
+  // The game just ended, or another player chosen or changed: the menu says where the next starts.
+  _read_adaptive_start();
   _show(GameState::kMenu);
 }
 
@@ -708,7 +751,17 @@ void ChoiceGame::_advance_after_feedback() {
   }
   const LevelInfo info = level_manager.get_level_info();
   summary_lines = {score_line(info.score, info.total_questions)};
-  if (level_manager.is_last_level()) {
+  const bool adaptive = level_order == LevelOrder::kAdaptive;
+  const bool last = adaptive ? round_index >= TOTAL_LEVELS - 1 : level_manager.is_last_level();
+  if (adaptive && !last) {
+    // What comes next, in words: the level up or down, or this one again.
+    next_level_index = next_adaptive_level(level_manager.current_level(), info.score);
+    const std::string next = std::to_string(next_level_index + 1);
+    summary_lines.push_back(next_level_index == level_manager.current_level()
+                                ? language_manager.format_text("round_again", next)
+                                : language_manager.format_text("next_round", next));
+  }
+  if (last) {
     _show(GameState::kGameComplete);
     _finish_session(SessionStatus::kCompleted);
     std::vector<std::string> spoken = spoken_sentences(language_manager.get_text("all_complete"));
@@ -719,8 +772,8 @@ void ChoiceGame::_advance_after_feedback() {
     _show(GameState::kLevelComplete);
     std::vector<std::string> spoken =
         spoken_sentences(language_manager.format_text("complete", std::to_string(info.level)));
-    for (std::string& sentence : spoken_sentences(score_line(info.score, info.total_questions))) {
-      spoken.push_back(std::move(sentence));
+    for (const std::string& line : summary_lines) {
+      for (std::string& sentence : spoken_sentences(line)) spoken.push_back(std::move(sentence));
     }
     reading_.read(spoken);
   }
@@ -824,7 +877,7 @@ void ChoiceGame::draw() {
       ui_renderer.draw_move_question(players_.move_question(past_games_.view()), button_focus_index);
       break;
   }
-  if (stop_asked) ui_renderer.draw_stop_question(button_focus_index);
+  if (stop_asked) ui_renderer.draw_stop_question(button_focus_index, stop_restart_key());
   screen.present();
 }
 

@@ -121,6 +121,7 @@ class ChoiceGame {
   //   again           PLAYING, FEEDBACK, while reading aloud
   //   reading on|off  MENU, where a voice is there
   //   fields          a player's form
+  //   records         MENU, for a player of the adaptive order (where the game starts, read again)
   // While the stop question shows, only its keys and buttons are taken.
   bool apply(const Command& command);
 
@@ -171,8 +172,18 @@ class ChoiceGame {
   friend class ChoiceGamePeer;  // tests/support/choice_game_peer.h: the tests' door
 
   // Transitions (the commands and the entry points).
-  // A new game from level 1 (_reset_start_fields, then level 1); a new session, PLAYING.
-  void _start_new_game();
+  // A new game (_reset_start_fields, then its first level); a new session,
+  // PLAYING. The player's order of levels holds for the whole game: the fixed
+  // order starts at level 1, the adaptive one where the menu said, or at
+  // level 1 with `from_first`.
+  void _start_new_game(bool from_first = false);
+  // Where the next game of the adaptive order starts, read again from the
+  // current player's answers (only for a player of that order).
+  void _read_adaptive_start();
+  // The order of levels of the player who plays now.
+  LevelOrder player_levels() const;
+  // The key of the text under the stop question: where the next game starts.
+  std::string_view stop_restart_key() const;
   // What a new game starts from: both totals 0, and nothing of an earlier game
   // or visit left (the guide's scroll position, the result lines, a feedback
   // message still running), on every way a game starts.
@@ -312,6 +323,14 @@ class ChoiceGame {
   int total_trials = 0;  // answers given in this game
   bool session_active = false;
   std::vector<std::string> summary_lines;  // of the level result
+  // The order of levels of the game in play; the round (from 0) of the level
+  // on show, of TOTAL_LEVELS; and in the adaptive order the level (0-based)
+  // the next round plays, set at each level's result.
+  LevelOrder level_order = LevelOrder::kFixed;
+  int round_index = 0;
+  int next_level_index = 0;
+  // The level (0-based) a game of the adaptive order starts at, as the menu says.
+  int adaptive_start_index = 0;
   // The stop question shows over PLAYING, FEEDBACK or LEVEL_COMPLETE, whose
   // state stays; its feedback timer waits until the question is answered.
   bool stop_asked = false;

@@ -27,6 +27,7 @@ struct Command {
     kReadAgain,  // the top bar's "다시 듣기": the question read again
     kReading,    // the switch of reading aloud turned to `on` (the page's switch)
     kFields,     // what a player's form holds as the page sends it: `text` the name, `code` the study code
+    kRecords,    // the page's store has read the records of who plays: the menu reads them again
   };
   Kind kind;
   Key key = Key::kOther;
@@ -45,9 +46,11 @@ struct Command {
     return {.kind = Kind::kButton, .button = button, .index = index};
   }
   // Whether the command waits out the rest after a change of screen: every
-  // key and every press does; a turn of the wheel, typed text and a form's
-  // fields do not.
-  bool rests() const { return kind != Kind::kWheel && kind != Kind::kText && kind != Kind::kFields; }
+  // key and every press does; a turn of the wheel, typed text, a form's
+  // fields and the store's records do not.
+  bool rests() const {
+    return kind != Kind::kWheel && kind != Kind::kText && kind != Kind::kFields && kind != Kind::kRecords;
+  }
 
   friend bool operator==(const Command&, const Command&) = default;
 };

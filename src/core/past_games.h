@@ -10,9 +10,13 @@
 #include "content/language.h"
 #include "shared/log_file.h"
 #include "shared/player_roster.h"
+#include "shared/progress.h"
 #include "ui/progress_view.h"
 
 namespace boralmi {
+
+// The games whose rounds tell where the next game of the adaptive order starts.
+inline constexpr size_t kAdaptiveStartGames = 3;
 
 class PastGames {
  public:
@@ -25,11 +29,19 @@ class PastGames {
   // it can say without it.
   void read(const std::vector<std::filesystem::path>& folders, const Player* player);
 
+  // The 0-based level a game of the adaptive order starts at for the player
+  // whose logs are in `folders`: adaptive_start_level of the rounds of their
+  // last kAdaptiveStartGames games; the first level where none can be read.
+  int adaptive_start(const std::vector<std::filesystem::path>& folders) const;
+
   const ProgressView& view() const { return view_; }
   // The started_at of the last game shown, the one "게임 옮기기" moves; "" for none.
   const std::string& last_game() const { return last_game_; }
 
  private:
+  // The two logs of each of `folders`.
+  std::vector<LogFiles> log_files(const std::vector<std::filesystem::path>& folders) const;
+
   const LanguageManager& lang_;  // owned by the controller
   const std::string game_key_;
   const LogOptions log_options_;

@@ -177,7 +177,12 @@ void Players::open_form(std::string_view id) {
     form_.id = player->id;
     form_.name = player->name;
     form_.code = player->code;
+    form_.levels = player->levels;
   }
+}
+
+void Players::switch_levels() {
+  form_.levels = form_.levels == LevelOrder::kFixed ? LevelOrder::kAdaptive : LevelOrder::kFixed;
 }
 
 void Players::type_into(int field) {
@@ -210,12 +215,13 @@ void Players::fill(const std::string& name, const std::string& code) {
 
 std::optional<Player> Players::save_form() {
   const RosterChange change =
-      form_.id.empty() ? roster_.add(form_.name, form_.code, format_local_time(log_options_.wall()))
-                       : roster_.edit(form_.id, form_.name, form_.code);
+      form_.id.empty()
+          ? roster_.add(form_.name, form_.code, format_local_time(log_options_.wall()), form_.levels)
+          : roster_.edit(form_.id, form_.name, form_.code, form_.levels);
   if (change.ok()) {
     const std::string id = form_.id.empty() ? change.id : form_.id;
     if (const Player* saved = roster_.find(id)) return *saved;
-    return Player{.id = id, .name = form_.name, .code = form_.code, .created = {}};
+    return Player{.id = id, .name = form_.name, .code = form_.code, .created = {}, .levels = form_.levels};
   }
   form_.message = lang_.get_text(entry_message_key(change.problem, change.field));
   if (!change.error.empty()) log_options_.on_error("players: " + change.error);

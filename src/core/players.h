@@ -78,6 +78,8 @@ class Players {
   // Backspace: the field's last character gone; false while the input method
   // composes, whose own key it is.
   bool erase();
+  // The form's order of levels changed to the other one; saved with the form.
+  void switch_levels();
   // What the form holds as the page sends it, each field as long at most.
   void fill(const std::string& name, const std::string& code);
   // The form's "추가하기" (a new player on the list) or "저장하기" (the player

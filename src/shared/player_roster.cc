@@ -32,6 +32,7 @@ void write_player(JsonWriter& json, const Player& player) {
   json.begin_object();
   json.key("id").string(player.id).key("name").string(player.name);
   json.key("code").string(player.code).key("created").string(player.created);
+  if (player.levels == LevelOrder::kAdaptive) json.key("levels").string("adaptive");
 }
 
 std::string list_json(const std::vector<Player>& players) {
@@ -53,7 +54,8 @@ std::string card_json(const Player& player, bool removed) {
 }
 
 // A player's object as read: "id" and "name" strings, "code" and "created"
-// strings where present; other members are passed over.
+// strings where present, "levels" "adaptive" for that order (anything else,
+// or nothing, is the fixed order); other members are passed over.
 std::optional<Player> player_of(const nlohmann::json& object) {
   if (!object.is_object()) return std::nullopt;
   const auto text_of = [&](const char* name, bool required) -> std::optional<std::string> {
@@ -65,7 +67,9 @@ std::optional<Player> player_of(const nlohmann::json& object) {
   const std::optional<std::string> id = text_of("id", true), name = text_of("name", true),
                                    code = text_of("code", false), created = text_of("created", false);
   if (!id || !name || !code || !created) return std::nullopt;
-  return Player{*id, *name, *code, *created};
+  const auto levels = object.find("levels");
+  const bool adaptive = levels != object.end() && *levels == "adaptive";
+  return Player{*id, *name, *code, *created, adaptive ? LevelOrder::kAdaptive : LevelOrder::kFixed};
 }
 
 // Whether a player's own file says they were taken off the list.
@@ -399,13 +403,15 @@ RosterChange PlayerRoster::change(Change&& apply) {
   return result;
 }
 
-RosterChange PlayerRoster::add(std::string_view name, std::string_view code, std::string_view created) {
+RosterChange PlayerRoster::add(std::string_view name, std::string_view code, std::string_view created,
+                               LevelOrder levels) {
   const std::string tidy = tidy_name(name);
   return change([&](std::vector<Player>& players, std::optional<std::pair<Player, bool>>& touched) {
     RosterChange result;
     std::tie(result.problem, result.field) = entry_problem(players, "", tidy, code);
     if (result.problem != EntryProblem::none) return result;
-    Player player{draw_player_id(players, players_dir()), tidy, std::string(code), std::string(created)};
+    Player player{draw_player_id(players, players_dir()), tidy, std::string(code), std::string(created),
+                  levels};
     result.id = player.id;
     players.push_back(player);
     touched.emplace(std::move(player), false);
@@ -413,8 +419,9 @@ RosterChange PlayerRoster::add(std::string_view name, std::string_view code, std
   });
 }
 
-RosterChange PlayerRoster::edit(std::string_view id, std::string_view name, std::string_view code) {
-  return update(id, tidy_name(name), code);
+RosterChange PlayerRoster::edit(std::string_view id, std::string_view name, std::string_view code,
+                                std::optional<LevelOrder> levels) {
+  return update(id, tidy_name(name), code, levels);
 }
 
 RosterChange PlayerRoster::rename(std::string_view id, std::string_view name) {
@@ -426,7 +433,8 @@ RosterChange PlayerRoster::set_code(std::string_view id, std::string_view code) 
 }
 
 RosterChange PlayerRoster::update(std::string_view id, const std::optional<std::string>& name,
-                                  const std::optional<std::string_view>& code) {
+                                  const std::optional<std::string_view>& code,
+                                  std::optional<LevelOrder> levels) {
   return change([&](std::vector<Player>& players, std::optional<std::pair<Player, bool>>& touched) {
     RosterChange result;
     result.id = std::string(id);
@@ -440,6 +448,7 @@ RosterChange PlayerRoster::update(std::string_view id, const std::optional<std::
     if (result.problem != EntryProblem::none) return result;
     if (name) player->name = *name;
     if (code) player->code = std::string(*code);
+    if (levels) player->levels = *levels;
     touched.emplace(*player, false);
     return result;
   });

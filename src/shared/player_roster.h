@@ -30,11 +30,19 @@ inline constexpr std::string_view MOVE_JOURNAL_FILE_NAME = "moving.json";
 inline constexpr size_t PLAYER_NAME_MAX_CHARS = 20;
 inline constexpr size_t STUDY_CODE_MAX_CHARS = 20;
 
+// How a player's games go through the levels: kFixed, 1단계 to 20단계 in
+// order (every player's, and the one a study compares); kAdaptive, each level
+// after the first chosen from the result of the level before.
+enum class LevelOrder { kFixed, kAdaptive };
+
 struct Player {
   std::string id;       // see is_player_id: never reused on the device
   std::string name;     // unique on the device, in NFC
   std::string code;     // the study code, unique on the device (letters in either case alike); empty: none
   std::string created;  // local time, YYYY-MM-DDTHH:MM:SS
+  // Written to the files only when kAdaptive ("levels": "adaptive"); a player
+  // of a file without it plays the fixed order.
+  LevelOrder levels = LevelOrder::kFixed;
   bool operator==(const Player&) const = default;
 };
 
@@ -94,9 +102,12 @@ class PlayerRoster {
   const Player* find(std::string_view id) const;
 
   // Adds a player under an id drawn at random (see is_player_id).
-  RosterChange add(std::string_view name, std::string_view code, std::string_view created);
-  // A player's name and study code changed together, in one save: both, or neither.
-  RosterChange edit(std::string_view id, std::string_view name, std::string_view code);
+  RosterChange add(std::string_view name, std::string_view code, std::string_view created,
+                   LevelOrder levels = LevelOrder::kFixed);
+  // A player's name and study code (and, when given, their order of levels)
+  // changed together, in one save: all, or none.
+  RosterChange edit(std::string_view id, std::string_view name, std::string_view code,
+                    std::optional<LevelOrder> levels = std::nullopt);
   RosterChange rename(std::string_view id, std::string_view name);
   RosterChange set_code(std::string_view id, std::string_view code);
   // Takes the player off the list; their folder and logs stay where they are.
@@ -123,7 +134,8 @@ class PlayerRoster {
   RosterChange change(Change&& apply);
   // `name` or `code`, when given, become the player's.
   RosterChange update(std::string_view id, const std::optional<std::string>& name,
-                      const std::optional<std::string_view>& code);
+                      const std::optional<std::string_view>& code,
+                      std::optional<LevelOrder> levels = std::nullopt);
 
   std::filesystem::path log_dir_;
   std::vector<Player> players_;

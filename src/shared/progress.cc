@@ -66,13 +66,20 @@ std::optional<AnswerEntry> answer_entry(CsvRecord& row) {
   static constexpr auto kCorrect = column(ANSWER_LOG_COLUMNS, "correct");
   static constexpr auto kResponse = column(ANSWER_LOG_COLUMNS, "response_ms");
   static constexpr auto kAnsweredAt = column(ANSWER_LOG_COLUMNS, "answered_at");
+  static constexpr auto kLevel = column(ANSWER_LOG_COLUMNS, "level");
+  static constexpr auto kQuestion = column(ANSWER_LOG_COLUMNS, "question");
   const auto response = whole_number<long long>(row[kResponse]);
   const std::string& correct = row[kCorrect];
   if (!log_date(row[kStartedAt]) || !log_date(row[kAnsweredAt]) || !response || *response < 0 ||
       *response > kMaxResponseMs || (correct != "1" && correct != "0")) {
     return std::nullopt;
   }
-  return AnswerEntry{std::move(row[kStartedAt]), std::move(row[kKind]), correct == "1", *response};
+  // A level or question out of form tells no level; the answer still counts.
+  const auto in_range = [](std::optional<int> n, int most) { return n && *n >= 1 && *n <= most ? *n : 0; };
+  const int level = in_range(whole_number<int>(row[kLevel]), kMaxGameAnswers);
+  const int question = in_range(whole_number<int>(row[kQuestion]), kMaxGameAnswers);
+  return AnswerEntry{
+      std::move(row[kStartedAt]), std::move(row[kKind]), correct == "1", *response, level, question};
 }
 
 std::optional<long long> median(std::vector<long long> values) {
@@ -225,6 +232,25 @@ std::optional<long long> Progress::typical_response_ms(bool recent) const {
   return median(std::move(medians));
 }
 
+std::vector<std::pair<int, Tally>> last_rounds(const ProgressHistory& history, size_t games) {
+  std::unordered_set<std::string_view> wanted;
+  for (auto it = history.sessions.rbegin(); it != history.sessions.rend() && wanted.size() < games; ++it) {
+    if (it->played()) wanted.insert(it->started_at);
+  }
+  std::vector<std::pair<int, Tally>> rounds;
+  const AnswerEntry* last = nullptr;
+  for (const AnswerEntry& answer : history.answers) {
+    if (!wanted.contains(answer.session_started_at) || answer.level == 0) continue;
+    const bool same_round = last != nullptr && last->session_started_at == answer.session_started_at &&
+                            last->level == answer.level && answer.question > last->question;
+    if (!same_round) rounds.push_back({answer.level, {}});
+    ++rounds.back().second.asked;
+    rounds.back().second.correct += answer.correct ? 1 : 0;
+    last = &answer;
+  }
+  return rounds;
+}
+
 Progress build_progress(const ProgressHistory& history, year_month_day today,
                         std::span<const std::string_view> kinds) {
   Progress progress;
@@ -251,6 +277,8 @@ Progress build_progress(const ProgressHistory& history, year_month_day today,
     const auto game = game_of.find(answer.session_started_at);
     if (game == game_of.end()) continue;
     times[game->second].push_back(answer.response_ms);
+    int& highest = progress.games[game->second].highest_level;
+    highest = std::max(highest, answer.level);
     const auto kind = std::find(kinds.begin(), kinds.end(), answer.kind);
     if (kind == kinds.end()) continue;
     KindAccuracy& accuracy = progress.kinds[static_cast<size_t>(kind - kinds.begin())];

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace boralmi {
@@ -48,6 +49,8 @@ struct AnswerEntry {
   std::string kind;
   bool correct = false;
   long long response_ms = 0;
+  int level = 0;     // 1-based, the level it was asked in; 0 where the row's is out of form
+  int question = 0;  // 1-based, within its level
   bool operator==(const AnswerEntry&) const = default;
 };
 
@@ -104,6 +107,8 @@ struct GameFigures {
   int score = 0;
   int answered = 0;
   std::optional<long long> median_response_ms;  // nothing when the answers log has none of its answers
+  // The highest level it answered in (1-based); 0 when the answers log has none of its answers.
+  int highest_level = 0;
   bool operator==(const GameFigures&) const = default;
 };
 
@@ -129,6 +134,11 @@ struct Progress {
   std::optional<long long> typical_response_ms(bool recent) const;
   bool has_games() const { return !games.empty(); }
 };
+
+// The rounds (a level's questions, in a row) of the last `games` games of
+// `history`, oldest first; a round ends where its game, its level or the
+// count of its questions starts again.
+std::vector<std::pair<int, Tally>> last_rounds(const ProgressHistory& history, size_t games);
 
 // The figures of `history` on `today`, with accuracy for each of `kinds`
 // (answers of other kinds count in no figure).

@@ -58,9 +58,10 @@ ProgressView make_progress_view(const Progress& progress, const LanguageManager&
   for (const GameFigures& game : progress.score_games()) {
     // A game left early is no low score: its share counts only the answers given.
     const int percent = Tally{game.score, game.answered}.percent().value_or(0);
-    // The levels' questions come in order, so the answers given tell the last level answered in.
-    const int reached =
-        std::clamp((game.answered + TRIALS_PER_LEVEL - 1) / TRIALS_PER_LEVEL, 1, TOTAL_LEVELS);
+    // The highest level its answers name (a game of the adaptive order goes up
+    // and down); without its answers, in the fixed order's count of five a level.
+    const int counted = (game.answered + TRIALS_PER_LEVEL - 1) / TRIALS_PER_LEVEL;
+    const int reached = std::clamp(game.highest_level > 0 ? game.highest_level : counted, 1, TOTAL_LEVELS);
     view.games.push_back({words.date(game.date), words.month(game.date), std::to_string(day_of(game.date)),
                           percent, words.percent(percent),
                           lang.format_text("progress_reached", std::to_string(reached)), !game.completed,

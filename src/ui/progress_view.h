@@ -21,7 +21,7 @@ struct ProgressView {
     std::string day{};      // "16"
     int percent = 0;        // right answers of the answers given, 0 to 100
     std::string share{};    // the same as text, "85%"
-    std::string reached{};  // the last level it answered in, "7단계까지"
+    std::string reached{};  // the highest level it answered in, "7단계까지"
     bool stopped = false;   // ended before its last question
     std::string time{};     // its typical time for one question, "한 문제에 4.2초"; empty without one
     friend bool operator==(const Game&, const Game&) = default;

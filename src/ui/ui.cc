@@ -107,6 +107,10 @@ std::string_view button_text_key(ScreenButton button) {
       return "cancel";
     case ScreenButton::kJoinCentre:
       return "centre_join";
+    case ScreenButton::kStartFirst:
+      return "start_first";
+    case ScreenButton::kLevelOrder:
+      return "levels_fixed";  // the longer of the two; the form's own shows (labelled_form_buttons)
   }
   return "";
 }
@@ -330,7 +334,18 @@ UIRenderer::MenuLayout UIRenderer::menu_layout(const MenuView& view) {
   int y = top + std::max(0, (height_ - kBottomMargin - top - column) / 2);
   MenuLayout layout;
   const int left = (width_ - main_width) / 2;
-  layout.buttons.push_back({ScreenButton::kStart, {left, y, main_width, kMainButtonHeight}});
+  if (view.from_first) {
+    // "1단계부터 하기" beside the start button, in a row wider than the others,
+    // so that the menu keeps its height on the lowest screen.
+    const int row = std::min(960, width_ - 160);
+    const int half = (row - kButtonGap) / 2;
+    const int row_left = (width_ - row) / 2;
+    layout.buttons.push_back({ScreenButton::kStart, {row_left, y, half, kMainButtonHeight}});
+    layout.buttons.push_back(
+        {ScreenButton::kStartFirst, {row_left + half + kButtonGap, y, half, kMainButtonHeight}});
+  } else {
+    layout.buttons.push_back({ScreenButton::kStart, {left, y, main_width, kMainButtonHeight}});
+  }
   y += kMainButtonHeight + kButtonGap;
   for (size_t i = 0; i < places; ++i) {
     const int col = static_cast<int>(i) % columns;
@@ -354,7 +369,13 @@ void UIRenderer::draw_menu(const MenuView& view, int focus) {
   if (hooks_) return hooks_->draw_menu(view);
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, lang.get_title(), colors::BLACK, cx, 120);
-  draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
+  // Where a game of the adaptive order starts stands in the subtitle's place,
+  // said before the press; the menu keeps its height.
+  if (view.start_line.empty()) {
+    draw_centered(screen, *font_medium, lang.get_subtitle(), colors::DARK_GRAY, cx, 190);
+  } else {
+    draw_centered(screen, *font_medium, view.start_line, colors::BLACK, cx, 190);
+  }
   if (!view.player_line.empty()) {
     draw_centered(screen, *font_large, view.player_line, colors::BLACK, cx, kMenuTop + kMenuPlayerLine / 2);
   }
@@ -431,8 +452,18 @@ void UIRenderer::draw_players(const PlayersView& view, int focus) {
 }
 
 Rect UIRenderer::player_field(int field) const {
+  // Each field under its label, the order of levels under them, all above the
+  // form's message, its hint and its buttons on the lowest screen (740).
+  constexpr int kTop = 190;
+  constexpr int kHeight = 76;
   const int width = std::min(640, width_ - 2 * kSideMargin);
-  return {(width_ - width) / 2, field == 0 ? 210 : 370, width, 84};
+  const int label = font_medium->line_size() + 14;
+  return {(width_ - width) / 2, kTop + field * (kHeight + label), width, kHeight};
+}
+
+Rect UIRenderer::levels_choice() const {
+  const Rect code = player_field(1);
+  return {code.x, code.bottom() + 24, code.width, code.height};
 }
 
 std::vector<PlacedButton> UIRenderer::player_form_buttons(const PlayerForm& form) {
@@ -440,7 +471,20 @@ std::vector<PlacedButton> UIRenderer::player_form_buttons(const PlayerForm& form
       form.id.empty()
           ? std::vector{ScreenButton::kSavePlayer, ScreenButton::kMenu}
           : std::vector{ScreenButton::kSaveChanges, ScreenButton::kRemovePlayer, ScreenButton::kMenu};
-  return button_row(kinds, width_ / 2, height_ - 40 - kButtonHeight);
+  std::vector<PlacedButton> buttons = button_row(kinds, width_ / 2, height_ - 40 - kButtonHeight);
+  // Last, so that the form's main button stays the first (Enter presses it on the page).
+  buttons.push_back({ScreenButton::kLevelOrder, levels_choice()});
+  return buttons;
+}
+
+std::vector<LabelledButton> UIRenderer::labelled_form_buttons(const PlayerForm& form) {
+  std::vector<LabelledButton> buttons = labelled(player_form_buttons(form));
+  for (LabelledButton& b : buttons) {
+    if (b.placed.button == ScreenButton::kLevelOrder) {
+      b.label = lang.get_text(form.levels == LevelOrder::kAdaptive ? "levels_adaptive" : "levels_fixed");
+    }
+  }
+  return buttons;
 }
 
 Rect UIRenderer::move_game_button() {
@@ -468,8 +512,7 @@ void UIRenderer::draw_move_question(const std::vector<std::string>& lines, int f
 void UIRenderer::draw_player_form(const PlayerForm& form) {
   const std::string title = lang.get_text(form.id.empty() ? "add_player" : "edit_player");
   if (hooks_) {
-    return hooks_->draw_button_screen(
-        {.title = title, .form = form, .buttons = labelled(player_form_buttons(form))});
+    return hooks_->draw_button_screen({.title = title, .form = form, .buttons = labelled_form_buttons(form)});
   }
   const int cx = width_ / 2;
   draw_centered(screen, *font_large, title, colors::BLACK, cx, 90);
@@ -500,12 +543,12 @@ void UIRenderer::draw_player_form(const PlayerForm& form) {
       draw_rect_focus(screen, box, colors::ACCENT);
     }
   }
-  if (!form.message.empty()) {
-    draw_centered(screen, *font_small, form.message, colors::ERROR, cx, player_field(1).bottom() + 50);
-  }
+  const int small_line = font_small->line_size();
+  const int message_y = levels_choice().bottom() + small_line;
+  if (!form.message.empty()) draw_centered(screen, *font_small, form.message, colors::ERROR, cx, message_y);
   draw_centered(screen, *font_small, lang.get_text("player_keys"), colors::DARK_GRAY, cx,
-                player_field(1).bottom() + 100);
-  draw_buttons(labelled(player_form_buttons(form)), -1);
+                message_y + small_line + 4);
+  draw_buttons(labelled_form_buttons(form), -1);
 }
 
 std::string UIRenderer::read_again_label() const { return lang.get_text("read_again"); }
@@ -685,16 +728,18 @@ void UIRenderer::draw_feedback(const Feedback& feedback, const std::vector<std::
 
 void UIRenderer::draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus) {
   if (hooks_) return hooks_->draw_level_complete(level, summary_lines);
-  const std::vector<PlacedButton> buttons = level_result_buttons();
+  const std::vector<PlacedButton> buttons = level_result_buttons(summary_lines.size());
   const int hint_dy = buttons.front().rect.bottom() + font_small->line_size() - height_ / 2;
   draw_result({kLevelResult.alpha, kLevelResult.title_dy, kLevelResult.first_line_dy, "next_level", hint_dy},
               lang.format_text("complete", std::to_string(level)), summary_lines);
   draw_buttons(labelled(buttons), focus);
 }
 
-std::vector<PlacedButton> UIRenderer::level_result_buttons() {
-  // Half a line under the result's one line.
-  const int top = first_result_line_y(kLevelResult) + font_medium->line_size();
+std::vector<PlacedButton> UIRenderer::level_result_buttons(size_t lines) {
+  // Half a line under the result's last line.
+  const int line = font_medium->line_size();
+  const int top = first_result_line_y(kLevelResult) +
+                  static_cast<int>(std::max<size_t>(lines, 1) - 1) * std::max(kResultLineStep, line) + line;
   return button_row({ScreenButton::kNext, ScreenButton::kMenu}, width_ / 2, top);
 }
 
@@ -731,15 +776,15 @@ void UIRenderer::draw_question_panel(const QuestionPanel& question, int focus) {
   draw_buttons(labelled(question.buttons), focus);
 }
 
-std::vector<PlacedButton> UIRenderer::stop_question_buttons() {
-  return question_panel({lang.get_text("stop_question"), lang.get_text("stop_restart")},
+std::vector<PlacedButton> UIRenderer::stop_question_buttons(std::string_view restart_key) {
+  return question_panel({lang.get_text("stop_question"), lang.get_text(restart_key)},
                         ScreenButton::kKeepPlaying, ScreenButton::kStopGame)
       .buttons;
 }
 
-void UIRenderer::draw_stop_question(int focus) {
-  if (hooks_) return hooks_->draw_stop_question();
-  draw_question_panel(question_panel({lang.get_text("stop_question"), lang.get_text("stop_restart")},
+void UIRenderer::draw_stop_question(int focus, std::string_view restart_key) {
+  if (hooks_) return hooks_->draw_stop_question(restart_key);
+  draw_question_panel(question_panel({lang.get_text("stop_question"), lang.get_text(restart_key)},
                                      ScreenButton::kKeepPlaying, ScreenButton::kStopGame),
                       focus);
 }

@@ -18,6 +18,7 @@
 #include "content/language.h"
 #include "platform/geometry.h"
 #include "platform/media.h"
+#include "shared/player_roster.h"
 #include "ui/progress_view.h"
 
 namespace boralmi {
@@ -76,6 +77,8 @@ enum class ScreenButton {
   kConfirmMove,
   kCancel,
   kJoinCentre,  // the browser's players' list: "센터에 연결", a dialog of the page's own
+  kStartFirst,  // the menu of an adaptive player starting higher: "1단계부터 하기"
+  kLevelOrder,  // a player's form: their order of levels, changed at each press
 };
 
 // How the start menu shows its switch of reading aloud. Where the menu has
@@ -94,6 +97,11 @@ struct MenuView {
   bool players = false;       // the device has players: "사람 고르기" among the buttons
   std::string player_line{};  // who plays, shown large ("김영희 님"); "" for nobody named
   ReadingSwitch reading = ReadingSwitch::kNone;
+  // Where the game starts, for a player of the adaptive order ("7단계부터
+  // 시작합니다"), in the subtitle's place; "" for the fixed order, which starts
+  // at 1단계 as always.
+  std::string start_line{};
+  bool from_first = false;  // "1단계부터 하기" offered: the game would start higher
 };
 
 // A button where the renderer lays it out, in logical pixels.
@@ -109,9 +117,10 @@ struct PlayerForm {
   std::string id;  // the player changed; "" for a new one
   std::string name;
   std::string code;
-  std::string composing;  // the input method's composition, shown after the field's text
-  int field = 0;          // the field typed into: 0 the name, 1 the study code
-  std::string message;    // why the last try was refused; "" before any
+  std::string composing;                   // the input method's composition, shown after the field's text
+  int field = 0;                           // the field typed into: 0 the name, 1 the study code
+  std::string message;                     // why the last try was refused; "" before any
+  LevelOrder levels = LevelOrder::kFixed;  // changed by a press of its button
 };
 
 // The players screen: `title`, `notice` under it ("" for none), a button a
@@ -179,8 +188,9 @@ class RendererHooks {
   virtual void draw_stop_button(const PlacedText& button) = 0;
   // The result of level `level` (1-based).
   virtual void draw_level_complete(int level, const std::vector<std::string>& summary_lines) = 0;
-  // The question asked before a game stops, over the screen drawn before it.
-  virtual void draw_stop_question() = 0;
+  // The question asked before a game stops, over the screen drawn before it;
+  // `restart_key` says where the next game starts.
+  virtual void draw_stop_question(std::string_view restart_key) = 0;
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines) = 0;
   virtual void draw_license(int scroll_offset) = 0;
   // The past games; `move_offered` where they offer "게임 옮기기".
@@ -225,7 +235,10 @@ class UIRenderer {
   // field and the study code's, the message, and player_form_buttons(); the
   // field typed into is ringed.
   Rect player_field(int field) const;
+  // The form's buttons, its order of levels last, under the fields.
   std::vector<PlacedButton> player_form_buttons(const PlayerForm& form);
+  // The button of the form's order of levels.
+  Rect levels_choice() const;
   void draw_player_form(const PlayerForm& form);
   // The past games' button "게임 옮기기" at the title's left, where the past
   // games offer it.
@@ -260,14 +273,16 @@ class UIRenderer {
   // around the one at `focus`.
   void draw_level_complete(int level, const std::vector<std::string>& summary_lines, int focus = 0);
   // "다음 단계" and "처음 화면으로", side by side.
-  std::vector<PlacedButton> level_result_buttons();
+  // Under `lines` lines of the result.
+  std::vector<PlacedButton> level_result_buttons(size_t lines = 1);
   void draw_game_complete(const std::vector<std::string>& summary_lines);
-  // "게임을 그만할까요? ..." and that the next game starts at level 1, on a
-  // panel over a pale layer, with stop_question_buttons() and a ring around
-  // the one at `focus`.
-  void draw_stop_question(int focus = 0);
+  // "게임을 그만할까요? ..." and where the next game starts (the text of
+  // `restart_key`: at level 1, or in the adaptive order where the player's
+  // answers say), on a panel over a pale layer, with stop_question_buttons()
+  // and a ring around the one at `focus`.
+  void draw_stop_question(int focus = 0, std::string_view restart_key = "stop_restart");
   // "계속하기" and "그만하기", side by side.
-  std::vector<PlacedButton> stop_question_buttons();
+  std::vector<PlacedButton> stop_question_buttons(std::string_view restart_key = "stop_restart");
   // The guide: its lines between the title and the bottom hint, wrapped to the
   // screen's width, each a line size of its font below the one before (the
   // headings medium, the rest small); `scroll_offset` counts rows scrolled up.
@@ -307,6 +322,8 @@ class UIRenderer {
   // `buttons` with their labels.
   std::vector<LabelledButton> labelled(const std::vector<PlacedButton>& buttons,
                                        const std::vector<std::string>& names = {}) const;
+  // The form's buttons with their labels, its order of levels as the form holds it.
+  std::vector<LabelledButton> labelled_form_buttons(const PlayerForm& form);
   // `buttons` with their texts, the one at `focus` ringed; the first is the main
   // one. The one at `marked` carries a check and `mark_word` at its right end.
   // A switch of reading aloud among them shows `reading_on`.

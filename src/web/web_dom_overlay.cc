@@ -93,7 +93,9 @@ class CaptureHooks final : public RendererHooks {
     add_placed(blocks, button, "stop");
     record_.stop_button = blocks.front();
   }
-  void draw_stop_question() override { record_.modal = _capture_stop_question(lang_); }
+  void draw_stop_question(std::string_view restart_key) override {
+    record_.modal = _capture_stop_question(lang_, restart_key);
+  }
   void draw_level_complete(int level, const std::vector<std::string>& summary_lines) override {
     record_.modal = _capture_level_complete(lang_, level, summary_lines);
   }
@@ -270,9 +272,9 @@ ModalRecord _capture_license(const LanguageManager& lang) {
                             kGuideWords);
 }
 
-ModalRecord _capture_stop_question(const LanguageManager& lang) {
+ModalRecord _capture_stop_question(const LanguageManager& lang, std::string_view restart_key) {
   const std::string question = lang.get_text("stop_question");
-  const std::string restart = lang.get_text("stop_restart");
+  const std::string restart = lang.get_text(restart_key);
   const std::string keep = lang.get_text("keep_playing");
   const std::string stop = lang.get_text("stop_game");
   return {.modalTitle = question,
@@ -396,7 +398,12 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture,
   }
   p.readingOffered = game.reading().offered();
   p.readingOn = game.reading().on();
-  if (p.menuVisible) p.menuPlayer = game.menu_view().player_line;
+  if (p.menuVisible) {
+    const MenuView menu = game.menu_view();
+    p.menuPlayer = menu.player_line;
+    p.menuStart = menu.start_line;
+    if (menu.from_first) p.menuFromFirst = game.texts().get_text("start_first");
+  }
   p.fileLabel = game.players().file_label();
   if (!p.fileLabel.empty()) p.logFolder = game.players().log_dir().string();
   p.modalChoices = modal.choices;
@@ -477,6 +484,10 @@ constexpr PayloadMember kPayloadMembers[] = {
      [](JsonWriter& json, const Payload& p) { json.boolean(p.readingOn); }},
     {"menuPlayer", [](const Payload& p) { return !p.menuPlayer.empty(); },
      [](JsonWriter& json, const Payload& p) { json.string(p.menuPlayer); }},
+    {"menuStart", [](const Payload& p) { return !p.menuStart.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.menuStart); }},
+    {"menuFromFirst", [](const Payload& p) { return !p.menuFromFirst.empty(); },
+     [](JsonWriter& json, const Payload& p) { json.string(p.menuFromFirst); }},
     {"logFolder", [](const Payload& p) { return !p.fileLabel.empty(); },
      [](JsonWriter& json, const Payload& p) { json.string(p.logFolder); }},
     {"fileLabel", [](const Payload& p) { return !p.fileLabel.empty(); },
@@ -651,6 +662,8 @@ constexpr std::pair<ScreenButton, std::string_view> kButtonNames[] = {
     {ScreenButton::kConfirmMove, "confirm_move"},
     {ScreenButton::kCancel, "cancel"},
     {ScreenButton::kJoinCentre, "join_centre"},
+    {ScreenButton::kStartFirst, "start_first"},
+    {ScreenButton::kLevelOrder, "level_order"},
 };
 
 // A whole number of at most `digits` digits, or nothing.
@@ -721,6 +734,7 @@ std::optional<Command> parse_page_action(std::string_view action) {
     if (action == word) return Command::press(button);
   }
   if (action == "stop") return Command{.kind = Kind::kStop};
+  if (action == "records") return Command{.kind = Kind::kRecords};
   if (action == "again") return Command{.kind = Kind::kReadAgain};
   if (action == "reading on" || action == "reading off") {
     return Command{.kind = Kind::kReading, .on = action == "reading on"};

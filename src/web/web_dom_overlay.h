@@ -166,6 +166,12 @@ struct Payload {
   // are and what names their downloads (the study code, else the name); each
   // written only when a player is named.
   std::string menuPlayer{};
+  // For a player of the adaptive order, the menu's sentence of where the game
+  // starts ("7단계부터 시작합니다") and, where that is above 1단계, the label of
+  // its way to start there instead (the action "press start_first"); each
+  // written only when the menu has it.
+  std::string menuStart{};
+  std::string menuFromFirst{};
   std::string logFolder{};
   std::string fileLabel{};
   // The players' screens' buttons and form (see ModalRecord), written only
@@ -307,7 +313,8 @@ PageTexts store_texts(const LanguageManager& lang);
 // <code>" a key the game uses, by its KeyboardEvent.code; "press <button>" or
 // "press player <index>" a button the payload offered (page_button_action);
 // "reading on" and "reading off" the switch of reading aloud; "fields
-// <name>\n<code>" what a player's form holds. Nothing for any other text.
+// <name>\n<code>" what a player's form holds; "records" that the page's store
+// has read the records of who plays. Nothing for any other text.
 std::optional<Command> parse_page_action(std::string_view action);
 
 // The action text of a press of `button` ("press add_player", "press player 2").
@@ -320,7 +327,8 @@ ModalRecord _capture_game_complete(const LanguageManager& lang,
                                    const std::vector<std::string>& summary_lines);
 ModalRecord _capture_license(const LanguageManager& lang);
 // The question asked before a game stops: "계속하기" first, then "그만하기".
-ModalRecord _capture_stop_question(const LanguageManager& lang);
+ModalRecord _capture_stop_question(const LanguageManager& lang,
+                                   std::string_view restart_key = "stop_restart");
 ModalRecord _capture_progress(const LanguageManager& lang, const ProgressView& view,
                               bool move_offered = false);
 // The players' list, a player's form or the question before a game moves.

@@ -5,7 +5,7 @@
 // would take for a formula shows as text.
 const { test, expect } = require('@playwright/test');
 const path = require('path');
-const { openGame, lastState, addPlayer, settle } = require('./helpers');
+const { openGame, lastState, addPlayer, settle, choice, openPlayers } = require('./helpers');
 const {
   SESSIONS, ANSWERS, ANSWER_HEADER, ready, download, put, logsOf, committed, sessionRow, answerRow, listed,
 } = require('./store_helpers');
@@ -115,6 +115,70 @@ test('the device backup restores two players and the unnamed one into a fresh br
     await other.close();
   });
 });
+
+// A player's order of levels is kept with the player: through a reload of
+// the page and through the device's backup into a fresh browser.
+test('a player set to 실력에 맞춰 keeps it after a reload and in a fresh browser loaded from the backup',
+  async ({ browser }) => {
+    test.setTimeout(120_000);
+    const made = await browser.newContext();
+    const page = await made.newPage();
+    await openGame(page);
+    await ready(page);
+    await addPlayer(page, '박철수', 'S-001');  // the fixed order, as every new player's
+    await expect(page.locator('#menu-start')).toBeHidden();
+    await expect(page.locator('#menu .subtitle')).toBeVisible();
+    await openPlayers(page);
+    await choice(page, '새 사람 추가').click();
+    await settle(page);
+    await page.locator('#player-name').fill('김영희');
+    await choice(page, '단계: 1단계부터 차례로').click();
+    await expect(choice(page, '단계: 실력에 맞춰')).toBeVisible();
+    await expect(page.locator('#player-name')).toHaveValue('김영희');
+    await settle(page);
+    await choice(page, '추가하기').click();
+    await settle(page);
+    await page.locator('#modal-choices button.player', { hasText: '김영희' }).click();
+    await expect(page.locator('#menu-start')).toHaveText('1단계부터 시작합니다');
+    await expect(page.locator('#menu .subtitle')).toBeHidden();
+    await expect(page.locator('#start-first')).toBeHidden();
+    // A game of hers with five right at 6단계, as the program writes its answers.
+    const row = (n) => `2026-03-01T09:00:00,${n},6,${n},cheaper,사과 / 배,"1,000원 | 2,000원",1,1,1,900,` +
+      `keyboard,2026-03-01T09:0${n}:00\r\n`;
+    await put(page, await playing(page), 'answers', [1, 2, 3, 4, 5].map(row));
+    await committed(page);
+
+    await page.reload();
+    await ready(page);
+    await expect(page.locator('#menu-player')).toHaveText('김영희 님');
+    await expect(page.locator('#menu-start')).toHaveText('5단계부터 시작합니다');
+    await expect(page.locator('#start-first')).toHaveText('1단계부터 하기');
+    await committed(page);
+    const backup = await download(page, '#download-all');
+    await made.close();
+
+    const fresh = await browser.newContext();
+    const there = await fresh.newPage();
+    await openGame(there);
+    await ready(there);
+    await load(there, backup);
+    await expect(there.locator('#log-status')).toContainText('김영희 님을 이 기기의 사람으로 더했습니다.');
+    for (const [name, start] of [['박철수', ''], ['김영희', '5단계부터 시작합니다']]) {
+      await openPlayers(there);
+      await there.locator('#modal-choices button.player', { hasText: name }).click();
+      await expect(there.locator('#menu-player')).toHaveText(`${name} 님`);
+      if (start) {
+        await expect(there.locator('#menu-start')).toHaveText(start);
+      } else {
+        await expect(there.locator('#menu-start')).toBeHidden();
+      }
+    }
+    // 1단계부터 하기 starts this one game at 1단계.
+    await settle(there);
+    await there.locator('#start-first').click();
+    await expect.poll(async () => (await lastState(there)).leftLines[0]).toBe('20단계 중 1단계');
+    await fresh.close();
+  });
 
 test('a backup with one row the game cannot write is refused whole, naming the row; a stored cell that a ' +
   'spreadsheet would take for a formula downloads as text', async ({ page }) => {

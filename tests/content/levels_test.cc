@@ -605,3 +605,58 @@ TEST(LevelManager, DrawsEachKindRightBeforeItsTrial) {
 
 }  // namespace
 }  // namespace boralmi
+
+namespace boralmi {
+namespace {
+
+// The adaptive order's rule: a round's right answers of five move the level.
+TEST(AdaptiveLevels, NextLevelFollowsTheRoundsScoreWithinTheTable) {
+  struct Case {
+    const char* name;
+    int level_index;
+    int score;
+    int next;
+  };
+  const Case cases[] = {
+      {"all five: up", 6, 5, 7},
+      {"four: the same again", 6, 4, 6},
+      {"three: down", 6, 3, 5},
+      {"two: two down", 6, 2, 4},
+      {"none: two down", 6, 0, 4},
+      {"two at the second level: the first", 1, 2, 0},
+      {"all five at the last level: the last again", TOTAL_LEVELS - 1, 5, TOTAL_LEVELS - 1},
+      {"four at the last level", TOTAL_LEVELS - 1, 4, TOTAL_LEVELS - 1},
+      {"three at the last level: down", TOTAL_LEVELS - 1, 3, TOTAL_LEVELS - 2},
+      {"two at the first level: the first again", 0, 2, 0},
+      {"all five at the first level: up", 0, 5, 1},
+      {"four at the first level", 0, 4, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(next_adaptive_level(c.level_index, c.score), c.next) << c.name;
+  }
+}
+
+TEST(AdaptiveLevels, StartIsOneBelowTheHighestRoundWithFourRight) {
+  struct Case {
+    const char* name;
+    std::vector<PlayedRound> rounds;
+    int start;  // 0-based
+  };
+  const Case cases[] = {
+      {"a new player", {}, 0},
+      {"no round of four", {{.level = 9, .right = 3, .asked = 5}, {.level = 8, .right = 2, .asked = 5}}, 0},
+      {"the highest of four or five",
+       {{.level = 5, .right = 5, .asked = 5},
+        {.level = 8, .right = 4, .asked = 5},
+        {.level = 9, .right = 3, .asked = 5},
+        {.level = 7, .right = 5, .asked = 5}},
+       6},
+      {"a round left after four right answers counts", {{.level = 12, .right = 4, .asked = 4}}, 10},
+      {"four at the first level: the first", {{.level = 1, .right = 4, .asked = 5}}, 0},
+      {"four at the last level: one below it", {{.level = 20, .right = 4, .asked = 5}}, 18},
+  };
+  for (const Case& c : cases) EXPECT_EQ(adaptive_start_level(c.rounds), c.start) << c.name;
+}
+
+}  // namespace
+}  // namespace boralmi

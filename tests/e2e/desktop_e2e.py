@@ -52,7 +52,7 @@ RIGHT_FEEDBACK_SECONDS = 1.2  # how long the message after a right answer stays
 STOP_BUTTON = (1380, 64)  # inside the top bar's stop button, at its right end, whatever its label's width
 GUIDE_FIRST_LINE = (42, 110, 600, 24)
 GUIDE_BAND = (42, 100, 1356, 740)  # between the title and the bottom hint
-GUIDE_TEXT_LINES = 14  # the guide's 16 lines less its 2 empty ones
+GUIDE_TEXT_LINES = 15  # the guide's 17 lines less its 2 empty ones
 MENU_TITLE_AREA = (520, 80, 400, 80)
 # The new player's name field (x, y, width, height), and a place on the start
 # button's top edge once the menu names its player above it.

@@ -106,7 +106,7 @@ class PlacedBar final : public RendererHooks {
                     const std::optional<std::vector<std::string>>&) override {}
   void draw_read_again() override {}
   void draw_level_complete(int, const std::vector<std::string>&) override {}
-  void draw_stop_question() override {}
+  void draw_stop_question(std::string_view) override {}
   void draw_game_complete(const std::vector<std::string>&) override {}
   void draw_license(int) override {}
   void draw_progress(const ProgressView&, bool) override {}

@@ -152,6 +152,40 @@ TEST_F(RosterTest, TheFilesKeepTheirForm) {
   EXPECT_EQ(file_bytes(list()), "{\n  \"players\": []\n}\n");
 }
 
+// A player's order of levels: written only when adaptive, so that the files of
+// players of the fixed order keep their bytes; read back, changed in the same
+// save as the name, and a list from before the choice reads as the fixed order.
+TEST_F(RosterTest, TheOrderOfLevelsIsKeptWithThePlayer) {
+  PlayerRoster roster(folder_.path());
+  const std::string p1 = roster.add("김영희", "", "2026-12-16T10:00:00", LevelOrder::kAdaptive).id;
+  const std::string p2 = roster.add("박철수", "S-1", "2026-12-16T10:05:00").id;
+  EXPECT_EQ(file_bytes(folder_.path() / "players" / p1 / PLAYER_FILE_NAME),
+            "{\"id\": \"" + p1 +
+                "\", \"name\": \"김영희\", \"code\": \"\", \"created\": \"2026-12-16T10:00:00\", "
+                "\"levels\": \"adaptive\", \"removed\": false}\n");
+  EXPECT_EQ(file_bytes(folder_.path() / "players" / p2 / PLAYER_FILE_NAME).find("levels"), std::string::npos);
+  ASSERT_TRUE(roster.edit(p2, "박철수", "S-1", LevelOrder::kAdaptive).ok());
+  ASSERT_TRUE(roster.edit(p1, "김영희 님", "", LevelOrder::kFixed).ok());
+  ASSERT_TRUE(roster.rename(p2, "박철수 어르신").ok()) << "a change without the order keeps it";
+
+  PlayerRoster again(folder_.path());
+  ASSERT_EQ(again.load(), "");
+  ASSERT_EQ(again.players().size(), 2u);
+  EXPECT_EQ(again.find(p1)->levels, LevelOrder::kFixed);
+  EXPECT_EQ(again.find(p2)->levels, LevelOrder::kAdaptive);
+
+  // A list written before there was a choice, and an order this version does not know.
+  write_bytes(list(),
+              "{\"players\": [{\"id\": \"p1\", \"name\": \"이순자\", \"code\": \"\", \"created\": \"\"},"
+              " {\"id\": \"p2\", \"name\": \"최영수\", \"levels\": \"faster\"}]}\n");
+  PlayerRoster old(folder_.path());
+  old.load();
+  ASSERT_NE(old.find("p1"), nullptr);
+  ASSERT_NE(old.find("p2"), nullptr);
+  EXPECT_EQ(old.find("p1")->levels, LevelOrder::kFixed);
+  EXPECT_EQ(old.find("p2")->levels, LevelOrder::kFixed);
+}
+
 // A study code is one player's on the device, whatever the case of its letters;
 // each refusal names the field it is about, and changes nothing on disk.
 TEST_F(RosterTest, StudyCodesAreUniqueAndRefusalsNameTheirField) {

@@ -419,7 +419,8 @@ TEST(ProgressTest, ReadFromTheEndsOfTheLogsGivesTheFiguresOfTheWholeLogs) {
                           .response_ms = answers.response_ms()};
       answers.record(record);
       right += record.correct ? 1 : 0;
-      written.answers.push_back({key, record.kind, record.correct, record.response_ms});
+      written.answers.push_back(
+          {key, record.kind, record.correct, record.response_ms, record.level, record.question});
     }
     sessions.increment(SessionCounter::kCorrectActions, right);
     sessions.increment(SessionCounter::kWrongActions, asked - right);

@@ -104,6 +104,42 @@ TEST(ProgressViewTest, ShareOfTheAnswersGivenAndHowFarTheGameWent) {
   }
 }
 
+// A game whose answers name their levels reached the highest of them: a game
+// of the adaptive order goes up and down, and may start above 1단계.
+TEST(ProgressViewTest, HowFarAGameWentIsTheHighestLevelItsAnswersName) {
+  ProgressHistory history;
+  history.sessions = {{"2026-12-16T09:00:00", kToday, true, 4, 6},
+                      {"2026-12-16T10:00:00", kToday, false, 1, 2}};
+  for (const int level : {7, 8, 9, 8, 9, 9}) {
+    history.answers.push_back({"2026-12-16T09:00:00", "gap", true, 1000, level, 1});
+  }
+  history.answers.push_back({"2026-12-16T10:00:00", "cheaper", true, 1000, 14, 1});
+  history.answers.push_back({"2026-12-16T10:00:00", "cheaper", false, 1000, 0, 2});  // a level out of form
+  const ProgressView view = view_of(history);
+  ASSERT_EQ(view.games.size(), 2u);
+  EXPECT_EQ(view.games[0].reached, "9단계까지");
+  EXPECT_EQ(view.games[1].reached, "14단계까지");
+}
+
+// The rounds of the last games, as an adaptive game's start reads them: a new
+// round where the game, the level or the count of questions starts again.
+TEST(ProgressRounds, LastGamesRoundsInOrder) {
+  ProgressHistory history;
+  history.sessions = {{"2026-12-14T09:00:00", kToday, true, 1, 1},
+                      {"2026-12-15T09:00:00", kToday, true, 3, 3},
+                      {"2026-12-16T09:00:00", kToday, true, 3, 4}};
+  history.answers = {{"2026-12-14T09:00:00", "gap", true, 1, 12, 1},
+                     {"2026-12-15T09:00:00", "gap", true, 1, 5, 1},
+                     {"2026-12-15T09:00:00", "gap", true, 1, 5, 2},
+                     {"2026-12-16T09:00:00", "gap", true, 1, 5, 3},   // another game at the same level
+                     {"2026-12-16T09:00:00", "gap", false, 1, 5, 1},  // the same level again
+                     {"2026-12-16T09:00:00", "gap", true, 1, 6, 1},
+                     {"2026-12-16T09:00:00", "gap", true, 1, 6, 2}};
+  const std::vector<std::pair<int, Tally>> expected = {{5, {2, 2}}, {5, {1, 1}}, {5, {0, 1}}, {6, {2, 2}}};
+  EXPECT_EQ(last_rounds(history, 2), expected);
+  EXPECT_EQ(last_rounds(history, 3).front(), (std::pair<int, Tally>{12, {1, 1}}));
+}
+
 // Under a game's bar, its typical time for one question; none for a game without answers.
 TEST(ProgressViewTest, SecondsInTenthsRoundedHalfUp) {
   const std::pair<long long, const char*> cases[] = {{0, "0.0초"},     {49, "0.0초"},   {50, "0.1초"},

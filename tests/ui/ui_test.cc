@@ -130,6 +130,46 @@ TEST_F(UIRendererTest, MenuIsTitleSubtitleAndThreeButtons) {
   }
 }
 
+// An adaptive player's menu: where the game starts in the subtitle's place, and
+// "1단계부터 하기" beside the start button; with every other button there, the
+// menu still stands on the lowest and the narrowest screens, no two buttons overlap
+// and each label fits its button.
+TEST_F(UIRendererTest, AdaptiveMenuSaysWhereItStartsAndStillFits) {
+  const MenuView view{.players = true,
+                      .player_line = "김영희 님",
+                      .reading = ReadingSwitch::kOff,
+                      .start_line = "7단계부터 시작합니다",
+                      .from_first = true};
+  for (const auto& [w, h] : {std::pair{1440, 900}, std::pair{1100, 740}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    screen.clear();
+    const auto ui = make(make_screen_config(w, h));
+    ui->draw_menu(view, 0);
+    const auto start_line = screen.find_text("7단계부터 시작합니다");
+    ASSERT_TRUE(start_line.has_value());
+    EXPECT_EQ((Point{start_line->centerx(), start_line->centery()}), (Point{w / 2, 190}));
+    EXPECT_FALSE(screen.find_text(lang.get_subtitle()).has_value());
+    const std::vector<PlacedButton> buttons = ui->menu_buttons(view);
+    ASSERT_EQ(buttons.size(), 6u);
+    EXPECT_EQ(buttons[0].button, ScreenButton::kStart);
+    EXPECT_EQ(buttons[1].button, ScreenButton::kStartFirst);
+    EXPECT_EQ(buttons[1].rect.y, buttons[0].rect.y) << "in the start button's row";
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const Rect& r = buttons[i].rect;
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.right() <= w && r.bottom() <= h) << i;
+      for (size_t j = 0; j < i; ++j) {
+        const Rect& o = buttons[j].rect;
+        EXPECT_TRUE(r.x >= o.right() || o.x >= r.right() || r.y >= o.bottom() || o.y >= r.bottom())
+            << i << " overlaps " << j;
+      }
+    }
+    const auto first = screen.find_text("1단계부터 하기");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(buttons[1].rect.contains({first->rect().x, first->rect().y}));
+    EXPECT_LE(first->rect().right(), buttons[1].rect.right());
+  }
+}
+
 TEST_F(UIRendererTest, GeometryFollowsTheConfigNotTheWindow) {
   RecordingScreen small_window(800, 600);
   UIRenderer ui(small_window, lang, make_screen_config(1440, 900),
@@ -707,7 +747,7 @@ class RecordingHooks final : public RendererHooks {
   void draw_stop_button(const PlacedText& button) override {
     calls_.push_back("stop_button " + placed(button));
   }
-  void draw_stop_question() override { calls_.push_back("stop_question"); }
+  void draw_stop_question(std::string_view) override { calls_.push_back("stop_question"); }
   void draw_level_complete(int level, const std::vector<std::string>& lines) override {
     calls_.push_back("level_complete " + std::to_string(level) + " " + std::to_string(lines.size()));
   }
@@ -778,17 +818,19 @@ TEST_F(UIRendererTest, HooksReceiveTheCallsAndNothingIsDrawn) {
   const std::string stop = "stop_button 그만하기 at 1296,24,116,80 size 34 weight 800 line 34 rgb " + black;
   EXPECT_THAT(
       calls,
-      ElementsAre("menu ", stop, "top_bar L:a L:b C:c R:d", stop, "top_bar C:none R:none", stop,
-                  "feedback 맞았습니다. | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
-                  "line 49 rgb " +
-                      success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray +
-                      " | score 점수 1 at 1204,47,68,34 size 34 weight 800 line 34 rgb " + black + " right",
-                  "read_again", "level_complete 4 2", "stop_question", "game_complete total", "license 3",
-                  "progress 지난 기록", "question 188,150,1064,132 라면 값은? 45 800", "menu 김영희 님",
-                  "progress 김영희 님의 지난 기록 move",
-                  "buttons 누가 하시나요? [김영희] [이순자] [새 사람 추가] [처음 화면으로] focus 1 current 0",
-                  "buttons 이름 고치기 form 김영희,P017 [저장하기] [목록에서 빼기] [처음 화면으로] focus -1",
-                  "buttons 옮길까요? / 겹쳐 남지 않습니다. [옮기기] [취소] focus 0"));
+      ElementsAre(
+          "menu ", stop, "top_bar L:a L:b C:c R:d", stop, "top_bar C:none R:none", stop,
+          "feedback 맞았습니다. | 맞았습니다. at 40,22,1140,49 size 49 weight 800 "
+          "line 49 rgb " +
+              success + " | 계속 at 40,71,1140,34 size 34 weight 400 line 34 rgb " + gray +
+              " | score 점수 1 at 1204,47,68,34 size 34 weight 800 line 34 rgb " + black + " right",
+          "read_again", "level_complete 4 2", "stop_question", "game_complete total", "license 3",
+          "progress 지난 기록", "question 188,150,1064,132 라면 값은? 45 800", "menu 김영희 님",
+          "progress 김영희 님의 지난 기록 move",
+          "buttons 누가 하시나요? [김영희] [이순자] [새 사람 추가] [처음 화면으로] focus 1 current 0",
+          "buttons 이름 고치기 form 김영희,P017 [저장하기] [목록에서 빼기] [처음 화면으로] [단계: 1단계부터 "
+          "차례로] focus -1",
+          "buttons 옮길까요? / 겹쳐 남지 않습니다. [옮기기] [취소] focus 0"));
   EXPECT_THAT(screen.ops(), IsEmpty());
 
   // An option keeps its frame on the screen; only its label goes to the hooks.

@@ -963,6 +963,7 @@ TEST(OverlayActions, ActionTextsAreReadExactly) {
       {"reading on", Command{.kind = Kind::kReading, .on = true}},
       {"reading off", Command{.kind = Kind::kReading, .on = false}},
       {"again", Command{.kind = Kind::kReadAgain}},
+      {"records", Command{.kind = Kind::kRecords}},
       {"reading", std::nullopt},
       {"reading On", std::nullopt},
       {"key Tab", std::nullopt},
@@ -1034,6 +1035,73 @@ TEST(OverlayActions, AnOptionPressFromThePageAnswersAndGoesOn) {
 
 // --- players -------------------------------------------------------------------
 
+// A player's order of levels through the page: chosen with the form's button
+// (what was typed kept), then the menu's sentence and its way to start at
+// 1단계, and the level result's line of what comes next.
+TEST(OverlayPlayers, TheFormsOrderOfLevelsReachesTheMenuAndTheLevelResult) {
+  BrowserGame g;
+  g.reach(State::kNewPlayer);
+  g.act("fields 김영희\n");
+  g.act("press level_order");
+  ASSERT_EQ(g.game->current_state(), State::kNewPlayer);
+  EXPECT_EQ(g.payload().modalChoices.back(), (PageChoice{"press level_order", "단계: 실력에 맞춰"}));
+  EXPECT_EQ(g.payload().modalForm->name, "김영희");
+  g.settle();
+  g.act("press save_player");
+  g.settle();
+  g.act("press player 0");
+  ASSERT_EQ(g.game->current_state(), State::kMenu);
+  EXPECT_EQ(g.payload().menuStart, "1단계부터 시작합니다");
+  EXPECT_EQ(g.payload().menuFromFirst, "") << "nothing lower than 1단계 to offer";
+
+  // Five right at 1단계: the result says 2단계 comes next, and the next level is 2단계.
+  g.settle();
+  g.act("start");
+  g.play_level(0);
+  ASSERT_EQ(g.game->current_state(), State::kLevelComplete);
+  EXPECT_EQ(g.payload().modalLines.back(), "다음은 2단계입니다.");
+  g.settle();
+  g.act("next");
+  EXPECT_EQ(g.peer().level_manager().get_level_info().level, 2);
+  g.play_level(1);  // four right at 2단계: 2단계 again
+  EXPECT_EQ(g.payload().modalLines.back(), "2단계를 한 번 더 합니다.");
+  g.settle();
+  g.act("next");
+  g.play_level(0);
+  g.settle();
+  g.act("next");
+  EXPECT_EQ(g.peer().level_manager().get_level_info().level, 3);
+  g.play_level(0);
+  g.settle();
+  g.act("menu");  // the level result's 처음 화면으로 asks first
+  g.settle();
+  g.act("end");
+  ASSERT_EQ(g.game->current_state(), State::kMenu);
+  EXPECT_EQ(g.payload().menuStart, "2단계부터 시작합니다") << "one below 3단계, the highest with four right";
+  EXPECT_EQ(g.payload().menuFromFirst, "1단계부터 하기");
+
+  // Rows the page's store reads in after the menu showed (another copy's, or
+  // the store's late read): the menu follows them once the page says so.
+  {
+    std::ofstream answers(fs::path(g.payload().logFolder) / answer_log_file_name("halvek_66_price_compare"),
+                          std::ios::binary | std::ios::app);
+    for (int n = 1; n <= 5; ++n) {
+      answers << "2026-12-20T09:00:00," << n << ",9," << n << ",gap,q,a | b,a,a,1,900,mouse,2026-12-20T09:0"
+              << n << ":00\r\n";
+    }
+  }
+  EXPECT_EQ(g.payload().menuStart, "2단계부터 시작합니다");
+  g.act("records");
+  EXPECT_EQ(g.payload().menuStart, "8단계부터 시작합니다");
+
+  g.settle();
+  g.act("press start_first");
+  ASSERT_EQ(g.game->current_state(), State::kPlaying);
+  EXPECT_EQ(g.peer().level_manager().get_level_info().level, 1);
+  g.act("records");
+  EXPECT_EQ(g.game->current_state(), State::kPlaying) << "only the menu reads them";
+}
+
 // The page's players: the same screens as the desktop's, as dialogs whose
 // buttons send "press" actions, and a form whose fields come with "fields".
 TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
@@ -1051,8 +1119,9 @@ TEST(OverlayPlayers, TwoPlayersTakeTurnsAndTheLastGameMovesThroughThePage) {
   EXPECT_EQ(form.modalTitleText, "새 사람 추가");
   EXPECT_EQ(form.modalForm->nameLabel, "이름");
   EXPECT_EQ(form.modalForm->codeLabel, "연구 번호 (없으면 비워 두세요)");
-  EXPECT_EQ(form.modalChoices,
-            (std::vector<PageChoice>{{"press save_player", "추가하기"}, {"press menu", "처음 화면으로"}}));
+  EXPECT_EQ(form.modalChoices, (std::vector<PageChoice>{{"press save_player", "추가하기"},
+                                                        {"press menu", "처음 화면으로"},
+                                                        {"press level_order", "단계: 1단계부터 차례로"}}));
   EXPECT_EQ(form.primaryAction, "");
 
   // Refused: the form stays and says why; nothing is written.

@@ -78,6 +78,8 @@ TEST(EncodePayload, EveryMemberHasItsPlace) {
   p.barHeight = 90;
   p.readingOffered = true;
   p.menuPlayer = "김영희 님";
+  p.menuStart = "7단계부터 시작합니다";
+  p.menuFromFirst = "1단계부터 하기";
   p.logFolder = "/logs/players/p1";
   p.fileLabel = "P017";
   p.modalChoices = {{"press add_player", "새로 온 분", false}};

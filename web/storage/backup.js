@@ -19,9 +19,11 @@ export function readJson(path) {
   }
 }
 
+// A player as the program writes them; their order of levels ("levels") only
+// where it is the adaptive one, as the program writes it.
 export const playerOf = (p) => (p && typeof p.id === 'string' && GAME_PLAYER_ID.test(p.id) && typeof p.name === 'string' &&
   p.name.trim() !== '' ? { id: p.id, name: p.name, code: typeof p.code === 'string' ? p.code : '',
-  created: typeof p.created === 'string' ? p.created : '' } : null);
+  created: typeof p.created === 'string' ? p.created : '', ...(p.levels === 'adaptive' ? { levels: 'adaptive' } : {}) } : null);
 
 // The device's players as the program lists them: those of its list, then
 // those whose own file says they are on it that the list lacks.
