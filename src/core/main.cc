@@ -59,7 +59,7 @@ constexpr double kRestPollMs = 250;
 struct WebApp {
   canvas::CanvasMedia media;
   canvas::CanvasPageWindow page;
-  canvas::FramePacer pacer{FPS};
+  FramePacer pacer{FPS};
   std::unique_ptr<Game> game;
   std::unique_ptr<WebDomOverlay> overlay;
   // The page went away with a game in progress, whose session was finished then.
