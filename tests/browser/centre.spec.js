@@ -5,7 +5,10 @@
 // batch is on its way; then the worker's page shows and exports every row once.
 const fs = require('fs');
 const { test, expect } = require('@playwright/test');
-const { lastState, settle, addPlayer, openPlayers, startGame, answerWithEnter, leaveGame } = require('./helpers');
+const {
+  lastState, settle, addPlayer, openPlayers, startGame, answerWithEnter, leaveGame, recordStates,
+} = require('./helpers');
+const { pastGames } = require('./store_helpers');
 const { startCentre, PASSWORD } = require('../centre/page/centre');
 
 const CONNECTED = (name) => `센터: ${name} 연결됨`;
@@ -30,22 +33,7 @@ async function joinCode(worker) {
 // The game, loaded from the centre as a tablet loads it.
 async function openTablet(context) {
   const page = await context.newPage();
-  await page.addInitScript(() => {
-    window.__states = [];
-    let ui;
-    Object.defineProperty(window, '__tavunGameUi', {
-      configurable: true,
-      get: () => ui,
-      set(value) {
-        const setState = value.setState;
-        value.setState = function (text) {
-          window.__states.push(text);
-          return setState.call(this, text);
-        };
-        ui = value;
-      },
-    });
-  });
+  await recordStates(page);
   await page.goto(centre.url);
   await page.waitForFunction(() => window.__states.length > 0 && window.__tavunSessionLog.persistent === true);
   return page;
@@ -84,17 +72,6 @@ const ownRows = (page) => page.evaluate(() => new Promise((resolve, reject) => {
     };
   };
 }));
-
-async function pastGames(page) {
-  await settle(page);
-  await page.locator('#progress').click();
-  await expect(page.locator('#modal-progress')).toBeVisible();
-  const games = (await lastState(page)).progress.games.length;
-  await settle(page);
-  await page.keyboard.press('Escape');
-  await expect(page.locator('#menu')).toBeVisible();
-  return games;
-}
 
 // The worker's export of one log: its rows as the tablets wrote them (the
 // log's columns) and the record ids.

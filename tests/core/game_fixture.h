@@ -170,4 +170,36 @@ class SdlGameTest : public ::testing::Test {
   std::unique_ptr<Game> game_;
 };
 
+// A game whose remembered player goes to the test's own per-user folder, with
+// presses of the players' screens' buttons.
+class PlayersGameTest : public SdlGameTest {
+ public:
+  void SetUp() override {
+    data_ = fresh_temp_dir("data");
+    ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
+    SdlGameTest::SetUp();
+  }
+  void TearDown() override {
+    SdlGameTest::TearDown();
+    ::unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(data_);
+  }
+
+  // Presses the button of `kind` on show (the `index`th player's for kPlayer).
+  void press(ScreenButton kind, int index = -1) {
+    for (const PlacedButton& b : peer().buttons_on_show()) {
+      if (b.button == kind && (kind != ScreenButton::kPlayer || b.index == index)) {
+        push_click(b.rect.centerx(), b.rect.centery());
+        frame();
+        settle();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no such button on show";
+  }
+
+ protected:
+  std::filesystem::path data_;
+};
+
 }  // namespace boralmi

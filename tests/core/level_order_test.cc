@@ -15,32 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LevelOrderTest : public SdlGameTest {
+class LevelOrderTest : public PlayersGameTest {
  public:
-  void SetUp() override {
-    // Who played last is remembered in this test's own per-user folder.
-    data_ = fresh_temp_dir("data");
-    ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
-    SdlGameTest::SetUp();
-  }
-  void TearDown() override {
-    SdlGameTest::TearDown();
-    ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(data_);
-  }
-
-  // Presses the button of `kind` on show (the `index`th player's for kPlayer).
-  void press(ScreenButton kind, int index = -1) {
-    for (const PlacedButton& b : peer().buttons_on_show()) {
-      if (b.button == kind && (kind != ScreenButton::kPlayer || b.index == index)) {
-        push_click(b.rect.centerx(), b.rect.centery());
-        frame();
-        settle();
-        return;
-      }
-    }
-    ADD_FAILURE() << "no such button on show";
-  }
   // Puts a player on the device's list, with the game closed, and opens it
   // again with them chosen.
   void add_player(std::string_view name, std::string_view code, LevelOrder levels) {
@@ -86,8 +62,6 @@ class LevelOrderTest : public SdlGameTest {
     }
     return levels;
   }
-
-  fs::path data_;
 };
 
 TEST_F(LevelOrderTest, TheFixedOrderPlaysEveryLevelInTurnWithTheSameDraws) {

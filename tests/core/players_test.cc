@@ -14,20 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PlayersTest : public SdlGameTest {
+class PlayersTest : public PlayersGameTest {
  public:
-  void SetUp() override {
-    // The remembered player goes to this test's own per-user folder.
-    data_ = fresh_temp_dir("data");
-    ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
-    SdlGameTest::SetUp();
-  }
-  void TearDown() override {
-    SdlGameTest::TearDown();
-    ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(data_);
-  }
-
   // Text as SDL hands it over: in events of whole characters, each of at most 31 bytes.
   static void push_text(std::string_view text, bool composing = false) {
     while (!text.empty()) {
@@ -39,18 +27,6 @@ class PlayersTest : public SdlGameTest {
       SDL_PushEvent(&e);
       text.remove_prefix(size);
     }
-  }
-  // Presses the button of `kind` on show (the `index`th player's for kPlayer).
-  void press(ScreenButton kind, int index = -1) {
-    for (const PlacedButton& b : peer().buttons_on_show()) {
-      if (b.button == kind && (kind != ScreenButton::kPlayer || b.index == index)) {
-        push_click(b.rect.centerx(), b.rect.centery());
-        frame();
-        settle();
-        return;
-      }
-    }
-    ADD_FAILURE() << "no such button on show";
   }
   void open_form() {
     press(ScreenButton::kOtherPlayer);
@@ -84,8 +60,6 @@ class PlayersTest : public SdlGameTest {
     leave_game();
   }
   fs::path player_dir(const Player& player) const { return dir_ / "session_logs" / "players" / player.id; }
-
-  fs::path data_;
 };
 
 TEST_F(PlayersTest, ANewPlayerTypedInHangulPlaysOnTheirOwnRecord) {

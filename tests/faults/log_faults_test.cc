@@ -30,6 +30,7 @@
 #include "shared/log_columns.h"
 #include "shared/shared_session_logger.h"
 #include "support/read_file.h"
+#include "support/tmpfs.h"
 
 namespace boralmi {
 namespace {
@@ -53,30 +54,6 @@ class Immutable {
  private:
   fs::path path_;
   bool ok_;
-};
-
-// A tmpfs mounted on `dir` for the guard's life.
-class Tmpfs {
- public:
-  Tmpfs(fs::path dir, const std::string& options) : dir_(std::move(dir)) {
-    fs::create_directories(dir_);
-    ok_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    if (!ok_) error_ = std::strerror(errno);
-  }
-  ~Tmpfs() {
-    if (ok_) ::umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool ok() const { return ok_; }
-  const std::string& error() const { return error_; }
-  // Remounts read-only.
-  bool make_read_only() {
-    return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  fs::path dir_;
-  bool ok_ = false;
-  std::string error_;
 };
 
 class LogFaultsTest : public ::testing::Test {

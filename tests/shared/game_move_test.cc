@@ -13,6 +13,7 @@
 #include "shared/player_roster.h"
 #include "shared/shared_session_logger.h"
 #include "support/temp_folder.h"
+#include "support/tmpfs.h"
 
 namespace boralmi {
 namespace {
@@ -139,14 +140,8 @@ TEST_F(MoveGameTest, TheGameNamedMoves) {
 
 TEST_F(MoveGameTest, FullDiskRefusesTheMoveAndChangesNothing) {
   const fs::path disk = folder_.path() / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
-  struct Unmount {
-    fs::path dir;
-    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-  } unmount{disk};
+  Tmpfs tmpfs(disk, "size=64k");
+  if (!tmpfs.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.error();
   const fs::path from = disk / "logs", to = disk / "logs" / "players" / "p1";
   write_logs(from);
   fs::create_directories(to);

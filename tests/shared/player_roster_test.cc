@@ -11,6 +11,7 @@
 
 #include "support/process_race.h"
 #include "support/temp_folder.h"
+#include "support/tmpfs.h"
 
 namespace boralmi {
 namespace {
@@ -240,14 +241,8 @@ TEST_F(RosterTest, StudyCodesAreUniqueAndRefusalsNameTheirField) {
 // A full disk: the new player is not saved, and no empty folder of theirs stays.
 TEST_F(RosterTest, FullDiskLeavesNoEmptyPlayerFolder) {
   const fs::path disk = folder_.path() / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
-  struct Unmount {
-    fs::path dir;
-    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-  } unmount{disk};
+  Tmpfs tmpfs(disk, "size=64k");
+  if (!tmpfs.ok()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.error();
   PlayerRoster roster(disk);
   const std::string first = roster.add("김영희", "", "").id;
   ASSERT_FALSE(first.empty());

@@ -195,16 +195,22 @@ const recordsOf = ({ keys, values }) => keys.map((key, i) => ({ key, value: valu
 const newestKeys = (tx) => store.kinds.map(({ file }) => tx.objectStore(file).openKeyCursor(null, 'prev'));
 const keyOf = (req) => (req.result ? req.result.key : null);
 
+// A read of the meta store and both logs; null without a store or when it
+// cannot be had (the database is closing).
+function readTransaction() {
+  if (!store.db) return null;
+  try {
+    return store.db.transaction([META, ...store.kinds.map((logKind) => logKind.file)], 'readonly');
+  } catch {
+    return null;
+  }
+}
+
 // Rebuilds `players`' logs from their records, in one transaction; the first
 // read also learns the newest key of each log, from which refresh reads on.
 function readPlayers(players) {
-  if (!store.db) return Promise.resolve();
-  let tx;
-  try {
-    tx = store.db.transaction([META, ...store.kinds.map((logKind) => logKind.file)], 'readonly');
-  } catch {
-    return Promise.resolve();
-  }
+  const tx = readTransaction();
+  if (!tx) return Promise.resolve();
   const moves = store.moves;
   const merges = tx.objectStore(META).get(MERGES);
   const newest = newestKeys(tx);
@@ -245,13 +251,8 @@ export function refresh() {
 // rebuilt from their players' records. A read begun before a move made here
 // is dropped: the move reads again.
 export function readOnce() {
-  if (!store.db) return Promise.resolve();
-  let tx;
-  try {
-    tx = store.db.transaction([META, ...store.kinds.map((logKind) => logKind.file)], 'readonly');
-  } catch {
-    return Promise.resolve();
-  }
+  const tx = readTransaction();
+  if (!tx) return Promise.resolve();
   const moves = store.moves;
   const read = [];
   const held = [...store.loads.keys()].filter((player) => store.loads.get(player).done);
